@@ -1,0 +1,17 @@
+# Reads config/build-settings.json for the chosen profile into VANTREL_SETTING_<key> variables.
+# Values may be overridden on the command line with -DVANTREL_SETTING_<key>=...
+file(READ "${VANTREL_SETTINGS_FILE}" _vantrel_settings_json)
+string(JSON _vantrel_profile ERROR_VARIABLE _err GET "${_vantrel_settings_json}" profiles "${VANTREL_PROFILE}")
+if(_err)
+  message(FATAL_ERROR "Unknown build-settings profile '${VANTREL_PROFILE}'")
+endif()
+string(JSON _count LENGTH "${_vantrel_profile}")
+math(EXPR _last "${_count} - 1")
+foreach(_i RANGE ${_last})
+  string(JSON _key MEMBER "${_vantrel_profile}" ${_i})
+  string(JSON _type TYPE "${_vantrel_profile}" "${_key}")
+  if(_type STREQUAL "STRING" AND NOT DEFINED VANTREL_SETTING_${_key})
+    string(JSON _val GET "${_vantrel_profile}" "${_key}")
+    set(VANTREL_SETTING_${_key} "${_val}")
+  endif()
+endforeach()
