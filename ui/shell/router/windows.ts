@@ -1,0 +1,77 @@
+import { WINDOW_PRESETS, windowKindOf, type WindowKind, type WindowOptions } from './routes';
+
+export interface WindowChoice {
+  label: WindowKind;
+  opts: WindowOptions;
+}
+
+export interface SwitchOptions extends Partial<WindowOptions> {
+  url: string;
+}
+
+/** What the window logic needs of the host; the real one calls host commands. */
+export interface WindowHost {
+  /** Resolves once the window exists; rejects when the host refuses (label in use, command refused). */
+  createWindow(options: SwitchOptions & { label: string }): Promise<unknown>;
+  closeCurrentWindow(): Promise<unknown>;
+}
+
+/**
+ * Which host window a navigation belongs in, or nothing when the current window shows it.
+ * `addressPath` is the path this window was opened at, not the router's current path.
+ */
+export function windowForPath(
+  path: string,
+  context: { inHost: boolean; addressPath: string },
+): WindowChoice | undefined {
+  if (!context.inHost) return undefined;
+  const target = windowKindOf(path);
+  if (!target) return undefined;
+  const own = windowKindOf(context.addressPath === '' ? '/' : context.addressPath);
+  if (target === own) return undefined;
+  return { label: target, opts: { ...WINDOW_PRESETS[target] } };
+}
+
+/**
+ * Opens the new window first and closes this one only once the host confirms it, so the
+ * application is never left without a window. A refusal leaves the user where they are.
+ */
+export async function switchWindowWith(host: WindowHost, label: string, options: SwitchOptions): Promise<boolean> {
+  try {
+    await host.createWindow({ ...options, label });
+  } catch {
+    return false;
+  }
+  try {
+    await host.closeCurrentWindow();
+  } catch {
+    // The new window exists; a failed close only leaves an extra window.
+  }
+  return true;
+}
+
+export function newMainWindowRequest(tradeRefreshToken: string | null | undefined, now: number): SwitchOptions & { label: string } {
+  return {
+    ...WINDOW_PRESETS.main,
+    maximized: false,
+    label: `main-${now}`,
+    // The token is opaque text from the back end; encode it so it survives as one query value.
+    url: `/?trade=${encodeURIComponent(tradeRefreshToken ?? '')}`,
+  };
+}
+
+export async function openNewMainWindowWith(
+  host: WindowHost,
+  tradeRefreshToken: string | null | undefined,
+  now: number = Date.now(),
+  log: Pick<Console, 'log' | 'error'> = console,
+): Promise<boolean> {
+  try {
+    await host.createWindow(newMainWindowRequest(tradeRefreshToken, now));
+    log.log('Window opened successfully!');
+    return true;
+  } catch (error) {
+    log.error('Failed to open window:', error);
+    return false;
+  }
+}
