@@ -1,0 +1,1 @@
+export { environmentStore, EnvironmentStore, PREFERS_DARK_QUERY, type SystemTheme } from './environmentStore.svelte';
