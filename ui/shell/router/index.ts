@@ -1,0 +1,33 @@
+import { inHost } from '../host';
+import { TRADE_REFRESH_TOKEN_KEY } from '../config';
+import { hostWindows } from './hostWindows';
+import { Router } from './router.svelte';
+import { openNewMainWindowWith, switchWindowWith, type SwitchOptions } from './windows';
+
+export { Router, type GotoOptions, type RouterEnvironment } from './router.svelte';
+export { ROUTE_WINDOWS, WINDOW_PRESETS, matchRoute, windowKindOf, type Route, type PlainRoute, type LayoutRoute, type View, type WindowKind, type WindowOptions } from './routes';
+export { windowForPath, type WindowChoice, type SwitchOptions, type WindowHost } from './windows';
+export { allWindowLabels, closeOtherWindows } from './hostWindows';
+
+/** This window's router; created when the script loads, from the address the window was opened at. */
+export const router = new Router({
+  initialUrl: typeof location === 'undefined' ? '/' : location.href,
+  inHost,
+  host: hostWindows,
+  reload: () => location.reload(),
+});
+
+export function switchWindow(label: string, options: SwitchOptions): Promise<boolean> {
+  return switchWindowWith(hostWindows, label, options);
+}
+
+/** The title bar's extra main window; trading stays unlocked there through the handed-over token. */
+export function openNewMainWindow(): Promise<boolean> {
+  let token: string | null = null;
+  try {
+    token = sessionStorage.getItem(TRADE_REFRESH_TOKEN_KEY);
+  } catch {
+    token = null;
+  }
+  return openNewMainWindowWith(hostWindows, token);
+}
