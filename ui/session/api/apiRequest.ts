@@ -1,0 +1,213 @@
+import { APP_VERSION, BUILD_REVISION, ENDPOINT_CONFIG } from '../../shell/config';
+import { inHost, osFacts } from '../../shell/host';
+import { currentAccessToken } from '../session/state';
+import { markSessionExpired } from '../session/expiry';
+import { downloadFileName, saveFilter } from './downloadName';
+import { httpFetch } from './httpFetch';
+import type { HttpResponse } from './httpTypes';
+import { page } from './page';
+import { saveBytesInHost } from './hostSave';
+
+export type HttpMethod = 'get' | 'post' | 'put' | 'delete';
+export type QueryValue = string | number | boolean | null | undefined;
+
+export interface ApiRequestOptions {
+  /** Path under the REST base URL, such as "/identity/login". */
+  url: string;
+  method?: HttpMethod;
+  /** A multipart form is sent as it is; anything else as its JSON text. */
+  payload?: unknown;
+  abortSignal?: AbortSignal;
+  /** Falsy values are dropped; lists must be joined by the caller. */
+  queries?: Record<string, QueryValue>;
+  /** Bearer of this call; the session's access token when absent or empty. */
+  auth?: string;
+  /** Whether a 503 answer reloads the page (default true). */
+  refreshUnavailable?: boolean;
+  defaultAppHeader?: boolean;
+  appHeaders?: Record<string, string>;
+}
+
+export interface ApiDownloadOptions extends Omit<ApiRequestOptions, 'appHeaders'> {
+  /** Name to save under; else the server's, else "download". */
+  filename?: string;
+}
+
+/** The back end's JSON object as it came, with `success` and `code` added. */
+export type ApiResult<T = unknown> = {
+  data?: T;
+  message?: string;
+  success: boolean;
+  code: number;
+  canceled?: boolean;
+  [key: string]: unknown;
+};
+
+/** What a call returns when no usable answer arrived. */
+export interface ApiFailure {
+  canceled: boolean;
+  success: false;
+  message: string;
+  code: number;
+}
+
+/** A download that did not end with the file handed over: the back end's object plus `code`. */
+export type ApiDownloadFailure = ApiFailure | ({ code: number; message?: string } & Record<string, unknown>);
+
+export const REQUEST_FAILED = 'REQUEST_FAILED';
+export const FAILED_TO_SAVE_FILE = 'Failed to save file';
+
+let baseUrlOverride: string | null = null;
+
+/** Points every call at another REST base (tests against a local broker); null restores the built-in one. */
+export function setApiBaseUrl(url: string | null): void {
+  baseUrlOverride = url;
+}
+
+export function apiBaseUrl(): string {
+  return baseUrlOverride ?? ENDPOINT_CONFIG.API_BASE_URL;
+}
+
+/** "web" in a browser; in the host, the platform it reports. */
+export function platformTag(): string {
+  return inHost() ? String(osFacts()?.platform ?? '') : 'web';
+}
+
+function applicationHeaders(): Record<string, string> {
+  return {
+    'X-HEADER': 't',
+    'X-APP-VERSION': APP_VERSION,
+    'X-APP-BUILD-REV': BUILD_REVISION,
+    'X-APP-PLATFORM': platformTag(),
+  };
+}
+
+export function buildQuery(queries: Record<string, QueryValue>): string {
+  const params = new URLSearchParams();
+  for (const [name, value] of Object.entries(queries)) {
+    if (value) params.append(name, String(value));
+  }
+  return params.toString();
+}
+
+function buildUrl(url: string, queries: Record<string, QueryValue> | undefined): string {
+  const full = apiBaseUrl() + url;
+  return queries ? `${full}?${buildQuery(queries)}` : full;
+}
+
+function bearer(auth: string | undefined): string {
+  return 'Bearer ' + (auth ? auth : currentAccessToken());
+}
+
+function isMultipart(payload: unknown): payload is FormData {
+  return typeof FormData !== 'undefined' && payload instanceof FormData;
+}
+
+function encodePayload(payload: unknown): string | FormData | undefined {
+  if (payload === undefined) return undefined;
+  return isMultipart(payload) ? payload : JSON.stringify(payload);
+}
+
+function isCancel(err: unknown): boolean {
+  if (typeof err === 'string') return err.includes('cancel') || err.includes('abort');
+  if (err && typeof err === 'object') {
+    const e = err as { name?: unknown; message?: unknown };
+    if (e.name === 'AbortError') return true;
+    const text = String(e.message ?? err).toLowerCase();
+    return text.includes('cancel') || text.includes('abort');
+  }
+  return false;
+}
+
+function failure(err: unknown): ApiFailure {
+  return { canceled: isCancel(err), success: false, message: REQUEST_FAILED, code: 501 };
+}
+
+async function readJsonObject(response: HttpResponse): Promise<Record<string, unknown>> {
+  const parsed: unknown = await response.json();
+  if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) {
+    throw new Error('Answer is not a JSON object');
+  }
+  return parsed as Record<string, unknown>;
+}
+
+function reactToStatus(status: number, refreshUnavailable: boolean): void {
+  if (status === 401 || status === 403) markSessionExpired();
+  if (status === 503 && refreshUnavailable) page.reload();
+}
+
+/** Every REST call goes through here. Never rejects: every outcome is a value. */
+export async function apiRequest<T = unknown>(options: ApiRequestOptions): Promise<ApiResult<T>> {
+  try {
+    const headers: Record<string, string> = { Authorization: bearer(options.auth) };
+    if (!isMultipart(options.payload)) headers['Content-Type'] = 'application/json';
+    if (options.defaultAppHeader || options.appHeaders) {
+      Object.assign(headers, options.appHeaders ?? {}, applicationHeaders());
+    }
+    const response = await httpFetch(buildUrl(options.url, options.queries), {
+      method: (options.method ?? 'get').toUpperCase(),
+      headers,
+      signal: options.abortSignal,
+      body: encodePayload(options.payload),
+    });
+    const result = await readJsonObject(response);
+    result.success = response.status >= 200 && response.status <= 299;
+    result.code = response.status;
+    reactToStatus(response.status, options.refreshUnavailable ?? true);
+    return result as ApiResult<T>;
+  } catch (err) {
+    return failure(err) as ApiResult<T>;
+  }
+}
+
+function clickDownloadLink(blob: Blob, fileName: string): void {
+  const href = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = href;
+  link.download = fileName;
+  link.style.display = 'none';
+  document.body.appendChild(link);
+  try {
+    link.click();
+  } finally {
+    link.remove();
+    URL.revokeObjectURL(href);
+  }
+}
+
+/** The twin of `apiRequest` for an answer that is a file: offers it to the user to save. */
+export async function apiDownload(options: ApiDownloadOptions): Promise<void | ApiDownloadFailure> {
+  try {
+    const headers: Record<string, string> = { Authorization: bearer(options.auth) };
+    // A multipart form gets its type (with the boundary) from the transport; an empty type would hide it.
+    if (!isMultipart(options.payload)) headers['Content-Type'] = 'application/json';
+    if (options.defaultAppHeader) Object.assign(headers, applicationHeaders());
+    const response = await httpFetch(buildUrl(options.url, options.queries), {
+      method: (options.method ?? 'get').toUpperCase(),
+      headers,
+      signal: options.abortSignal,
+      body: encodePayload(options.payload),
+    });
+
+    if (response.status !== 200) {
+      const result = await readJsonObject(response);
+      result.code = response.status;
+      reactToStatus(response.status, options.refreshUnavailable ?? true);
+      return result as ApiDownloadFailure;
+    }
+
+    const fileName = downloadFileName(options.filename, response.headers.get('content-disposition'));
+    if (!inHost()) {
+      clickDownloadLink(await response.blob(), fileName);
+      return;
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const saved = await saveBytesInHost(bytes, fileName, saveFilter(fileName));
+    if (saved === 'failed') {
+      return { canceled: false, code: 501, message: FAILED_TO_SAVE_FILE, success: false };
+    }
+    return;
+  } catch (err) {
+    return failure(err);
+  }
+}

@@ -1,0 +1,20 @@
+import { inHost, invokeHost } from '../../shell/host';
+import { createHostHttpFetch } from './hostHttpFetch';
+import type { HttpFetch } from './httpTypes';
+
+export type { HttpFetch, HttpFetchInit, HttpResponse, HostInvoke } from './httpTypes';
+export { createHostHttpFetch } from './hostHttpFetch';
+
+/** The page's own fetch. */
+export const browserHttpFetch: HttpFetch = (url, init = {}) =>
+  fetch(url, {
+    method: (init.method ?? 'GET').toUpperCase(),
+    headers: init.headers,
+    signal: init.signal,
+    body: (init.body ?? undefined) as BodyInit | undefined,
+  });
+
+/** The transport of every REST call, chosen once when the page starts. */
+export const httpFetch: HttpFetch = inHost() ? createHostHttpFetch((cmd, args, options) =>
+      invokeHost(cmd, args as Record<string, unknown> | Uint8Array | undefined, options),
+    ) : browserHttpFetch;

@@ -1,0 +1,2 @@
+export { identityService, IdentityService } from './identityService';
+export * from './types';
