@@ -1,0 +1,44 @@
+import type { Action } from 'svelte/action';
+
+export interface AutofocusOptions {
+  /** Select an input's text shortly after focusing it. */
+  select?: boolean;
+  disabled?: boolean;
+  /** Give the focus back to the previously focused element when this one goes (default true). */
+  prevFocus?: boolean;
+}
+
+const FOCUS_KINDS = ['input', 'textarea', 'button', 'a', 'select', 'label'] as const;
+
+/** The element itself when it is of a focusable kind, else its first descendant of those kinds, kind by kind. */
+export function findFocusTarget(node: HTMLElement): HTMLElement | null {
+  const tag = node.tagName.toLowerCase();
+  if ((FOCUS_KINDS as readonly string[]).includes(tag)) return node;
+  for (const kind of FOCUS_KINDS) {
+    const found = node.querySelector<HTMLElement>(kind);
+    if (found) return found;
+  }
+  return null;
+}
+
+export const autofocus: Action<HTMLElement, AutofocusOptions | undefined> = (node, options = {}) => {
+  const previous = document.activeElement as HTMLElement | null;
+  let selectTimer: ReturnType<typeof setTimeout> | undefined;
+  let current = options;
+  if (!options.disabled) {
+    const target = findFocusTarget(node);
+    target?.focus();
+    if (options.select && target instanceof HTMLInputElement) {
+      selectTimer = setTimeout(() => target.select(), 10);
+    }
+  }
+  return {
+    update(next = {}) {
+      current = next;
+    },
+    destroy() {
+      clearTimeout(selectTimer);
+      if (!current.disabled && current.prevFocus !== false && previous && previous.isConnected) previous.focus();
+    },
+  };
+};

@@ -1,0 +1,10 @@
+export { autofocus, findFocusTarget, type AutofocusOptions } from './autofocus';
+export { clickOutside, type ClickOutsideOptions } from './clickOutside';
+export { trackHover, type TrackHoverOptions } from './trackHover';
+export { acceptDrops, type AcceptDropsOptions } from './acceptDrops';
+export { installDropGuard } from './dropGuard';
+export { stopEventPropagation } from './stopEventPropagation';
+export { scrollHorizontallyOnWheel } from './scrollHorizontallyOnWheel';
+export { pressAndHold, createHoldRepeater, HOLD_DELAY_MS, HOLD_REPEAT_MS, type PressAndHoldOptions } from './pressAndHold';
+export { showSkeleton } from './showSkeleton';
+export { showLoader } from './showLoader';

@@ -1,0 +1,2 @@
+export { busy, setBusy } from './busy';
+export { default as BusyOverlay } from './BusyOverlay.svelte';

@@ -1,0 +1,16 @@
+export {
+  contextMenu,
+  openContextMenu,
+  closeContextMenu,
+  placeContextMenu,
+  anchorPoint,
+  MENU_ROW_PX,
+  MENU_WIDTH_PX,
+  type ContextMenuItem,
+  type ContextMenuState,
+  type MenuPlacement,
+  type Point,
+} from './contextMenu';
+export { attachContextMenu, triggerEventName, type AttachContextMenuOptions } from './attachContextMenu';
+export { default as ContextMenuHost } from './ContextMenuHost.svelte';
+export { default as MoreButton } from './MoreButton.svelte';

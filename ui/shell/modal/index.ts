@@ -1,0 +1,18 @@
+export {
+  modalStack,
+  dialogOpen,
+  openModal,
+  closeModal,
+  closeModalById,
+  createModalStack,
+  type ModalEntry,
+  type ModalId,
+  type ModalOptions,
+  type ModalStack,
+  type ModalView,
+  type CloseRequest,
+} from './modalStack';
+export { askConfirmation, type ConfirmationOptions } from './askConfirmation';
+export { default as ModalHost } from './ModalHost.svelte';
+export { default as ModalCard } from './ModalCard.svelte';
+export { default as ConfirmDialog } from './ConfirmDialog.svelte';

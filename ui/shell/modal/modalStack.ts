@@ -1,0 +1,155 @@
+import type { Component } from 'svelte';
+import { derived, get, writable, type Readable } from 'svelte/store';
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type ModalView = Component<any>;
+export type ModalId = number | string;
+
+export interface ModalOptions {
+  /** A click on the backdrop may close the dialog (default true). */
+  dismissible?: boolean;
+  /** Only the dialog's own action closes it: no backdrop, Escape or back event (default false). */
+  actionClose?: boolean;
+  /** A fixed id: while a dialog with that id is open, opening it again adds nothing. */
+  modalId?: ModalId;
+  [prop: string]: unknown;
+}
+
+export interface ModalEntry {
+  Element: ModalView;
+  props: Record<string, unknown> & { modalId: ModalId };
+  modalId: ModalId;
+  dismissible: boolean;
+  actionClose: boolean;
+}
+
+/** What asks the top dialog to close: each source has its own rule. */
+export type CloseRequest = 'backdrop' | 'escape' | 'back';
+
+export interface ModalStack {
+  /** The open entries, bottom first. */
+  readonly entries: Readable<ModalEntry[]>;
+  /** Number of open entries. */
+  readonly length: Readable<number>;
+  /** True while any dialog is open; key bindings beneath a dialog read it. */
+  readonly isDialogOpen: Readable<boolean>;
+  /** Outer element of the topmost open layer, or null. */
+  readonly activeModalRef: Readable<HTMLElement | null>;
+  open(view: ModalView, options?: ModalOptions): ModalId;
+  /** Removes the topmost entry; nothing with an empty stack. */
+  close(): void;
+  /** Removes the entry with that id when it is still open. */
+  closeById(id: ModalId): boolean;
+  /** Applies the closing rules to the topmost entry; true when it was removed. */
+  requestClose(source: CloseRequest): boolean;
+  isOpen(id: ModalId): boolean;
+  /** Runs once when the entry leaves the stack, whatever removed it. */
+  onRemoved(id: ModalId, callback: () => void): void;
+  /** Records a layer's outer element (null when it goes). */
+  setLayerRef(id: ModalId, el: HTMLElement | null): void;
+}
+
+export function createModalStack(): ModalStack {
+  const entries = writable<ModalEntry[]>([]);
+  const refs = writable<Map<ModalId, HTMLElement>>(new Map());
+  const removedCallbacks = new Map<ModalId, Array<() => void>>();
+  let counter = 0;
+
+  const notifyRemoved = (removed: ModalEntry[]) => {
+    for (const entry of removed) {
+      const callbacks = removedCallbacks.get(entry.modalId);
+      removedCallbacks.delete(entry.modalId);
+      callbacks?.forEach((cb) => cb());
+    }
+  };
+
+  const remove = (predicate: (entry: ModalEntry, index: number, all: ModalEntry[]) => boolean) => {
+    const current = get(entries);
+    const removed = current.filter(predicate);
+    if (removed.length === 0) return false;
+    entries.set(current.filter((e, i, all) => !predicate(e, i, all)));
+    notifyRemoved(removed);
+    return true;
+  };
+
+  const isOpen = (id: ModalId) => get(entries).some((e) => e.modalId === id);
+
+  const stack: ModalStack = {
+    entries: { subscribe: entries.subscribe },
+    length: derived(entries, (list) => list.length),
+    isDialogOpen: derived(entries, (list) => list.length > 0),
+    activeModalRef: derived([entries, refs], ([list, map]) => {
+      const top = list[list.length - 1];
+      return top ? (map.get(top.modalId) ?? null) : null;
+    }),
+
+    open(view, options = {}) {
+      const { dismissible = true, actionClose = false, modalId: fixedId, ...rest } = options;
+      if (fixedId !== undefined && isOpen(fixedId)) return fixedId;
+      const modalId = fixedId ?? ++counter;
+      const entry: ModalEntry = {
+        Element: view,
+        props: { ...rest, modalId },
+        modalId,
+        dismissible: dismissible && !actionClose,
+        actionClose,
+      };
+      entries.update((list) => [...list, entry]);
+      return modalId;
+    },
+
+    close() {
+      remove((_e, i, all) => i === all.length - 1);
+    },
+
+    closeById(id) {
+      return remove((e) => e.modalId === id);
+    },
+
+    requestClose(source) {
+      const list = get(entries);
+      const top = list[list.length - 1];
+      if (!top || top.actionClose) return false;
+      if (source === 'backdrop' && !top.dismissible) return false;
+      stack.close();
+      return true;
+    },
+
+    isOpen,
+
+    onRemoved(id, callback) {
+      if (!isOpen(id)) return;
+      const list = removedCallbacks.get(id) ?? [];
+      list.push(callback);
+      removedCallbacks.set(id, list);
+    },
+
+    setLayerRef(id, el) {
+      refs.update((map) => {
+        const next = new Map(map);
+        if (el) next.set(id, el);
+        else next.delete(id);
+        return next;
+      });
+    },
+  };
+  return stack;
+}
+
+/** The window's one modal stack. */
+export const modalStack = createModalStack();
+
+/** Readable "a dialog is open" state of this window. */
+export const dialogOpen: Readable<boolean> = modalStack.isDialogOpen;
+
+export function openModal(view: ModalView, options?: ModalOptions): ModalId {
+  return modalStack.open(view, options);
+}
+
+export function closeModal(): void {
+  modalStack.close();
+}
+
+export function closeModalById(id: ModalId): boolean {
+  return modalStack.closeById(id);
+}
