@@ -44,14 +44,18 @@ struct SecuritySettings {
   bool isolation = false;
 };
 
+// Plug-in name -> its settings object. "updater": {"endpoints": [updateUrl],
+// "dangerousInsecureTransportProtocol": false, "pubkey": Base64 of the minisign public-key file}.
+using PluginSettings = std::map<std::string, Json>;
+
 struct ApplicationConfig {
   std::string productName;
   std::string version;
   std::string identifier;
   std::vector<WindowDefinition> windows;
   SecuritySettings security;
-  std::map<std::string, Json> plugins;  // "updater" -> its settings object
-  std::string frontendDist;
+  PluginSettings plugins;
+  std::string frontendDist;  // informational: the packed folder is the build's VANTREL_ASSET_DIR
   std::vector<std::string> bundleIcons;
 };
 
@@ -59,6 +63,7 @@ struct AppPackageInfo {
   std::string name, version, authors, description, packageName;
 };
 
+// Raw RGBA, 8 bits per channel, rows top to bottom, not premultiplied.
 struct Icon {
   std::uint32_t width = 0, height = 0;
   std::span<const std::uint8_t> rgba;
@@ -69,13 +74,20 @@ class PermissionTable;    // permissions.hpp
 
 struct AppContext {
   ApplicationConfig config;
-  const EmbeddedAssets* assets = nullptr;
-  Icon defaultWindowIcon;
+  const EmbeddedAssets* assets = nullptr;  // embedded_assets(), never null once built
+  Icon defaultWindowIcon;                  // 32 x 32
   AppPackageInfo packageInfo;
-  const PermissionTable* permissions = nullptr;
+  const PermissionTable* permissions = nullptr;  // permission_table(), never null once built
 };
 
-// Called once, on the context thread.
+// Called once, on the context thread. Needs a program that embeds an asset folder
+// (vantrel_embed_assets), since the context refers to embedded_assets().
 AppContext build_generated_context();
+
+// The default window icon's pixels (32 x 32 x 4 = 4,096 bytes), drawn for the product.
+std::span<const std::uint8_t, 4096> default_window_icon_rgba();
+
+// Base64 (standard alphabet, with padding).
+std::string base64_encode(std::string_view bytes);
 
 }  // namespace vantrel::context
