@@ -1,0 +1,56 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/router.hpp"
+
+namespace sim::server {
+
+// Test scenarios that act on answers as a whole, before any area sees the request: forced answers for one
+// endpoint, storms over every API answer, and slow answers.
+class Control {
+public:
+  struct Forced {
+    std::string method;  // empty: any method
+    std::string path;    // under /api, e.g. "/identity/login"
+    unsigned status = 500;
+    std::optional<std::string> message;
+    std::optional<Json> body;  // replaces the whole answer when given
+    int remaining = 1;
+  };
+  struct Storm {
+    unsigned status = 503;
+    int remaining = -1;     // calls left; -1 while only the time limits it
+    double until = 0;       // clock time when it ends; 0 while only the count limits it
+  };
+
+  void force(Forced f);
+  void storm(Storm s);
+  void stopStorm() { storm_.reset(); }
+  // Delay in ms for one endpoint (method empty: any), or for every API answer when path is empty.
+  void delay(std::string method, std::string path, unsigned ms);
+
+  // Takes one forced answer for this call, if any is queued.
+  std::optional<Response> takeForced(const std::string& method, const std::string& path);
+  std::optional<Response> takeStorm(double now);
+  unsigned delayFor(const std::string& method, const std::string& path) const;
+
+  Json describe(double now) const;
+  void reset();
+
+  static std::string defaultMessage(unsigned status);
+
+private:
+  struct Delay {
+    std::string method;
+    std::string path;
+    unsigned ms = 0;
+  };
+  std::vector<Forced> forced_;
+  std::optional<Storm> storm_;
+  std::vector<Delay> delays_;
+  unsigned globalDelay_ = 0;
+};
+
+}  // namespace sim::server

@@ -1,0 +1,249 @@
+#include "server/http_server.hpp"
+
+#include <cstdio>
+#include <memory>
+
+namespace sim::server {
+namespace {
+
+constexpr std::string_view kApiPrefix = "/api";
+constexpr std::string_view kControlPrefix = "/__sim";
+
+bool hasPrefix(std::string_view path, std::string_view prefix) {
+  return path == prefix || (path.size() > prefix.size() && path.substr(0, prefix.size()) == prefix &&
+                            path[prefix.size()] == '/');
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+struct GFree {
+  void operator()(gchar* p) const { g_free(p); }
+};
+
+}  // namespace
+
+struct HttpServer::Pending {
+  HttpServer* self;
+  SoupServerMessage* msg;
+  Response response;
+  GSource* source = nullptr;
+};
+
+HttpServer::HttpServer(Parts parts) : parts_(std::move(parts)) {
+  context_ = g_main_context_ref_thread_default();
+  server_ = soup_server_new("server-header", "vantrel-sim", nullptr);
+  soup_server_add_handler(server_, nullptr, &HttpServer::onRequest, this, nullptr);
+}
+
+HttpServer::~HttpServer() {
+  // Destroying a source runs its destroy notify, which drops the held message.
+  while (!pending_.empty()) {
+    Pending* p = *pending_.begin();
+    g_source_destroy(p->source);
+  }
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+  g_main_context_unref(context_);
+}
+
+bool HttpServer::originAllowed(const std::string& origin) {
+  GUri* uri = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  const std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
+  const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  g_uri_unref(uri);
+  if (scheme != "http" && scheme != "https") return false;
+  if (host == "localhost") return true;
+  GInetAddress* addr = g_inet_address_new_from_string(host.c_str());
+  if (!addr) return false;
+  const bool loopback = g_inet_address_get_is_loopback(addr);
+  g_object_unref(addr);
+  return loopback;
+}
+
+std::variant<unsigned, std::string> HttpServer::listen(const std::string& hostIn, unsigned port) {
+  const std::string host = hostIn == "localhost" ? "127.0.0.1" : hostIn;
+  GInetAddress* addr = g_inet_address_new_from_string(host.c_str());
+  if (!addr) return std::string("not an IP address: ") + hostIn;
+  if (!g_inet_address_get_is_loopback(addr)) {
+    g_object_unref(addr);
+    return std::string("only loopback addresses are accepted: ") + hostIn;
+  }
+  const bool v6 = g_inet_address_get_family(addr) == G_SOCKET_FAMILY_IPV6;
+  GSocketAddress* sa = g_inet_socket_address_new(addr, static_cast<guint16>(port));
+  g_object_unref(addr);
+  GError* err = nullptr;
+  const gboolean listening = soup_server_listen(server_, sa, static_cast<SoupServerListenOptions>(0), &err);
+  g_object_unref(sa);
+  if (!listening) {
+    std::string text = err ? err->message : "listen failed";
+    g_clear_error(&err);
+    return text;
+  }
+  unsigned actual = port;
+  GSList* uris = soup_server_get_uris(server_);
+  if (uris) actual = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  baseUrl_ = "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(actual);
+  return actual;
+}
+
+void HttpServer::onRequest(SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query, gpointer self) {
+  static_cast<HttpServer*>(self)->handle(msg, query);
+}
+
+void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
+  Request req;
+  req.method = soup_server_message_get_method(msg);
+  GUri* uri = soup_server_message_get_uri(msg);
+  const char* rawPath = g_uri_get_path(uri);
+  // An escaped "/" inside a segment is refused rather than turned into a separator.
+  std::unique_ptr<gchar, GFree> decoded(g_uri_unescape_string(rawPath ? rawPath : "/", "/"));
+  if (!decoded) {
+    write(msg, fail(400, "Bad Request"));
+    return;
+  }
+  const std::string path = decoded.get();
+
+  SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
+  SoupMessageHeadersIter it;
+  soup_message_headers_iter_init(&it, in);
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&it, &name, &value)) req.headers[lower(name)] = value;
+
+  if (query) {
+    GHashTableIter qi;
+    gpointer k = nullptr, v = nullptr;
+    g_hash_table_iter_init(&qi, query);
+    while (g_hash_table_iter_next(&qi, &k, &v))
+      req.query[static_cast<const char*>(k)] = v ? static_cast<const char*>(v) : "";
+  }
+
+  SoupMessageBody* body = soup_server_message_get_request_body(msg);
+  if (body) {
+    GBytes* bytes = soup_message_body_flatten(body);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (data && size) req.body.assign(data, size);
+    g_bytes_unref(bytes);
+  }
+  if (!req.body.empty()) {
+    req.json = Json::parse(req.body, nullptr, false);
+    req.bodyIsJson = !req.json.is_discarded();
+    if (!req.bodyIsJson) req.json = nullptr;
+  }
+  const std::string auth = req.header("authorization");
+  if (auth.size() >= 7 && lower(auth.substr(0, 7)) == "bearer ") req.bearer = auth.substr(7);
+
+  // The browser build may be served by another loopback origin (a dev server): answer CORS for it.
+  const std::string origin = req.header("origin");
+  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
+  if (!origin.empty() && originAllowed(origin)) {
+    soup_message_headers_replace(out, "Access-Control-Allow-Origin", origin.c_str());
+    soup_message_headers_replace(out, "Vary", "Origin");
+    soup_message_headers_replace(out, "Access-Control-Expose-Headers", "Content-Disposition");
+  }
+  if (req.method == "OPTIONS") {
+    if (!origin.empty() && originAllowed(origin)) {
+      soup_message_headers_replace(out, "Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
+      const std::string asked = req.header("access-control-request-headers");
+      soup_message_headers_replace(out, "Access-Control-Allow-Headers",
+                                   asked.empty() ? "Authorization, Content-Type" : asked.c_str());
+      soup_message_headers_replace(out, "Access-Control-Max-Age", "600");
+    }
+    soup_server_message_set_status(msg, 204, nullptr);
+    return;
+  }
+
+  Response r;
+  unsigned delay = 0;
+  if (hasPrefix(path, kApiPrefix)) {
+    req.path = path.size() > kApiPrefix.size() ? path.substr(kApiPrefix.size()) : "/";
+    r = dispatchApi(req);
+    delay = parts_.overrides.delayFor(req.method, req.path);
+  } else if (hasPrefix(path, kControlPrefix)) {
+    req.path = path.size() > kControlPrefix.size() ? path.substr(kControlPrefix.size()) : "/";
+    r = dispatchPlain(parts_.control, req);
+  } else {
+    req.path = path;
+    if (parts_.site.knowsPath(path)) {
+      r = dispatchPlain(parts_.site, req);
+    } else if ((req.method == "GET" || req.method == "HEAD") && parts_.files.enabled()) {
+      auto file = parts_.files.serve(path);
+      r = file ? std::move(*file) : fail(404, "Not Found");
+    } else {
+      r = fail(404, "Not Found");
+    }
+  }
+  if (!parts_.quiet) std::fprintf(stderr, "%s %s %u\n", req.method.c_str(), path.c_str(), r.status);
+  send(msg, r, delay);
+}
+
+Response HttpServer::dispatchApi(Request& req) {
+  if (auto s = parts_.overrides.takeStorm(parts_.now())) return *s;
+  if (auto f = parts_.overrides.takeForced(req.method, req.path)) return *f;
+  auto m = parts_.api.match(req.method, req.path);
+  if (!m) return parts_.api.knowsPath(req.path) ? fail(405, "Method Not Allowed") : fail(404, "Not Found");
+  req.params = std::move(m->params);
+  if (m->route->guard != Guard::None) {
+    auto who = parts_.authenticate(req.bearer, m->route->guard);
+    if (!who) return fail(401, "Unauthorized");
+    req.principal = std::move(*who);
+  }
+  return m->route->handler(req);
+}
+
+Response HttpServer::dispatchPlain(const Router& router, Request& req) {
+  auto m = router.match(req.method == "HEAD" ? "GET" : req.method, req.path);
+  if (!m) return router.knowsPath(req.path) ? fail(405, "Method Not Allowed") : fail(404, "Not Found");
+  req.params = std::move(m->params);
+  return m->route->handler(req);
+}
+
+void HttpServer::write(SoupServerMessage* msg, const Response& r) {
+  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
+  for (const auto& [k, v] : r.headers) soup_message_headers_replace(out, k.c_str(), v.c_str());
+  soup_server_message_set_status(msg, r.status, nullptr);
+  if (r.raw) {
+    soup_server_message_set_response(msg, r.contentType.c_str(), SOUP_MEMORY_COPY, r.raw->data(), r.raw->size());
+  } else {
+    const std::string text = r.json.dump();
+    soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, text.data(), text.size());
+  }
+}
+
+void HttpServer::send(SoupServerMessage* msg, const Response& r, unsigned delayMs) {
+  if (delayMs == 0) {
+    write(msg, r);
+    return;
+  }
+  // Slow answers must not block the loop: park the message and finish it from a timeout.
+  auto* p = new Pending{this, msg, r};
+  g_object_ref(msg);
+  soup_server_message_pause(msg);
+  p->source = g_timeout_source_new(delayMs);
+  g_source_set_callback(p->source, &HttpServer::onDelayDone, p, &HttpServer::onDelayDestroy);
+  pending_.insert(p);
+  g_source_attach(p->source, context_);
+}
+
+gboolean HttpServer::onDelayDone(gpointer data) {
+  auto* p = static_cast<Pending*>(data);
+  write(p->msg, p->response);
+  soup_server_message_unpause(p->msg);
+  return G_SOURCE_REMOVE;
+}
+
+void HttpServer::onDelayDestroy(gpointer data) {
+  auto* p = static_cast<Pending*>(data);
+  p->self->pending_.erase(p);
+  g_source_unref(p->source);
+  g_object_unref(p->msg);
+  delete p;
+}
+
+}  // namespace sim::server

@@ -1,0 +1,66 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+#include <libsoup/soup.h>
+
+#include "server/control.hpp"
+#include "server/router.hpp"
+#include "server/static_files.hpp"
+
+namespace sim::server {
+
+// The HTTP side of sim on the GLib main loop of the thread that creates it: "/api" (the back end's REST
+// conventions), "/__sim" (the control surface), a few stand-in pages, and the browser build as a fallback.
+class HttpServer {
+public:
+  using Authenticate = std::function<std::optional<Principal>(const std::string& token, Guard guard)>;
+  struct Parts {
+    Router& api;
+    Router& control;
+    Router& site;
+    Control& overrides;
+    const StaticFiles& files;
+    Authenticate authenticate;
+    std::function<double()> now;
+    bool quiet = false;
+  };
+
+  explicit HttpServer(Parts parts);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Loopback addresses only. Port 0 picks a free port; the answer is the port in use or an error text.
+  std::variant<unsigned, std::string> listen(const std::string& host, unsigned port);
+  // "http://127.0.0.1:4000" once listening.
+  const std::string& baseUrl() const { return baseUrl_; }
+  // For areas that add WebSocket handlers of their own.
+  SoupServer* soup() const { return server_; }
+
+  // Whether a page from this origin may call the API from the browser (loopback origins only).
+  static bool originAllowed(const std::string& origin);
+
+private:
+  struct Pending;
+  static void onRequest(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer self);
+  static gboolean onDelayDone(gpointer pending);
+  static void onDelayDestroy(gpointer pending);
+
+  void handle(SoupServerMessage* msg, GHashTable* query);
+  Response dispatchApi(Request& req);
+  Response dispatchPlain(const Router& router, Request& req);
+  void send(SoupServerMessage* msg, const Response& r, unsigned delayMs);
+  static void write(SoupServerMessage* msg, const Response& r);
+
+  Parts parts_;
+  SoupServer* server_ = nullptr;
+  GMainContext* context_ = nullptr;
+  std::string baseUrl_;
+  std::set<Pending*> pending_;
+};
+
+}  // namespace sim::server
