@@ -1,9 +1,10 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { vantrelBuild } from './ui/vite.config';
 
 // Unit tests live beside their modules as *.test.ts under ui/ (and sim-backed ones too).
 export default defineConfig({
-  plugins: [svelte({ hot: false })],
+  plugins: [vantrelBuild({ target: 'browser' }), svelte()],
   resolve: { conditions: ['browser'] },
   test: {
     include: ['ui/**/*.test.ts'],

@@ -1,0 +1,18 @@
+import './shell/theme/app.css';
+import { mount } from 'svelte';
+import ShellRoot from './shell/ShellRoot.svelte';
+import { APP_VERSION, BUILD_REVISION } from './shell/config';
+import { useDisplayScaling } from './shell/theme/displayScaling';
+import { bindDocumentTheme, followSystemColorScheme } from './shell/theme/documentTheme';
+
+// The machine-wide scaling preferences are read once, when the window starts.
+useDisplayScaling();
+
+console.log('BUILD_REV:', BUILD_REVISION, APP_VERSION);
+document.documentElement.setAttribute('data-build-rev', BUILD_REVISION);
+followSystemColorScheme();
+bindDocumentTheme();
+
+const target = document.getElementById('app');
+if (!target) throw new Error('The page has no element with id "app"');
+mount(ShellRoot, { target });

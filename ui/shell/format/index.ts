@@ -1,0 +1,10 @@
+export { formatNumber, formatRupiah, abbreviateNumber, parseNumberInput, findMaxMin } from './number';
+export { formatDate, type FormatDateOptions, type DateInput } from './date';
+export { formatBytes } from './bytes';
+export { tickSize } from './tickSize';
+export { persistedValue, type PersistedInitial } from './persisted';
+export { translate, lookupMessage, currentLanguage, MESSAGES, type Language } from './translate';
+export { versionCore, widgetSizeClass, type WidgetSizeClass } from './misc';
+export { useDebouncedValue, type DebouncedValue } from './debounce';
+export { useWindowSize, type WindowSize } from './windowSize';
+export { onOwnerDestroy, type Holder, type SettableHolder } from './holder';
