@@ -65,7 +65,7 @@ export interface TypedNumber {
 /**
  * Reads what was typed into a formatted field and gives the field's new text. The whole part is
  * regrouped; a decimal point and decimals being typed are kept (up to `maxDecimal`) so they can be
- * typed at all. A value moved by clamping is shown in its formatted form.
+ * typed at all. The value is the number the field shows, so it never holds more decimals than shown.
  */
 export function readTypedNumber(
   text: string,
@@ -77,13 +77,16 @@ export function readTypedNumber(
 ): TypedNumber {
   if (text.trim() === '') return { value: undefined, text: '' };
   const bounds = { min: min ?? undefined, max: max ?? undefined };
-  const value = parse(text, bounds);
+  const clamped = parse(text, bounds);
   const unclamped = parse(text, {});
-  if (value !== unclamped || maxDecimal <= 0) return { value, text: format(value, maxDecimal) };
   const cleaned = text.replace(/[^0-9.]/g, '');
   const dot = cleaned.indexOf('.');
-  if (dot < 0) return { value, text: format(value, maxDecimal) };
-  const decimals = cleaned.slice(dot + 1).replace(/\./g, '').slice(0, maxDecimal);
-  const whole = format(Math.trunc(value), 0);
-  return { value, text: `${whole}.${decimals}` };
+  let shown: string;
+  if (clamped !== unclamped || maxDecimal <= 0 || dot < 0) {
+    shown = format(clamped, maxDecimal);
+  } else {
+    const decimals = cleaned.slice(dot + 1).replace(/\./g, '').slice(0, maxDecimal);
+    shown = `${format(Math.trunc(clamped), 0)}.${decimals}`;
+  }
+  return { value: parse(shown, bounds), text: shown };
 }

@@ -16,3 +16,4 @@ export { askConfirmation, type ConfirmationOptions } from './askConfirmation';
 export { default as ModalHost } from './ModalHost.svelte';
 export { default as ModalCard } from './ModalCard.svelte';
 export { default as ConfirmDialog } from './ConfirmDialog.svelte';
+export { default as OverlayHosts } from './OverlayHosts.svelte';

@@ -1,0 +1,97 @@
+import { get } from 'svelte/store';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import {
+  anchorPoint,
+  closeContextMenu,
+  contextMenu,
+  openContextMenu,
+  placeContextMenu,
+  type ContextMenuItem,
+} from './contextMenu';
+import { attachContextMenu, triggerEventName } from './attachContextMenu';
+
+const items = (n: number): ContextMenuItem[] =>
+  Array.from({ length: n }, (_, i) => ({ label: `Item ${i}`, onClick: vi.fn() }));
+
+describe('context menu placement', () => {
+  const W = 1000;
+  const H = 800;
+  it.each([
+    // 4 items need (4 + 2) x 30 = 180 px below the point.
+    { name: 'room everywhere', point: { x: 100, y: 100 }, n: 4, expected: { left: 100, top: 100, upward: false, leftward: false } },
+    { name: '150 px above the bottom opens upward', point: { x: 100, y: H - 150 }, n: 4, expected: { left: 100, bottom: 150, upward: true } },
+    { name: 'exactly 180 px above the bottom opens upward', point: { x: 100, y: H - 180 }, n: 4, expected: { bottom: 180, upward: true } },
+    { name: '181 px above the bottom opens downward', point: { x: 100, y: H - 181 }, n: 4, expected: { top: H - 181, upward: false } },
+    { name: '170 px from the right edge opens leftward', point: { x: W - 170, y: 100 }, n: 4, expected: { right: 170, top: 100, leftward: true } },
+    { name: '171 px from the right edge opens rightward', point: { x: W - 171, y: 100 }, n: 4, expected: { left: W - 171, leftward: false } },
+    { name: 'bottom-right corner', point: { x: W - 10, y: H - 10 }, n: 2, expected: { right: 10, bottom: 10, upward: true, leftward: true } },
+  ])('$name', ({ point, n, expected }) => {
+    expect(placeContextMenu(point, n, W, H)).toMatchObject(expected);
+  });
+
+  it('anchors on the node unless the position asks for the pointer', () => {
+    const rect = { right: 300, top: 100, bottom: 140, height: 40 };
+    const pointer = { x: 5, y: 6 };
+    expect(anchorPoint(rect, pointer)).toEqual({ x: 300, y: 120 });
+    expect(anchorPoint(rect, pointer, 'relative', 'bottom')).toEqual({ x: 300, y: 140 });
+    expect(anchorPoint(rect, pointer, 'pointer')).toEqual(pointer);
+  });
+});
+
+describe('context menu state and action', () => {
+  afterEach(() => closeContextMenu());
+
+  it('replaces an open menu and ignores an empty list', () => {
+    openContextMenu({ x: 1, y: 2 }, items(2));
+    openContextMenu({ x: 3, y: 4 }, items(3));
+    expect(get(contextMenu)).toMatchObject({ point: { x: 3, y: 4 } });
+    expect(get(contextMenu)!.items).toHaveLength(3);
+    openContextMenu({ x: 9, y: 9 }, []);
+    expect(get(contextMenu)!.point).toEqual({ x: 3, y: 4 });
+  });
+
+  it.each([
+    ['context', 'contextmenu'],
+    ['dbclick', 'dblclick'],
+    ['click', 'click'],
+    [undefined, 'click'],
+  ] as const)('trigger %s listens for %s', (trigger, event) => {
+    expect(triggerEventName(trigger)).toBe(event);
+  });
+
+  it('opens from the node on its trigger, prevents the default and stops propagation unless asked', () => {
+    const parent = document.createElement('div');
+    const node = document.createElement('button');
+    parent.appendChild(node);
+    document.body.appendChild(parent);
+    node.getBoundingClientRect = () => ({ right: 200, top: 50, bottom: 70, height: 20 }) as DOMRect;
+    const parentSaw = vi.fn();
+    parent.addEventListener('contextmenu', parentSaw);
+
+    const list = items(2);
+    const handle = attachContextMenu(node, { trigger: 'context', opts: () => list }) as {
+      update: (o: object) => void;
+      destroy: () => void;
+    };
+    const ev = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 7, clientY: 8 });
+    node.dispatchEvent(ev);
+    expect(ev.defaultPrevented).toBe(true);
+    expect(parentSaw).not.toHaveBeenCalled();
+    expect(get(contextMenu)).toEqual({ point: { x: 200, y: 60 }, items: list });
+
+    // Updating the options re-binds: now a single click at the pointer, propagating.
+    closeContextMenu();
+    handle.update({ trigger: 'click', opts: list, propagation: true, position: 'pointer' });
+    node.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    expect(get(contextMenu)).toBeNull();
+    const click = new MouseEvent('click', { bubbles: true, cancelable: true, clientX: 7, clientY: 8 });
+    const parentClick = vi.fn();
+    parent.addEventListener('click', parentClick);
+    node.dispatchEvent(click);
+    expect(parentClick).toHaveBeenCalled();
+    expect(get(contextMenu)!.point).toEqual({ x: 7, y: 8 });
+
+    handle.destroy();
+    parent.remove();
+  });
+});

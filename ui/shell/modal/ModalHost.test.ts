@@ -1,0 +1,113 @@
+import { flushSync, mount, unmount } from 'svelte';
+import { get } from 'svelte/store';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import ModalHost from './ModalHost.svelte';
+import TestDialog from './TestDialog.test-view.svelte';
+import { askConfirmation } from './askConfirmation';
+import { modalStack, openModal } from './modalStack';
+
+let host: ReturnType<typeof mount>;
+
+// jsdom has no Web Animations; transitions finish at once here.
+if (!Element.prototype.animate) {
+  Element.prototype.animate = function () {
+    const animation = {
+      onfinish: null as null | (() => void),
+      cancel() {},
+      finished: Promise.resolve(),
+      currentTime: 0,
+      playState: 'finished',
+    };
+    queueMicrotask(() => animation.onfinish?.());
+    return animation as unknown as Animation;
+  };
+}
+
+const layers = () => Array.from(document.querySelectorAll<HTMLElement>('[data-modal-layer]'));
+const keyup = (key: string) => {
+  window.dispatchEvent(new KeyboardEvent('keyup', { key }));
+  flushSync();
+};
+
+beforeEach(() => {
+  host = mount(ModalHost, { target: document.body });
+});
+
+afterEach(() => {
+  while (get(modalStack.length) > 0) modalStack.close();
+  flushSync();
+  void unmount(host);
+  document.body.innerHTML = '';
+});
+
+describe('ModalHost', () => {
+  it('draws every dialog with its own backdrop and tells only the top one it is open', () => {
+    openModal(TestDialog, { label: 'lower' });
+    openModal(TestDialog, { label: 'upper' });
+    flushSync();
+    expect(layers()).toHaveLength(2);
+    expect(document.querySelector('[data-label=lower]')!.getAttribute('data-open')).toBe('false');
+    expect(document.querySelector('[data-label=upper]')!.getAttribute('data-open')).toBe('true');
+    expect(get(modalStack.activeModalRef)).toBe(layers()[1]);
+  });
+
+  it('Escape and the back event close only the top dialog', () => {
+    openModal(TestDialog, { label: 'lower' });
+    openModal(TestDialog, { label: 'upper' });
+    flushSync();
+    keyup('Escape');
+    expect(layers()).toHaveLength(1);
+    expect(document.querySelector('[data-label=lower]')!.getAttribute('data-open')).toBe('true');
+    window.dispatchEvent(new PopStateEvent('popstate'));
+    flushSync();
+    expect(layers()).toHaveLength(0);
+    keyup('Escape');
+  });
+
+  it('a backdrop click closes a dismissible dialog; a click inside never does', () => {
+    openModal(TestDialog, { label: 'a' });
+    openModal(TestDialog, { label: 'b', dismissible: false });
+    flushSync();
+    const click = (target: Element) => {
+      target.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true }));
+      target.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      flushSync();
+    };
+    click(layers()[1]!);
+    expect(layers()).toHaveLength(2);
+    keyup('Escape');
+    click(document.querySelector('[data-label=a]')!);
+    expect(layers()).toHaveLength(1);
+    click(layers()[0]!);
+    expect(layers()).toHaveLength(0);
+  });
+
+  it('the card close button closes its dialog', () => {
+    openModal(TestDialog, { label: 'a' });
+    flushSync();
+    document.querySelector<HTMLButtonElement>('button[aria-label=Close]')!.click();
+    flushSync();
+    expect(layers()).toHaveLength(0);
+  });
+
+  it('a confirmation answers true for OK and false for Escape, showing its texts', async () => {
+    const yes = askConfirmation({ title: 'Withdraw', body: 'Line one\nLine two', okText: 'Withdraw all' });
+    flushSync();
+    expect(document.body.textContent).toContain('Line one\nLine two');
+    const buttons = Array.from(document.querySelectorAll('button')).map((b) => b.textContent?.trim());
+    expect(buttons).toEqual(expect.arrayContaining(['Cancel', 'Withdraw all']));
+    const ok = Array.from(document.querySelectorAll('button')).find((b) => b.textContent?.trim() === 'Withdraw all')!;
+    expect(document.activeElement).toBe(ok);
+    ok.click();
+    flushSync();
+    await expect(yes).resolves.toBe(true);
+    expect(layers()).toHaveLength(0);
+
+    const no = askConfirmation({ hideNo: true });
+    flushSync();
+    expect(document.body.textContent).toContain('Are you sure want to continue?');
+    expect(Array.from(document.querySelectorAll('button')).some((b) => b.textContent?.trim() === 'Cancel')).toBe(false);
+    keyup('Escape');
+    await expect(no).resolves.toBe(false);
+  });
+});

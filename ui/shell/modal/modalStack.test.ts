@@ -1,0 +1,157 @@
+import { get } from 'svelte/store';
+import { describe, expect, it, vi } from 'vitest';
+import { createModalStack, type CloseRequest, type ModalView } from './modalStack';
+import { confirmOn } from './confirmation';
+
+const View = (() => {}) as unknown as ModalView;
+const Other = (() => {}) as unknown as ModalView;
+
+describe('modal stack', () => {
+  it('numbers entries from 1, passes the other options on as props and reports the open state', () => {
+    const stack = createModalStack();
+    expect(get(stack.isDialogOpen)).toBe(false);
+    const a = stack.open(View, { title: 'A' });
+    const b = stack.open(Other, { dismissible: false, body: 'B' });
+    expect([a, b]).toEqual([1, 2]);
+    const entries = get(stack.entries);
+    expect(entries.map((e) => e.Element)).toEqual([View, Other]);
+    expect(entries[0]!.props).toEqual({ title: 'A', modalId: 1 });
+    expect(entries[1]!.props).toEqual({ body: 'B', modalId: 2 });
+    expect(entries[1]!.dismissible).toBe(false);
+    expect(get(stack.length)).toBe(2);
+    expect(get(stack.isDialogOpen)).toBe(true);
+  });
+
+  it('opens a fixed id only once and returns the same id both times', () => {
+    const stack = createModalStack();
+    const first = stack.open(View, { modalId: 'session-expired' });
+    const second = stack.open(View, { modalId: 'session-expired' });
+    expect(first).toBe('session-expired');
+    expect(second).toBe('session-expired');
+    expect(get(stack.length)).toBe(1);
+    // Once closed, the fixed id may open again.
+    stack.close();
+    stack.open(View, { modalId: 'session-expired' });
+    expect(get(stack.length)).toBe(1);
+  });
+
+  it('forces dismissible off for a dialog closed only by its own action', () => {
+    const stack = createModalStack();
+    stack.open(View, { actionClose: true, dismissible: true });
+    expect(get(stack.entries)[0]).toMatchObject({ actionClose: true, dismissible: false });
+  });
+
+  const cases: Array<{ name: string; options: object; source: CloseRequest; closes: boolean }> = [
+    { name: 'Escape, dismissible', options: {}, source: 'escape', closes: true },
+    { name: 'Escape, not dismissible', options: { dismissible: false }, source: 'escape', closes: true },
+    { name: 'back, not dismissible', options: { dismissible: false }, source: 'back', closes: true },
+    { name: 'backdrop, dismissible', options: {}, source: 'backdrop', closes: true },
+    { name: 'backdrop, not dismissible', options: { dismissible: false }, source: 'backdrop', closes: false },
+    { name: 'Escape, action close', options: { actionClose: true }, source: 'escape', closes: false },
+    { name: 'back, action close', options: { actionClose: true }, source: 'back', closes: false },
+    { name: 'backdrop, action close', options: { actionClose: true }, source: 'backdrop', closes: false },
+  ];
+  it.each(cases)('close request: $name', ({ options, source, closes }) => {
+    const stack = createModalStack();
+    stack.open(View, options);
+    expect(stack.requestClose(source)).toBe(closes);
+    expect(get(stack.length)).toBe(closes ? 0 : 1);
+  });
+
+  it('closes only the top dialog, and an empty stack ignores close requests', () => {
+    const stack = createModalStack();
+    expect(stack.requestClose('escape')).toBe(false);
+    stack.close();
+    const lower = stack.open(View);
+    stack.open(Other);
+    stack.requestClose('escape');
+    expect(get(stack.entries).map((e) => e.modalId)).toEqual([lower]);
+  });
+
+  it('a top dialog closed only by its own action shields the one below', () => {
+    const stack = createModalStack();
+    stack.open(View);
+    stack.open(Other, { actionClose: true });
+    stack.requestClose('escape');
+    stack.requestClose('back');
+    expect(get(stack.length)).toBe(2);
+  });
+
+  it('removes a given entry by id while it is open, and ignores unknown ids', () => {
+    const stack = createModalStack();
+    const a = stack.open(View);
+    const b = stack.open(Other);
+    expect(stack.closeById(a)).toBe(true);
+    expect(stack.closeById(a)).toBe(false);
+    expect(stack.closeById(999)).toBe(false);
+    expect(get(stack.entries).map((e) => e.modalId)).toEqual([b]);
+  });
+
+  it('names the topmost layer element as the active one', () => {
+    const stack = createModalStack();
+    const a = stack.open(View);
+    const b = stack.open(Other);
+    const elA = document.createElement('div');
+    const elB = document.createElement('div');
+    stack.setLayerRef(a, elA);
+    stack.setLayerRef(b, elB);
+    expect(get(stack.activeModalRef)).toBe(elB);
+    stack.close();
+    expect(get(stack.activeModalRef)).toBe(elA);
+    stack.close();
+    expect(get(stack.activeModalRef)).toBeNull();
+  });
+});
+
+describe('confirmation', () => {
+  const propsOfTop = (stack: ReturnType<typeof createModalStack>) => {
+    const entries = get(stack.entries);
+    return entries[entries.length - 1]!.props as unknown as { onOk: () => void; onNo: () => void; onClose: () => void };
+  };
+
+  it('resolves true for OK even though the teardown reports a close afterwards', async () => {
+    const stack = createModalStack();
+    const answer = confirmOn(stack, View, { title: 'Sure?' });
+    const props = propsOfTop(stack);
+    props.onOk();
+    props.onClose();
+    await expect(answer).resolves.toBe(true);
+    expect(get(stack.length)).toBe(0);
+  });
+
+  it('resolves false for the no button and closes the dialog', async () => {
+    const stack = createModalStack();
+    const answer = confirmOn(stack, View);
+    propsOfTop(stack).onNo();
+    await expect(answer).resolves.toBe(false);
+    expect(get(stack.length)).toBe(0);
+  });
+
+  it.each<CloseRequest>(['escape', 'back', 'backdrop'])('resolves false when %s closes it', async (source) => {
+    const stack = createModalStack();
+    const answer = confirmOn(stack, View);
+    stack.requestClose(source);
+    await expect(answer).resolves.toBe(false);
+  });
+
+  it('keeps the first answer when OK comes after the dialog already went', async () => {
+    const stack = createModalStack();
+    const answer = confirmOn(stack, View);
+    const props = propsOfTop(stack);
+    stack.close();
+    props.onOk();
+    await expect(answer).resolves.toBe(false);
+  });
+
+  it('passes the caller options through and honours stack options', async () => {
+    const stack = createModalStack();
+    const settled = vi.fn();
+    void confirmOn(stack, View, { title: 'T', body: 'B', okText: 'Yes', hideNo: true, actionClose: true }).then(settled);
+    const entry = get(stack.entries)[0]!;
+    expect(entry.props).toMatchObject({ title: 'T', body: 'B', okText: 'Yes', hideNo: true });
+    expect(entry.actionClose).toBe(true);
+    stack.requestClose('escape');
+    await Promise.resolve();
+    expect(settled).not.toHaveBeenCalled();
+  });
+});
