@@ -1,0 +1,241 @@
+import { expect, test, type Page } from '@playwright/test';
+import { routeSandboxApi } from '../support/browserApi';
+import { DEMO_USERS, startSim, type Sim } from '../support/sim';
+
+const budi = DEMO_USERS.user;
+let sim: Sim;
+
+test.describe.configure({ mode: 'serial' });
+
+test.beforeAll(async () => {
+  sim = await startSim({ port: 0 });
+});
+
+test.afterAll(async () => {
+  await sim?.stop();
+});
+
+test.beforeEach(async ({ context }) => {
+  await sim.reset();
+  await routeSandboxApi(context, sim);
+});
+
+async function openSignIn(page: Page) {
+  await page.goto(sim.baseUrl + '/');
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+}
+
+async function submitCredentials(page: Page, username: string, password: string) {
+  await page.getByPlaceholder('Enter your username').fill(username);
+  await page.getByPlaceholder('Enter your password').fill(password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+}
+
+async function expectSignedIn(page: Page, name: string) {
+  await expect(page.getByTestId('signed-in-user')).toHaveText(name);
+}
+
+async function confirmDialog(page: Page, title: string, body: string) {
+  const dialog = page.getByRole('dialog').filter({ hasText: title });
+  await expect(dialog).toContainText(body);
+  await dialog.getByRole('button', { name: 'OK' }).click();
+  await expect(dialog).toHaveCount(0);
+}
+
+test('a signed-out window shows the sign-in page; a trimmed user name and the password sign in', async ({ page }) => {
+  await openSignIn(page);
+  const login = page.getByRole('button', { name: 'Login', exact: true });
+  await expect(login).toBeDisabled();
+  await submitCredentials(page, `  ${budi.username}  `, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+});
+
+test('a wrong password shows the back end message and keeps the form', async ({ page }) => {
+  await openSignIn(page);
+  await submitCredentials(page, budi.username, 'Wrong@2025');
+  await expect(page.getByText('Invalid username or password')).toBeVisible();
+  await expect(page.getByPlaceholder('Enter your username')).toHaveValue(budi.username);
+  await expect(page.getByPlaceholder('Enter your password')).toHaveValue('Wrong@2025');
+});
+
+test('one more failure locks: the warning dialog, then the locked dialog', async ({ page }) => {
+  await sim.setAccountState(budi.username, 'next-locked');
+  await openSignIn(page);
+  await submitCredentials(page, budi.username, 'Wrong@2025');
+  await confirmDialog(page, 'Warning', 'Too many incorrect attempts. Your account will be locked after the next failed attempt.');
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await confirmDialog(page, 'Account Locked', 'Too many failed login attempts. Your account has been locked.');
+});
+
+test('a locked account shows the locked dialog even with the right password', async ({ page }) => {
+  await sim.setAccountState(budi.username, 'locked');
+  await openSignIn(page);
+  await submitCredentials(page, budi.username, budi.password);
+  await confirmDialog(page, 'Account Locked', 'Too many failed login attempts. Your account has been locked.');
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+});
+
+test('an expired password is changed before the session starts', async ({ page }) => {
+  await sim.setAccountState(budi.username, 'password-expired');
+  await openSignIn(page);
+  await submitCredentials(page, budi.username, budi.password);
+  await confirmDialog(page, 'Password Expired', 'Please update your password before login.');
+  await expect(page.getByRole('heading', { name: 'Update Password' })).toBeVisible();
+
+  const submit = page.getByRole('button', { name: 'Submit' });
+  await page.getByPlaceholder('Enter your Current Password').fill(budi.password);
+  await page.getByPlaceholder('Enter New Password').fill('Fresh#2026a');
+  await page.getByPlaceholder('Re-enter New Password').fill('Fresh#2026');
+  await expect(submit).toBeDisabled();
+  await page.getByPlaceholder('Re-enter New Password').fill('Fresh#2026a');
+  await expect(submit).toBeEnabled();
+  await submit.click();
+  await expectSignedIn(page, 'Budi Santoso');
+
+  // The new password is the one that signs in from now on.
+  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => sessionStorage.clear());
+  await page.reload();
+  await submitCredentials(page, budi.username, budi.password);
+  await expect(page.getByText('Invalid username or password')).toBeVisible();
+  await submitCredentials(page, budi.username, 'Fresh#2026a');
+  await expectSignedIn(page, 'Budi Santoso');
+});
+
+test('the forgot-password wizard resets the password end to end', async ({ page }) => {
+  await openSignIn(page);
+  await page.getByRole('button', { name: 'Forgot Password?' }).click();
+  await expect(page.getByRole('heading', { name: 'Forgot password' })).toBeVisible();
+
+  const username = page.getByPlaceholder('your username');
+  await username.fill('bud');
+  await username.blur();
+  await expect(page.getByText('Username minimum 4 characters')).toBeVisible();
+  await username.fill(budi.username);
+  await page.getByRole('button', { name: 'Send verification code' }).click();
+
+  await expect(page.getByRole('heading', { name: 'Verify code' })).toBeVisible();
+  const sent = await sim.lastOtp(budi.username);
+  await expect(page.getByText(`Enter the 6-digit code sent to ${sent.email}`)).toBeVisible();
+  await expect(page.getByTestId('otp-expiry')).toHaveText(/^Code expires in 0[12]:\d\d$/);
+  await expect(page.getByRole('button', { name: 'Resend' })).toBeDisabled();
+
+  // A wrong code is refused in the form and empties the boxes.
+  const wrong = sent.otp === '000000' ? '111111' : '000000';
+  await page.getByLabel('Digit 1').focus();
+  await page.keyboard.type(wrong);
+  await expect(page.getByRole('button', { name: 'Verify' })).toBeFocused();
+  await page.getByRole('button', { name: 'Verify' }).click();
+  await expect(page.getByRole('alert')).toHaveText('Invalid verification code');
+  await expect(page.getByLabel('Digit 1')).toHaveValue('');
+  await expect(page.getByLabel('Digit 1')).toBeFocused();
+
+  await page.keyboard.type(sent.otp);
+  await page.getByRole('button', { name: 'Verify' }).click();
+
+  await expect(page.getByRole('heading', { name: 'Create new password' })).toBeVisible();
+  const reset = page.getByRole('button', { name: 'Reset password' });
+  await page.getByPlaceholder('Minimum 8 characters').fill('Renewed12');
+  await expect(page.getByTestId('strength')).toBeHidden();
+  await expect(page.getByText('Must contain a special character')).toBeHidden();
+  await page.getByPlaceholder('Minimum 8 characters').fill('Renewed12!');
+  await expect(page.getByTestId('strength')).toContainText('Very strong');
+  await page.getByPlaceholder('Re-enter password').fill('Renewed12!');
+  await expect(page.getByText('Passwords match')).toBeVisible();
+  await reset.click();
+
+  await expect(page.getByText('Password reset successful!')).toBeVisible();
+  await page.getByRole('button', { name: 'Login now' }).click();
+  await submitCredentials(page, budi.username, 'Renewed12!');
+  await expectSignedIn(page, 'Budi Santoso');
+});
+
+test('remember-me keeps the refresh token for later tabs; the session is restored on reload', async ({ page, context }) => {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+  expect(await page.evaluate(() => localStorage.getItem('app-jid'))).toBeTruthy();
+
+  await page.reload();
+  await expectSignedIn(page, 'Budi Santoso');
+  await expect(page.getByPlaceholder('Enter your username')).toHaveCount(0);
+
+  const second = await context.newPage();
+  await second.goto(sim.baseUrl + '/');
+  await expectSignedIn(second, 'Budi Santoso');
+});
+
+test('without remember-me the session lives in this tab only', async ({ page, context }) => {
+  await openSignIn(page);
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+  expect(await page.evaluate(() => localStorage.getItem('app-jid'))).toBeNull();
+  expect(await page.evaluate(() => sessionStorage.getItem('app-jid'))).toBeTruthy();
+
+  await page.reload();
+  await expectSignedIn(page, 'Budi Santoso');
+
+  const second = await context.newPage();
+  await openSignIn(second);
+});
+
+test('a refresh token the back end no longer knows is dropped quietly', async ({ page }) => {
+  await openSignIn(page);
+  await page.evaluate(() => {
+    localStorage.setItem('rememberMe', 'true');
+    localStorage.setItem('app-jid', 'not-a-token');
+  });
+  await page.reload();
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+  expect(await page.evaluate(() => localStorage.getItem('app-jid'))).toBeNull();
+});
+
+test('a failed restore offers "Try again" and "Relogin"', async ({ page }) => {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+
+  await sim.force({ path: '/identity/refresh', status: 500, message: 'Boom' });
+  await page.reload();
+  await expect(page.getByText("It's looks like something went wrong")).toBeVisible();
+  await page.getByRole('button', { name: 'Try again' }).click();
+  await expectSignedIn(page, 'Budi Santoso');
+
+  await sim.force({ path: '/identity/refresh', status: 500, message: 'Boom' });
+  await page.reload();
+  await page.getByRole('button', { name: 'Relogin' }).click();
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+  expect(await page.evaluate(() => localStorage.getItem('app-jid'))).toBeTruthy();
+});
+
+test('a forced 401 shows the "Session Expired" dialog, whose button reloads into the session', async ({ page }) => {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+
+  await sim.force({ path: '/identity/refresh', status: 401, message: 'Unauthorized' });
+  await page.reload();
+  const dialog = page.getByRole('dialog').filter({ hasText: 'Session Expired' });
+  await expect(dialog).toContainText('Your session has expired. No worry, simply login gain.');
+  await expect(page.getByTestId('signed-in-user')).toHaveCount(0);
+  await dialog.getByRole('button', { name: 'Login' }).click();
+  await expectSignedIn(page, 'Budi Santoso');
+});
+
+test('sign-out forgets the tokens and returns to sign-in', async ({ page }) => {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+
+  await page.getByRole('button', { name: 'Exit' }).click();
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+  expect(await page.evaluate(() => [localStorage.getItem('app-jid'), sessionStorage.getItem('app-jid'), localStorage.getItem('rememberMe')])).toEqual([
+    null, null, 'false',
+  ]);
+  await page.reload();
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+});

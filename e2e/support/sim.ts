@@ -1,0 +1,166 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const REPO_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const SIM_BINARY = join(REPO_DIR, 'build', 'sim', 'vantrel-sim');
+export const BROWSER_BUILD_DIR = join(REPO_DIR, 'ui', 'dist', 'browser');
+
+/** The demo users sim is seeded with (user name, password, PIN). */
+export const DEMO_USERS = {
+  user: { username: 'budi', password: 'Budi@2025', pin: '123456' },
+  fastTrade: { username: 'siti', password: 'Siti@2025', pin: '234567' },
+  fastTradeVip: { username: 'agus', password: 'Agus@2025', pin: '345678' },
+  internal: { username: 'dewi', password: 'Dewi@2025', pin: '456789' },
+  research: { username: 'rina', password: 'Rina@2025', pin: '567890' },
+} as const;
+
+export type AccountState = 'active' | 'next-locked' | 'locked' | 'password-expired';
+
+export interface StartOptions {
+  /** 0 picks a free port (the default); host tests use 4000, the host build's sandbox address. */
+  port?: number;
+  /** Folder served as the site (the browser build by default; null serves none). */
+  staticDir?: string | null;
+  seed?: number;
+  extraArgs?: string[];
+}
+
+export interface SimAnswer<T = unknown> {
+  status: number;
+  body: { data?: T; message?: string; [key: string]: unknown };
+}
+
+/** A running sandbox broker with its control surface under /__sim/. */
+export class Sim {
+  readonly port: number;
+  readonly baseUrl: string;
+  readonly #process: ChildProcess;
+  #output: string;
+
+  constructor(process: ChildProcess, port: number, output: string) {
+    this.#process = process;
+    this.port = port;
+    this.baseUrl = `http://127.0.0.1:${port}`;
+    this.#output = output;
+  }
+
+  get output(): string {
+    return this.#output;
+  }
+
+  appendOutput(text: string): void {
+    this.#output += text;
+  }
+
+  async control<T = unknown>(method: 'GET' | 'POST', path: string, body?: unknown): Promise<SimAnswer<T>> {
+    const res = await fetch(`${this.baseUrl}/__sim${path}`, {
+      method,
+      headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await res.text();
+    let parsed: SimAnswer<T>['body'] = {};
+    try {
+      parsed = text ? JSON.parse(text) : {};
+    } catch {
+      parsed = { message: text };
+    }
+    if (!res.ok) throw new Error(`sim ${method} ${path}: ${res.status} ${parsed.message ?? text}`);
+    return { status: res.status, body: parsed };
+  }
+
+  /** Back to the seed state: accounts, tokens, codes, scenarios, clock. */
+  reset(): Promise<SimAnswer> {
+    return this.control('POST', '/reset', {});
+  }
+
+  /** The next `count` answers of one endpoint get this status (and message or whole body). */
+  force(options: { path: string; status: number; method?: string; message?: string; body?: unknown; count?: number }): Promise<SimAnswer> {
+    return this.control('POST', '/force', options);
+  }
+
+  /** Every API answer gets 401, 403 or 503 for `count` calls or `seconds`; status 0 stops it. */
+  storm(options: { status: 0 | 401 | 403 | 503; count?: number; seconds?: number }): Promise<SimAnswer> {
+    return this.control('POST', '/storm', options);
+  }
+
+  delay(options: { ms: number; path?: string; method?: string }): Promise<SimAnswer> {
+    return this.control('POST', '/delay', options);
+  }
+
+  setAccountState(username: string, state: AccountState): Promise<SimAnswer> {
+    return this.control('POST', '/account', { username, state });
+  }
+
+  /** The last one-time code sent for a user (what the user would read in the e-mail). */
+  async lastOtp(username?: string): Promise<{ username: string; otp: string; email: string; token: string }> {
+    const query = username ? `?username=${encodeURIComponent(username)}` : '';
+    const answer = await this.control<{ username: string; otp: string; email: string; token: string }>('GET', `/otp${query}`);
+    return answer.body.data!;
+  }
+
+  tokenLifetimes(lifetimes?: Record<string, number>): Promise<SimAnswer> {
+    return lifetimes ? this.control('POST', '/token-lifetimes', lifetimes) : this.control('GET', '/token-lifetimes');
+  }
+
+  async stop(): Promise<void> {
+    const proc = this.#process;
+    if (proc.exitCode !== null || proc.signalCode !== null) return;
+    await new Promise<void>((resolve) => {
+      proc.once('exit', () => resolve());
+      proc.kill('SIGTERM');
+      setTimeout(() => {
+        if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGKILL');
+      }, 3000).unref();
+    });
+  }
+}
+
+const LISTEN_LINE = /http:\/\/127\.0\.0\.1:(\d+)/;
+
+/** Starts sim and resolves once it listens (it prints its base URL when ready). */
+export async function startSim(options: StartOptions = {}): Promise<Sim> {
+  if (!existsSync(SIM_BINARY)) throw new Error(`${SIM_BINARY} is missing; build it first (cmake --build build)`);
+  const args = ['--port', String(options.port ?? 0)];
+  const staticDir = options.staticDir === undefined ? BROWSER_BUILD_DIR : options.staticDir;
+  if (staticDir) args.push('--static', staticDir);
+  if (options.seed !== undefined) args.push('--seed', String(options.seed));
+  args.push(...(options.extraArgs ?? []));
+
+  const proc = spawn(SIM_BINARY, args, { cwd: REPO_DIR, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  let sim: Sim | undefined;
+  return new Promise<Sim>((resolve, reject) => {
+    const timer = setTimeout(() => {
+      proc.kill('SIGKILL');
+      reject(new Error(`sim did not report its address within 15 s:\n${output}`));
+    }, 15_000);
+    const onData = (chunk: Buffer) => {
+      const text = chunk.toString('utf8');
+      if (sim) {
+        sim.appendOutput(text);
+        return;
+      }
+      output += text;
+      const match = LISTEN_LINE.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        sim = new Sim(proc, Number(match[1]), output);
+        resolve(sim);
+      }
+    };
+    proc.stdout!.on('data', onData);
+    proc.stderr!.on('data', onData);
+    proc.once('error', (err) => {
+      clearTimeout(timer);
+      reject(err);
+    });
+    proc.once('exit', (code, signal) => {
+      if (sim) return;
+      clearTimeout(timer);
+      reject(new Error(`sim exited (${code ?? signal}) before listening:\n${output}`));
+    });
+  });
+}
