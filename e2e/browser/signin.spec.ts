@@ -1,6 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { routeSandboxApi } from '../support/browserApi';
-import { DEMO_USERS, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxApi, startSim, type Sim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
 let sim: Sim;

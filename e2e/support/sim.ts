@@ -1,3 +1,4 @@
+import type { BrowserContext } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -162,5 +163,22 @@ export async function startSim(options: StartOptions = {}): Promise<Sim> {
       clearTimeout(timer);
       reject(new Error(`sim exited (${code ?? signal}) before listening:\n${output}`));
     });
+  });
+}
+
+/** The sandbox API address compiled into the builds. */
+export const SANDBOX_API_ORIGIN = 'http://127.0.0.1:4000';
+
+/**
+ * While the browser build calls the fixed sandbox address rather than its own origin, its API calls
+ * are carried to the test's own sim (on a free port), so tests never share a broker.
+ */
+export async function routeSandboxApi(context: BrowserContext, sim: Sim): Promise<void> {
+  if (sim.port === 4000) return;
+  await context.route(`${SANDBOX_API_ORIGIN}/api/**`, async (route) => {
+    const request = route.request();
+    const response = await route.fetch({ url: sim.baseUrl + request.url().slice(SANDBOX_API_ORIGIN.length) });
+    const origin = (await request.headerValue('origin')) ?? sim.baseUrl;
+    await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': origin } });
   });
 }
