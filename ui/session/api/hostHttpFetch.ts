@@ -104,14 +104,13 @@ export function createHostHttpFetch(invoke: HostInvoke): HttpFetch {
       if (!given.has(name.toLowerCase())) headers.push([name, value]);
     });
 
-    const rid = (await invoke('plugin:http|fetch', {
-      clientConfig: {
-        method: (init.method ?? 'GET').toUpperCase(),
-        url,
-        headers,
-        data: bytes ? Array.from(bytes) : null,
-      },
-    })) as number;
+    const request = { method: (init.method ?? 'GET').toUpperCase(), url, headers };
+    // A body travels as raw bytes beside the request description; without one, plain JSON arguments.
+    const rid = (await (bytes
+      ? invoke('plugin:http|fetch', bytes, {
+          headers: { 'Vantrel-Fetch': encodeURIComponent(JSON.stringify(request)) },
+        })
+      : invoke('plugin:http|fetch', { clientConfig: { ...request, data: null } }))) as number;
 
     if (signal?.aborted) {
       void invoke('plugin:http|fetch_cancel', { rid }).catch(() => {});

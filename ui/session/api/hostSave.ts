@@ -14,7 +14,7 @@ export async function saveBytesInHost(
   if (!path) return 'cancelled';
   try {
     await invokeHost('plugin:fs|write_file', bytes, {
-      headers: { path: encodeURIComponent(path), options: '{}' },
+      headers: { path: encodeURIComponent(path) },
     });
     return 'saved';
   } catch {

@@ -3,7 +3,6 @@ import { get } from 'svelte/store';
 import type { AuthResult, TradeAuthResult, User } from '../identity/types';
 import type { ApiResult } from '../api/apiRequest';
 
-vi.mock('../../shell/config', () => import('../../test-support/buildConfig'));
 
 const user = (name: string): User => ({
   role: 1,
