@@ -36,7 +36,7 @@ function(vantrel_generate_build_settings header)
   math(EXPR _last "${_count} - 1")
 
   _vantrel_cxx_literal(_profile_lit "${VANTREL_PROFILE}")
-  set(_body "inline constexpr std::string_view profile = ${_profile_lit};\n")
+  set(_body "inline constexpr std::string_view profile = detail::text(${_profile_lit});\n")
   foreach(_i RANGE ${_last})
     string(JSON _key MEMBER "${_profile}" ${_i})
     string(JSON _type TYPE "${_profile}" "${_key}")
@@ -45,7 +45,7 @@ function(vantrel_generate_build_settings header)
     endif()
     set(_value "${VANTREL_SETTING_${_key}}")
     _vantrel_cxx_literal(_lit "${_value}")
-    string(APPEND _body "inline constexpr std::string_view ${_key} = ${_lit};\n")
+    string(APPEND _body "inline constexpr std::string_view ${_key} = detail::text(${_lit});\n")
 
     if(_key MATCHES "File$")
       set(_path "")
@@ -65,13 +65,13 @@ function(vantrel_generate_build_settings header)
       endif()
       _vantrel_cxx_literal(_path_lit "${_path}")
       string(APPEND _body
-        "inline constexpr std::string_view ${_key}Path = ${_path_lit};\n"
+        "inline constexpr std::string_view ${_key}Path = detail::text(${_path_lit});\n"
         "inline constexpr bool ${_key}Found = ${_found};\n"
-        "inline constexpr std::string_view ${_key}Text = ${_text_lit};\n")
+        "inline constexpr std::string_view ${_key}Text = detail::text(${_text_lit});\n")
     endif()
   endforeach()
 
-  set(_content "#pragma once\n// Generated from ${VANTREL_SETTINGS_FILE} (profile ${VANTREL_PROFILE}). Do not edit.\n\n#include <string_view>\n\nnamespace vantrel::build_settings {\n\n${_body}\n}  // namespace vantrel::build_settings\n")
+  set(_content "#pragma once\n// Generated from ${VANTREL_SETTINGS_FILE} (profile ${VANTREL_PROFILE}). Do not edit.\n\n#include <cstddef>\n#include <string_view>\n\nnamespace vantrel::build_settings {\n\nnamespace detail {\n// The whole literal, embedded NUL bytes included.\ntemplate <std::size_t N>\nconstexpr std::string_view text(const char (&s)[N]) { return {s, N - 1}; }\n}  // namespace detail\n\n${_body}\n}  // namespace vantrel::build_settings\n")
   # Written only when it changes, so a re-configure does not rebuild everything.
   file(WRITE "${header}.tmp" "${_content}")
   file(COPY_FILE "${header}.tmp" "${header}" ONLY_IF_DIFFERENT)
