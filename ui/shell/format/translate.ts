@@ -1,6 +1,6 @@
 import { derived, get, readable, type Readable } from 'svelte/store';
 
-type MessageTable = { [key: string]: string | MessageTable };
+export type MessageTable = { [key: string]: string | MessageTable };
 
 export const MESSAGES: Readonly<Record<'en' | 'id', MessageTable>> = {
   en: {
@@ -23,9 +23,14 @@ export type Language = keyof typeof MESSAGES;
 export const currentLanguage: Readable<Language> = readable<Language>('en');
 
 /** Looks a dotted key up in one language; a key that is not there is its own text. */
-export function lookupMessage(language: Language, key: string, params?: Record<string, unknown>): string {
+export function lookupMessage(
+  language: Language,
+  key: string,
+  params?: Record<string, unknown>,
+  tables: Readonly<Record<Language, MessageTable>> = MESSAGES,
+): string {
   if (!key) return key;
-  let node: string | MessageTable | undefined = MESSAGES[language];
+  let node: string | MessageTable | undefined = tables[language];
   for (const part of key.split('.')) {
     if (node === undefined || typeof node === 'string' || !Object.prototype.hasOwnProperty.call(node, part)) return key;
     node = node[part];
