@@ -18,7 +18,7 @@
 #include <vantrel/context/app_context.hpp>
 #include <vantrel/framework/plugin.hpp>
 
-namespace vantrel::testing {
+namespace vantrel::test_support {
 
 using fw::Bytes;
 using fw::Json;
@@ -164,4 +164,4 @@ inline Call make_call(const std::string& plugin, const std::string& command, Jso
   return c;
 }
 
-}  // namespace vantrel::testing
+}  // namespace vantrel::test_support
