@@ -37,6 +37,8 @@ class Channel {
  public:
   virtual ~Channel() = default;
   virtual void send(Json message) = 0;
+  // Ends the channel: the page receives {index, end: true} after the last message.
+  virtual void end() {}
 };
 
 struct Invocation {

@@ -1,0 +1,67 @@
+#pragma once
+// A native window with its one web view, as the platform-neutral core drives it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <vantrel/context/app_context.hpp>
+
+#include "webview.hpp"
+
+namespace vantrel::fw {
+
+struct PhysicalPosition {
+  int x = 0, y = 0;
+};
+struct PhysicalSize {
+  int width = 0, height = 0;
+};
+struct LogicalSize {
+  double width = 0, height = 0;
+};
+
+struct Monitor {
+  std::string name;
+  double scale_factor = 1.0;
+  PhysicalPosition position;
+  PhysicalSize size;
+};
+
+// What the core needs to hear from a window; called on the main thread.
+struct WindowEvents {
+  std::function<void(PhysicalPosition)> moved;
+  std::function<void()> destroyed;  // the window is gone; do not touch it afterwards
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual WebView& webview() = 0;
+
+  virtual void close() = 0;
+  virtual void minimize() = 0;
+  virtual bool unminimize() = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_resizable() const = 0;
+  virtual bool focus() = 0;
+  // Moves the window with the pointer, from the last button press in its web view.
+  virtual bool start_dragging() = 0;
+  virtual void set_min_size(std::optional<LogicalSize> size) = 0;
+  virtual double scale_factor() const = 0;
+  virtual PhysicalSize inner_size() const = 0;
+  virtual PhysicalPosition outer_position() const = 0;
+  virtual std::string title() const = 0;
+  virtual std::optional<Monitor> current_monitor() const = 0;
+  // The toolkit's window object (GtkWindow* on GTK), for dialog parents.
+  virtual void* native_handle() = 0;
+};
+
+using WindowPtr = std::unique_ptr<Window>;
+
+}  // namespace vantrel::fw

@@ -1,0 +1,512 @@
+#include "runtime.hpp"
+
+#include <exception>
+
+#include <vantrel/context/embedded_assets.hpp>
+#include <vantrel/context/permissions.hpp>
+
+#include "framework_scripts.hpp"
+#include "ipc.hpp"
+#include "window_options.hpp"
+
+namespace vantrel::fw {
+
+namespace {
+
+constexpr const char* kScheme = "app";
+constexpr const char* kMoveEvent = "host://move";
+
+std::vector<std::uint8_t> to_bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', true, Json::error_handler_t::replace); }
+
+std::string replace_all(std::string text, std::string_view from, const std::string& to) {
+  for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+    text.replace(pos, from.size(), to);
+  }
+  return text;
+}
+
+class SchemeReply final : public Reply {
+ public:
+  SchemeReply(SchemeResponder respond, bool readable_cross_origin)
+      : respond_(std::move(respond)), cross_origin_(readable_cross_origin) {}
+  ~SchemeReply() override {
+    // A plug-in that drops its reply without answering must not leave the page waiting.
+    if (respond_) reject("the command ended without an answer");
+  }
+  void resolve(Json value) override { finish(200, "application/json", to_bytes(dump(value))); }
+  void resolve_bytes(Bytes bytes) override { finish(200, "application/octet-stream", std::move(bytes)); }
+  void reject(std::string message) override { finish(400, "application/json", to_bytes(dump(Json(message)))); }
+
+ private:
+  void finish(int status, const char* type, Bytes body) {
+    if (!respond_) return;
+    SchemeResponse r;
+    r.status = status;
+    r.content_type = type;
+    r.body = std::move(body);
+    r.headers["Cache-Control"] = "no-store";
+    // Refusals are readable by any caller so that a foreign page learns why; nothing
+    // else is ever answered to one.
+    if (cross_origin_) r.headers["Access-Control-Allow-Origin"] = "*";
+    auto respond = std::move(respond_);
+    respond_ = nullptr;
+    respond(std::move(r));
+  }
+  SchemeResponder respond_;
+  bool cross_origin_;
+};
+
+class PageChannel final : public Channel {
+ public:
+  PageChannel(Runtime& rt, std::string webview, std::uint32_t id) : rt_(rt), webview_(std::move(webview)), id_(id) {}
+  void send(Json message) override {
+    if (ended_) return;
+    rt_.call_page(webview_, id_, Json{{"index", index_++}, {"message", std::move(message)}});
+  }
+  void end() override {
+    if (ended_) return;
+    ended_ = true;
+    rt_.call_page(webview_, id_, Json{{"index", index_++}, {"end", true}});
+  }
+
+ private:
+  Runtime& rt_;
+  std::string webview_;
+  std::uint32_t id_;
+  std::uint64_t index_ = 0;
+  bool ended_ = false;
+};
+
+std::string label_arg(const Invocation& inv) {
+  auto it = inv.args.find("label");
+  if (it != inv.args.end() && it->is_string()) return it->get<std::string>();
+  return inv.window_label;
+}
+
+std::optional<LogicalSize> size_arg(const Json& value) {
+  if (!value.is_object()) return std::nullopt;
+  const Json* v = &value;
+  // Accept {width, height}, {"Logical": {...}}, {"Physical": {...}} and {type, data}.
+  double divisor = 1.0;
+  if (v->contains("Logical")) v = &(*v)["Logical"];
+  else if (v->contains("Physical")) v = &(*v)["Physical"];
+  else if (v->contains("data") && (*v)["data"].is_object()) v = &(*v)["data"];
+  auto w = v->find("width");
+  auto h = v->find("height");
+  if (w == v->end() || h == v->end() || !w->is_number() || !h->is_number()) return std::nullopt;
+  return LogicalSize{w->get<double>() / divisor, h->get<double>() / divisor};
+}
+
+}  // namespace
+
+// ---- resources
+
+std::uint32_t Resources::add(std::shared_ptr<void> resource) {
+  auto id = next_++;
+  items_[id] = std::move(resource);
+  return id;
+}
+std::shared_ptr<void> Resources::get(std::uint32_t id) const {
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
+}
+bool Resources::close(std::uint32_t id) { return items_.erase(id) > 0; }
+
+// ---- runtime
+
+Runtime::Runtime(context::AppContext ctx, std::vector<PluginPtr> plugins, InvokeHandler handler,
+                 std::unique_ptr<Platform> platform)
+    : ctx_(std::move(ctx)), plugins_(std::move(plugins)), handler_(std::move(handler)), platform_(std::move(platform)) {
+  paths_ = context::app_folders(platform_->user_folders(), ctx_.config.identifier);
+  for (auto group : context::framework_command_groups()) registered_.emplace_back(group);
+  for (const auto& p : plugins_) registered_.push_back(p->name());
+  ipc_token_ = ipc::new_token();
+}
+
+Runtime::~Runtime() {
+  windows_.clear();
+  closing_.clear();
+  // Plug-ins go before the platform: they may hold toolkit objects.
+  plugins_.clear();
+}
+
+std::string Runtime::own_origin() const { return std::string(kScheme) + "://localhost"; }
+
+Runtime::Outcome Runtime::run() {
+  Outcome out;
+  PlatformSettings ps;
+  ps.scheme = kScheme;
+  ps.data_dir = paths_.local_data.empty() ? std::string() : paths_.local_data + "/webview";
+  ps.cache_dir = paths_.cache.empty() ? std::string() : paths_.cache + "/webview";
+  ps.icon = ctx_.defaultWindowIcon;
+  ps.scheme_handler = [this](SchemeRequest req, SchemeResponder respond) { handle_scheme(std::move(req), std::move(respond)); };
+  if (auto err = platform_->init(std::move(ps))) {
+    out.error = *err;
+    return out;
+  }
+  for (auto& p : plugins_) {
+    if (auto err = p->setup(*this)) {
+      out.error = "plugin " + p->name() + " failed to start: " + *err;
+      return out;
+    }
+    // A plug-in may end start-up on purpose (a later launch handing over).
+    if (exit_requested_) {
+      out.exit_code = exit_code_;
+      return out;
+    }
+    auto script = p->page_script();
+    if (!script.empty()) page_scripts_.push_back(std::move(script));
+  }
+  for (const auto& def : ctx_.config.windows) {
+    if (!def.create) continue;
+    if (auto err = open_window(def)) {
+      out.error = "window " + def.label + ": " + *err;
+      return out;
+    }
+  }
+  if (!exit_requested_ && !windows_.empty()) {
+    running_ = true;
+    platform_->run();
+    running_ = false;
+  }
+  out.exit_code = exit_code_;
+  out.restart = restart_requested_;
+  return out;
+}
+
+std::optional<std::string> Runtime::open_window(const context::WindowDefinition& def) {
+  if (windows_.count(def.label)) return "a window with the label " + def.label + " already exists";
+  WindowSpec spec;
+  spec.definition = def;
+  spec.url = resolve_window_url(def.url, own_origin());
+  Json labels{{"window", def.label}, {"webview", def.label}};
+  spec.page_scripts.push_back(replace_all(std::string(scripts::host_flag), "__LABELS_JSON__", dump(labels)));
+  spec.page_scripts.push_back(replace_all(
+      replace_all(std::string(scripts::bridge), "__IPC_URL__", own_origin() + std::string(ipc::kPathPrefix)),
+      "__IPC_TOKEN__", ipc_token_));
+  spec.page_scripts.emplace_back(scripts::drag_region);
+  for (const auto& s : page_scripts_) spec.page_scripts.push_back(s);
+  std::string label = def.label;
+  WindowEvents ev;
+  ev.moved = [this, label](PhysicalPosition pos) {
+    auto& last = last_position_[label];
+    if (last.x == pos.x && last.y == pos.y) return;
+    last = pos;
+    emit_to_listeners(kMoveEvent, Json{{"x", pos.x}, {"y", pos.y}}, label);
+  };
+  ev.destroyed = [this, label] { on_window_destroyed(label); };
+  auto w = platform_->create_window(std::move(spec), std::move(ev));
+  if (!w) return "the window could not be created";
+  windows_.emplace(label, std::move(w));
+  return std::nullopt;
+}
+
+void Runtime::on_window_destroyed(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  // The toolkit is still inside the window's destroy signal: free it on the next turn.
+  closing_.push_back(std::move(it->second));
+  windows_.erase(it);
+  last_position_.erase(label);
+  events_.drop_webview(label);
+  platform_->post([this] { closing_.clear(); });
+  if (windows_.empty() && running_) platform_->quit();
+}
+
+Window* Runtime::find_window(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> Runtime::window_labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, w] : windows_) out.push_back(label);
+  return out;
+}
+
+bool Runtime::unminimize(const std::string& label) {
+  auto* w = find_window(label);
+  return w && w->unminimize();
+}
+
+bool Runtime::set_focus(const std::string& label) {
+  auto* w = find_window(label);
+  return w && w->focus();
+}
+
+void* Runtime::native_window(const std::string& label) {
+  auto* w = find_window(label);
+  return w ? w->native_handle() : nullptr;
+}
+
+void Runtime::exit(int code) {
+  exit_requested_ = true;
+  exit_code_ = code;
+  if (running_) platform_->quit();
+}
+
+void Runtime::restart() {
+  restart_requested_ = true;
+  exit(0);
+}
+
+std::unique_ptr<Channel> Runtime::channel(const std::string& webview_label, const Json& ref) {
+  auto id = ipc::channel_id(ref);
+  if (!id) return nullptr;
+  return std::make_unique<PageChannel>(*this, webview_label, *id);
+}
+
+void Runtime::emit(const std::string& event, const Json& payload) { emit_to_listeners(event, payload, std::nullopt); }
+
+void Runtime::emit_to_listeners(const std::string& event, const Json& payload, const std::optional<std::string>& source) {
+  for (const auto& l : events_.targets(event, source)) {
+    call_page(l.webview, l.handler, Json{{"event", event}, {"id", l.id}, {"payload", payload}});
+  }
+}
+
+void Runtime::call_page(const std::string& webview_label, std::uint32_t callback, const Json& payload) {
+  auto* w = find_window(webview_label);
+  if (!w) return;
+  w->webview().evaluate("window.__VANTREL_HOST__&&window.__VANTREL_HOST__.__dispatch(" + std::to_string(callback) +
+                        "," + dump(payload) + ")");
+}
+
+// ---- the application scheme
+
+void Runtime::handle_scheme(SchemeRequest req, SchemeResponder respond) {
+  if (auto cmd = ipc::command_from_path(req.path)) {
+    handle_ipc(*cmd, std::move(req), std::move(respond));
+    return;
+  }
+  SchemeResponse r;
+  if (req.method != "GET" && req.method != "HEAD") {
+    r.status = 405;
+    r.content_type = "text/plain";
+    r.body = to_bytes("method not allowed");
+    respond(std::move(r));
+    return;
+  }
+  auto asset = ctx_.assets ? ctx_.assets->resolve(req.path) : std::nullopt;
+  if (!asset) {
+    r.status = 404;
+    r.content_type = "text/plain";
+    r.body = to_bytes("not found");
+    respond(std::move(r));
+    return;
+  }
+  r.content_type = std::string(asset->media_type);
+  r.body = std::move(asset->bytes);
+  respond(std::move(r));
+}
+
+void Runtime::handle_ipc(const std::string& command, SchemeRequest req, SchemeResponder respond) {
+  if (req.method == "OPTIONS") {
+    // No CORS grant: a preflight from another origin fails and its call never comes.
+    SchemeResponse r;
+    r.status = 403;
+    r.content_type = "text/plain";
+    respond(std::move(r));
+    return;
+  }
+  const bool local = req.method == "POST" && ipc::is_own_caller(req, own_origin(), ipc_token_) && find_window(req.webview_label);
+  const std::string window_label = req.webview_label;
+  auto reply = std::make_shared<SchemeReply>(std::move(respond), !local);
+  auto adm = context::admit(*ctx_.permissions, registered_, command, window_label, window_label, local);
+  if (!adm.admitted()) {
+    reply->reject(adm.error);
+    return;
+  }
+  auto parsed = ipc::parse_arguments(req);
+  if (!parsed.value) {
+    reply->reject(parsed.error);
+    return;
+  }
+  Invocation inv;
+  inv.plugin = adm.kind == context::Admission::Kind::Plugin ? adm.plugin : std::string();
+  inv.command = adm.command;
+  inv.args = std::move(parsed.value->args);
+  inv.raw = std::move(parsed.value->raw);
+  inv.headers = std::move(parsed.value->headers);
+  inv.window_label = window_label;
+  inv.webview_label = window_label;
+  inv.command_scopes = std::move(adm.command_scopes);
+  inv.global_scope = std::move(adm.global_scope);
+  inv.reply = reply;
+
+  try {
+    if (adm.kind == context::Admission::Kind::Application) {
+      if (!handler_ || !handler_(inv)) reply->reject("Command " + command + " not found");
+      return;
+    }
+    for (auto group : context::framework_command_groups()) {
+      if (group == inv.plugin) {
+        framework_command(std::move(inv));
+        return;
+      }
+    }
+    for (auto& p : plugins_) {
+      if (p->name() == inv.plugin) {
+        p->invoke(std::move(inv));
+        return;
+      }
+    }
+    reply->reject("plugin " + adm.plugin + " not found");
+  } catch (const std::exception& e) {
+    reply->reject(std::string("Command ") + command + " failed: " + e.what());
+  }
+}
+
+// ---- the framework's own commands
+
+void Runtime::framework_command(Invocation inv) {
+  const std::string key = "plugin:" + inv.plugin + "|" + inv.command;
+  if (inv.plugin == "window") return window_command(inv);
+  if (inv.plugin == "webview") return webview_command(inv);
+  if (inv.plugin == "event") return event_command(inv);
+  if (inv.plugin == "resources" && inv.command == "close") {
+    auto rid = inv.args.find("rid");
+    if (rid == inv.args.end() || !rid->is_number_unsigned()) return inv.reply->reject("invalid arguments: rid must be a resource id");
+    resources_.close(rid->get<std::uint32_t>());
+    return inv.reply->resolve(nullptr);
+  }
+  if (inv.plugin == "app") {
+    if (inv.command == "version") return inv.reply->resolve(ctx_.config.version);
+    if (inv.command == "name") return inv.reply->resolve(ctx_.config.productName);
+    if (inv.command == "identifier") return inv.reply->resolve(ctx_.config.identifier);
+  }
+  inv.reply->reject(key + " is not supported on this platform");
+}
+
+void Runtime::window_command(Invocation& inv) {
+  const auto& c = inv.command;
+  if (c == "get_all_windows") return inv.reply->resolve(window_labels());
+  const std::string label = label_arg(inv);
+  auto* w = find_window(label);
+  if (!w) return inv.reply->reject("window not found: " + label);
+  if (c == "close") {
+    inv.reply->resolve(nullptr);
+    w->close();
+    return;
+  }
+  if (c == "minimize") return w->minimize(), inv.reply->resolve(nullptr);
+  if (c == "maximize") return w->maximize(), inv.reply->resolve(nullptr);
+  if (c == "toggle_maximize" || c == "internal_toggle_maximize") {
+    if (c == "internal_toggle_maximize" && !w->is_resizable()) return inv.reply->resolve(nullptr);
+    w->is_maximized() ? w->unmaximize() : w->maximize();
+    return inv.reply->resolve(nullptr);
+  }
+  if (c == "is_maximized") return inv.reply->resolve(w->is_maximized());
+  if (c == "scale_factor") return inv.reply->resolve(w->scale_factor());
+  if (c == "title") return inv.reply->resolve(w->title());
+  if (c == "inner_size") {
+    auto s = w->inner_size();
+    return inv.reply->resolve(Json{{"width", s.width}, {"height", s.height}});
+  }
+  if (c == "current_monitor") {
+    auto m = w->current_monitor();
+    if (!m) return inv.reply->resolve(nullptr);
+    return inv.reply->resolve(Json{{"name", m->name},
+                                   {"scaleFactor", m->scale_factor},
+                                   {"position", {{"x", m->position.x}, {"y", m->position.y}}},
+                                   {"size", {{"width", m->size.width}, {"height", m->size.height}}}});
+  }
+  if (c == "start_dragging") {
+    if (!w->start_dragging()) return inv.reply->reject("dragging could not start: no pointer press in the window");
+    return inv.reply->resolve(nullptr);
+  }
+  if (c == "set_min_size") {
+    auto v = inv.args.find("value");
+    if (v == inv.args.end() || v->is_null()) {
+      w->set_min_size(std::nullopt);
+      return inv.reply->resolve(nullptr);
+    }
+    auto size = size_arg(*v);
+    if (!size) return inv.reply->reject("invalid arguments: value must be a size {width, height}");
+    w->set_min_size(size);
+    return inv.reply->resolve(nullptr);
+  }
+  inv.reply->reject("plugin:window|" + c + " is not supported on this platform");
+}
+
+void Runtime::webview_command(Invocation& inv) {
+  const auto& c = inv.command;
+  if (c == "create_webview_window") {
+    auto opts = inv.args.find("options");
+    if (opts == inv.args.end()) return inv.reply->reject("invalid arguments: options are required");
+    auto parsed = window_options_from_json(*opts);
+    if (!parsed.value) return inv.reply->reject(parsed.error);
+    if (auto err = open_window(*parsed.value)) return inv.reply->reject(*err);
+    return inv.reply->resolve(nullptr);
+  }
+  if (c == "get_all_webviews") {
+    Json list = Json::array();
+    for (const auto& [label, w] : windows_) list.push_back({{"label", label}, {"windowLabel", label}});
+    return inv.reply->resolve(list);
+  }
+  const std::string label = label_arg(inv);
+  auto* w = find_window(label);
+  if (!w) return inv.reply->reject("webview not found: " + label);
+  if (c == "set_webview_zoom") {
+    auto v = inv.args.find("value");
+    if (v == inv.args.end() || !v->is_number() || v->get<double>() <= 0)
+      return inv.reply->reject("invalid arguments: value must be a positive zoom factor");
+    w->webview().set_zoom(v->get<double>());
+    return inv.reply->resolve(nullptr);
+  }
+  if (c == "webview_close") {
+    inv.reply->resolve(nullptr);
+    w->close();
+    return;
+  }
+  inv.reply->reject("plugin:webview|" + c + " is not supported on this platform");
+}
+
+void Runtime::event_command(Invocation& inv) {
+  const auto& c = inv.command;
+  auto str = [&](const char* k) -> std::optional<std::string> {
+    auto it = inv.args.find(k);
+    if (it == inv.args.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  auto event = str("event");
+  if (!event || event->empty()) return inv.reply->reject("invalid arguments: event must be a non-empty string");
+  if (c == "listen") {
+    auto handler = inv.args.find("handler");
+    if (handler == inv.args.end() || !handler->is_number_unsigned())
+      return inv.reply->reject("invalid arguments: handler must be a callback number");
+    Listener l;
+    l.event = *event;
+    l.webview = inv.webview_label;
+    l.handler = handler->get<std::uint32_t>();
+    if (auto t = inv.args.find("target"); t != inv.args.end() && t->is_object()) {
+      if (auto k = t->find("kind"); k != t->end() && k->is_string()) l.target_kind = k->get<std::string>();
+      if (auto lb = t->find("label"); lb != t->end() && lb->is_string()) l.target_label = lb->get<std::string>();
+    }
+    return inv.reply->resolve(events_.listen(std::move(l)));
+  }
+  if (c == "unlisten") {
+    auto id = inv.args.find("eventId");
+    if (id == inv.args.end() || !id->is_number_unsigned()) return inv.reply->reject("invalid arguments: eventId must be a number");
+    events_.unlisten(*event, id->get<std::uint32_t>());
+    return inv.reply->resolve(nullptr);
+  }
+  Json payload = inv.args.contains("payload") ? inv.args["payload"] : Json(nullptr);
+  if (c == "emit") {
+    emit_to_listeners(*event, payload, std::nullopt);
+    return inv.reply->resolve(nullptr);
+  }
+  if (c == "emit_to") {
+    std::optional<std::string> target;
+    if (auto t = inv.args.find("target"); t != inv.args.end()) {
+      if (t->is_string()) target = t->get<std::string>();
+      else if (t->is_object() && t->contains("label") && (*t)["label"].is_string()) target = (*t)["label"].get<std::string>();
+    }
+    emit_to_listeners(*event, payload, target);
+    return inv.reply->resolve(nullptr);
+  }
+  inv.reply->reject("plugin:event|" + c + " is not supported on this platform");
+}
+
+}  // namespace vantrel::fw
