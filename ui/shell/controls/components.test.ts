@@ -66,3 +66,45 @@ describe('kit views', () => {
     expect(none.querySelector('button')).toBeNull();
   });
 });
+
+describe('NumberStepper', () => {
+  it('steps an empty value up to 1 with the plus button and reports the change', async () => {
+    const { default: NumberStepper } = await import('./NumberStepper.svelte');
+    const onchange = vi.fn();
+    const root = render(NumberStepper, { onchange });
+    root.querySelector('button[aria-label=Increase]')!.dispatchEvent(new MouseEvent('mousedown', { button: 0 }));
+    root.querySelector('button[aria-label=Increase]')!.dispatchEvent(new MouseEvent('mouseup'));
+    flushSync();
+    expect(onchange).toHaveBeenCalledWith(1);
+    expect(root.querySelector('input')!.value).toBe('1');
+  });
+
+  it('with format shows typed 1500 as 1,500 and keeps 1500; arrow keys step; an emptied field holds nothing', async () => {
+    const { default: NumberStepper } = await import('./NumberStepper.svelte');
+    const onchange = vi.fn();
+    const root = render(NumberStepper, { format: true, maxDecimal: 0, onchange, tickUp: 100, tickDown: -100 });
+    const input = root.querySelector('input')!;
+    input.value = '1500';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    flushSync();
+    expect(input.value).toBe('1,500');
+    expect(onchange).toHaveBeenLastCalledWith(1500);
+    const up = new KeyboardEvent('keydown', { key: 'ArrowUp', cancelable: true, bubbles: true });
+    input.dispatchEvent(up);
+    flushSync();
+    expect(up.defaultPrevented).toBe(true);
+    expect(onchange).toHaveBeenLastCalledWith(1600);
+    expect(input.value).toBe('1,600');
+    input.value = '';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    flushSync();
+    expect(onchange).toHaveBeenLastCalledWith(undefined);
+    expect(input.value).toBe('');
+  });
+
+  it('pulls a value outside min and max back in', async () => {
+    const { default: NumberStepper } = await import('./NumberStepper.svelte');
+    const root = render(NumberStepper, { value: 50, min: 0, max: 10 });
+    expect(root.querySelector('input')!.value).toBe('10');
+  });
+});

@@ -1,6 +1,6 @@
 import { get } from 'svelte/store';
 import { describe, expect, it, vi } from 'vitest';
-import { createModalStack, type CloseRequest, type ModalView } from './modalStack';
+import { createModalStack, type CloseRequest, type ModalOptions, type ModalView } from './modalStack';
 import { confirmOn } from './confirmation';
 
 const View = (() => {}) as unknown as ModalView;
@@ -41,7 +41,7 @@ describe('modal stack', () => {
     expect(get(stack.entries)[0]).toMatchObject({ actionClose: true, dismissible: false });
   });
 
-  const cases: Array<{ name: string; options: object; source: CloseRequest; closes: boolean }> = [
+  const cases: Array<{ name: string; options: ModalOptions; source: CloseRequest; closes: boolean }> = [
     { name: 'Escape, dismissible', options: {}, source: 'escape', closes: true },
     { name: 'Escape, not dismissible', options: { dismissible: false }, source: 'escape', closes: true },
     { name: 'back, not dismissible', options: { dismissible: false }, source: 'back', closes: true },
