@@ -421,6 +421,14 @@ TEST_F(Sim, CorsOnlyForLoopbackOrigins) {
   EXPECT_EQ(plain.header("access-control-allow-origin"), "http://localhost:4173");
 }
 
+TEST_F(Sim, ForeignHostsAndNonJsonControlCallsAreRefused) {
+  EXPECT_EQ(sim.call("GET", "/api/identity/user-detail", std::nullopt, "", {{"Host", "rebound.example:4000"}}).status,
+            421u);
+  EXPECT_EQ(sim.call("GET", "/__sim/state", std::nullopt, "", {{"Host", "localhost:4000"}}).status, 200u);
+  const auto plain = sim.call("POST", "/__sim/reset", std::nullopt, "", {{"Content-Type", "text/plain"}});
+  EXPECT_EQ(plain.status, 415u);
+}
+
 // --- static files ---
 
 class SimStatic : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "server/control.hpp"
+#include "server/http_server.hpp"
 #include "server/router.hpp"
 #include "server/static_files.hpp"
 
@@ -119,6 +120,26 @@ TEST(PasswordRule, NeedsLengthUpperDigitAndSpecial) {
   } cases[] = {{"Abcdefg1!", true}, {"ABCDEFG1_", true}, {"Abcdefgh1", false},
                {"abcdefg1!", false}, {"Abcdefgh!", false}, {"Ab1!", false}};
   for (const auto& c : cases) EXPECT_EQ(identity::strongEnough(c.password), c.strong) << c.password;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpServer, OnlyLoopbackHostsAndOrigins) {
+  struct Case {
+    const char* text;
+    bool host;
+    bool origin;
+  } cases[] = {{"127.0.0.1:4000", true, false},           {"localhost", true, false},
+               {"[::1]:4000", true, false},               {"rebound.example:4000", false, false},
+               {"http://127.0.0.1:5173", false, true},    {"http://localhost:4173", false, true},
+               {"https://[::1]:8443", false, true},       {"http://10.0.0.2:5173", false, false},
+               {"app://localhost", false, false},         {"", false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(sim::server::HttpServer::hostAllowed(c.text), c.host) << c.text;
+    EXPECT_EQ(sim::server::HttpServer::originAllowed(c.text), c.origin) << c.text;
+  }
 }
 
 }  // namespace

@@ -64,6 +64,25 @@ bool HttpServer::originAllowed(const std::string& origin) {
   return loopback;
 }
 
+bool HttpServer::hostAllowed(const std::string& hostHeader) {
+  if (hostHeader.empty()) return false;
+  std::string host = hostHeader;
+  if (host.front() == '[') {
+    const auto close = host.find(']');
+    if (close == std::string::npos) return false;
+    host = host.substr(1, close - 1);
+  } else if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+    host = host.substr(0, colon);
+  }
+  host = lower(host);
+  if (host == "localhost") return true;
+  GInetAddress* addr = g_inet_address_new_from_string(host.c_str());
+  if (!addr) return false;
+  const bool loopback = g_inet_address_get_is_loopback(addr);
+  g_object_unref(addr);
+  return loopback;
+}
+
 std::variant<unsigned, std::string> HttpServer::listen(const std::string& hostIn, unsigned port) {
   const std::string host = hostIn == "localhost" ? "127.0.0.1" : hostIn;
   GInetAddress* addr = g_inet_address_new_from_string(host.c_str());
@@ -139,6 +158,12 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
   const std::string auth = req.header("authorization");
   if (auth.size() >= 7 && lower(auth.substr(0, 7)) == "bearer ") req.bearer = auth.substr(7);
 
+  // A page elsewhere that points a name of its own at this machine must not reach sim: only loopback names.
+  if (!hostAllowed(req.header("host"))) {
+    write(msg, fail(421, "Misdirected Request"));
+    return;
+  }
+
   // The browser build may be served by another loopback origin (a dev server): answer CORS for it.
   const std::string origin = req.header("origin");
   SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
@@ -167,7 +192,13 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
     delay = parts_.overrides.delayFor(req.method, req.path);
   } else if (hasPrefix(path, kControlPrefix)) {
     req.path = path.size() > kControlPrefix.size() ? path.substr(kControlPrefix.size()) : "/";
-    r = dispatchPlain(parts_.control, req);
+    // A JSON body needs a CORS preflight, which foreign origins do not pass: no scenario set from elsewhere.
+    if (req.method != "GET" && req.method != "HEAD" &&
+        lower(req.header("content-type")).rfind("application/json", 0) != 0) {
+      r = fail(415, "Control calls take a JSON body (Content-Type: application/json)");
+    } else {
+      r = dispatchPlain(parts_.control, req);
+    }
   } else {
     req.path = path;
     if (parts_.site.knowsPath(path)) {

@@ -43,6 +43,8 @@ public:
 
   // Whether a page from this origin may call the API from the browser (loopback origins only).
   static bool originAllowed(const std::string& origin);
+  // Whether the Host header names this machine's loopback (a guard against names rebound to it).
+  static bool hostAllowed(const std::string& hostHeader);
 
 private:
   struct Pending;
