@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
-import { vantrelBuild } from './ui/vite.config';
+import { vantrelBuild } from './ui/vite.config.js';
 
 // Unit tests live beside their modules as *.test.ts under ui/ (and sim-backed ones too).
 export default defineConfig({
