@@ -1,0 +1,236 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { get } from 'svelte/store';
+import { installHostStandIn, type HostStandIn } from '../test-support/hostStandIn';
+import type { AuthResult, User } from './identity/types';
+
+let host: HostStandIn | null = null;
+
+// jsdom has no Web Animations; the dialog's opening transition finishes at once here.
+if (!Element.prototype.animate) {
+  Element.prototype.animate = function () {
+    const animation = { onfinish: null as null | (() => void), cancel() {}, finished: Promise.resolve(), currentTime: 0 };
+    queueMicrotask(() => animation.onfinish?.());
+    return animation as unknown as Animation;
+  };
+}
+
+beforeAll(async () => {
+  await import('./sessionStore');
+}, 60_000);
+
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+  window.history.replaceState({}, '', '/');
+  document.body.innerHTML = '';
+});
+
+afterEach(() => {
+  host?.uninstall();
+  host = null;
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function load(options: { inHost?: boolean } = {}) {
+  if (options.inHost) host = installHostStandIn({ windowLabel: 'main' });
+  vi.resetModules();
+  const store = await import('./sessionStore');
+  const { identityService } = await import('./identity/identityService');
+  const modal = await import('../shell/modal/modalStack');
+  const gate = await import('../shell/controls/sessionGate');
+  const busy = await import('../shell/busy');
+  const { router } = await import('../shell/router');
+  const { page } = await import('./api/page');
+  const reload = vi.spyOn(page, 'reload').mockImplementation(() => {});
+  return { ...store, identityService, modal, gate, busy, router, reload };
+}
+
+const user = (role: number, privilege: string[] = []): User => ({
+  role: role as User['role'],
+  privilege,
+  accountNumber: '1000231',
+  name: 'Budi',
+  username: 'budi',
+  email: 'budi@example.invalid',
+  profilePic: '',
+  buyFee: 0.0015,
+  sellFee: 0.0025,
+  syariah: false,
+});
+
+const auth = (u: User, refreshToken = 'rt-1'): AuthResult => ({
+  user: u,
+  workingDayInfo: { today: true, prev: '2026-06-25' },
+  token: { accessToken: 'at-1', accessExpired: 3600, refreshToken, refreshExpired: 86400 },
+});
+
+describe('refresh token storage', () => {
+  it.each([
+    ['browser, remember-me off', false, false, 'session'],
+    ['browser, remember-me on', false, true, 'local'],
+    ['host, remember-me off', true, false, 'local'],
+    ['host, remember-me on', true, true, 'local'],
+  ])('%s keeps "app-jid" in %s storage', async (_label, inHost, remember, where) => {
+    const s = await load({ inHost });
+    s.sessionStore.rememberMe.set(remember);
+    expect(localStorage.getItem('rememberMe')).toBe(String(remember));
+    s.sessionStore.setAuth(auth(user(1)));
+    const [used, other] = where === 'local' ? [localStorage, sessionStorage] : [sessionStorage, localStorage];
+    expect(used.getItem('app-jid')).toBe('rt-1');
+    expect(other.getItem('app-jid')).toBeNull();
+    expect(s.sessionStore.getRefreshToken()).toBe('rt-1');
+    s.sessionStore.setRemoveRefreshToken();
+    expect(used.getItem('app-jid')).toBeNull();
+  });
+
+  it('chooses the storage anew at every use', async () => {
+    const s = await load();
+    s.sessionStore.setRefreshToken('in-tab');
+    s.sessionStore.rememberMe.set(true);
+    expect(s.sessionStore.getRefreshToken()).toBeNull();
+    s.sessionStore.setRefreshToken('kept');
+    s.sessionStore.rememberMe.set(false);
+    expect(s.sessionStore.getRefreshToken()).toBe('in-tab');
+  });
+});
+
+describe('session and roles', () => {
+  it.each([
+    [1, [], { isInternal: false, isFastTrade: false, isFastTradeVip: false, isResearcher: false }],
+    [2, [], { isInternal: false, isFastTrade: true, isFastTradeVip: false, isResearcher: false }],
+    [3, [], { isInternal: false, isFastTrade: true, isFastTradeVip: true, isResearcher: false }],
+    [4, [], { isInternal: true, isFastTrade: false, isFastTradeVip: false, isResearcher: false }],
+    [1, ['research'], { isInternal: false, isFastTrade: false, isFastTradeVip: false, isResearcher: true }],
+  ])('role %i with %j', async (role, privilege, expected) => {
+    const s = await load();
+    s.sessionStore.setAuth(auth(user(role, privilege)));
+    expect({
+      isInternal: get(s.sessionStore.isInternal),
+      isFastTrade: get(s.sessionStore.isFastTrade),
+      isFastTradeVip: get(s.sessionStore.isFastTradeVip),
+      isResearcher: get(s.sessionStore.isResearcher),
+    }).toEqual(expected);
+    expect(get(s.gate.userPrivileges)).toEqual(privilege);
+  });
+
+  it('the kit\'s gates follow the trading session and ask the PIN prompt through tradeReady', async () => {
+    const s = await load();
+    expect(await s.sessionStore.tradeReady()).toBe(false);
+    const prompt = vi.fn(async () => {
+      s.sessionStore.setTrade({ token: { accessToken: 'tt', accessExpired: 3600, refreshToken: 'trt', refreshExpired: 7200 } });
+      return true;
+    });
+    s.sessionStore.setTradeLoginPrompt(prompt);
+    expect(get(s.gate.hasTradingSession)).toBe(false);
+    s.gate.requestTradeLogin();
+    await vi.waitFor(() => expect(prompt).toHaveBeenCalledTimes(1));
+    expect(get(s.gate.hasTradingSession)).toBe(true);
+    expect(await s.sessionStore.tradeReady()).toBe(true);
+    expect(prompt).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('Session Expired dialog', () => {
+  async function withHost() {
+    const s = await load();
+    // The same Svelte runtime as the freshly loaded components.
+    const { flushSync, mount, unmount } = await import('svelte');
+    const { default: ModalHost } = await import('../shell/modal/ModalHost.svelte');
+    const target = document.createElement('div');
+    document.body.appendChild(target);
+    const app = mount(ModalHost, { target });
+    return { s, target, flushSync, done: () => unmount(app) };
+  }
+
+  it('opens once, shows its texts and reloads from its button', async () => {
+    const { s, target, flushSync, done } = await withHost();
+    s.markSessionExpired();
+    s.markSessionExpired();
+    flushSync();
+    expect(get(s.sessionStore.expired)).toBe(true);
+    expect(target.querySelectorAll('[data-modal-layer="999888"]')).toHaveLength(1);
+    expect(target.textContent).toContain('Session Expired');
+    expect(target.textContent).toContain('Your session has expired. No worry, simply login gain.');
+    const button = [...target.querySelectorAll('button')].find((b) => b.textContent?.trim() === 'Login')!;
+    button.click();
+    expect(s.reload).toHaveBeenCalledTimes(1);
+    done();
+  });
+
+  it('reloads when it is closed any other way (Escape)', async () => {
+    const { s, target, flushSync, done } = await withHost();
+    s.markSessionExpired();
+    flushSync();
+    window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Escape' }));
+    flushSync();
+    expect(target.querySelector('[data-modal-layer="999888"]')).toBeNull();
+    expect(s.reload).toHaveBeenCalledTimes(1);
+    done();
+  });
+
+  it('keeps the tokens', async () => {
+    const s = await load();
+    s.sessionStore.setAuth(auth(user(1)));
+    s.markSessionExpired();
+    expect(s.sessionStore.getRefreshToken()).toBe('rt-1');
+    expect(get(s.sessionStore.accessToken)).toBe('at-1');
+  });
+});
+
+describe('signOut', () => {
+  it('in a browser: logout without waiting, busy for 500 ms, tokens and remember-me gone, reload', async () => {
+    vi.useFakeTimers();
+    const s = await load();
+    s.sessionStore.rememberMe.set(true);
+    s.sessionStore.setAuth(auth(user(1), 'rt-browser'));
+    sessionStorage.setItem('app-tjid', 'trt');
+    const logout = vi.spyOn(s.identityService, 'logout').mockReturnValue(new Promise(() => {}));
+    const busy: boolean[] = [];
+    s.busy.busy.subscribe((b) => busy.push(b));
+    const done = s.signOut();
+    expect(logout).toHaveBeenCalledWith({ refreshToken: 'rt-browser' });
+    expect(busy.at(-1)).toBe(true);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(s.reload).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    await done;
+    expect(busy.at(-1)).toBe(false);
+    expect(localStorage.getItem('app-jid')).toBeNull();
+    expect(sessionStorage.getItem('app-tjid')).toBeNull();
+    expect(localStorage.getItem('rememberMe')).toBe('false');
+    expect(s.reload).toHaveBeenCalledTimes(1);
+  });
+
+  it('sends an empty refresh token when none is stored', async () => {
+    vi.useFakeTimers();
+    const s = await load();
+    const logout = vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
+    const done = s.signOut();
+    await vi.advanceTimersByTimeAsync(500);
+    await done;
+    expect(logout).toHaveBeenCalledWith({ refreshToken: '' });
+  });
+
+  it('in the host: opens the sign-in window, then closes every window that was open before', async () => {
+    vi.useFakeTimers();
+    const s = await load({ inHost: true });
+    host!.windows = ['main', 'main-1700000000000'];
+    s.sessionStore.setAuth(auth(user(1), 'rt-host'));
+    vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
+    const goto = vi.spyOn(s.router, 'goto');
+    const done = s.signOut();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(goto).toHaveBeenCalledWith('/login');
+    const closedLabels = () =>
+      host!.calls.filter((c) => c.cmd === 'plugin:window|close').map((c) => (c.args as { label: string }).label);
+    expect(closedLabels()).not.toContain('main-1700000000000');
+    await vi.advanceTimersByTimeAsync(100);
+    await done;
+    const created = host!.calls.filter((c) => c.cmd === 'plugin:webview|create_webview_window');
+    expect(created.map((c) => (c.args as { options: { label: string } }).options.label)).toEqual(['auth']);
+    expect(new Set(closedLabels())).toEqual(new Set(['main', 'main-1700000000000']));
+    expect(localStorage.getItem('app-jid')).toBeNull();
+    expect(s.reload).not.toHaveBeenCalled();
+  });
+});
