@@ -88,7 +88,7 @@ export function installHostStandIn(options: { platform?: string; windowLabel?: s
           res = await fetch(req.url, {
             method: req.method,
             headers: req.headers,
-            body: req.body ?? undefined,
+            body: (req.body ?? undefined) as BodyInit | undefined,
             signal: req.abort.signal,
           });
         } catch (err) {
