@@ -1,12 +1,16 @@
 import { defineConfig } from '@playwright/test';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
 
 // Debian's Chromium; no browser is downloaded. Host tests drive the real binary under Xvfb.
 export default defineConfig({
   testDir: '.',
   timeout: 60_000,
   retries: 0,
+  outputDir: `${root}build/playwright-output`,
   workers: 2,
-  reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? 'build/test-results/playwright.xml' }]],
+  reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],
   use: {
     launchOptions: {
       executablePath: '/usr/bin/chromium',
