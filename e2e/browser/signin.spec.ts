@@ -4,8 +4,6 @@ import { DEMO_USERS, routeSandboxApi, startSim, type Sim } from '../support/sim'
 const budi = DEMO_USERS.user;
 let sim: Sim;
 
-test.describe.configure({ mode: 'serial' });
-
 test.beforeAll(async () => {
   sim = await startSim({ port: 0 });
 });
@@ -83,7 +81,7 @@ test('an expired password is changed before the session starts', async ({ page }
 
   const submit = page.getByRole('button', { name: 'Submit' });
   await page.getByPlaceholder('Enter your Current Password').fill(budi.password);
-  await page.getByPlaceholder('Enter New Password').fill('Fresh#2026a');
+  await page.getByPlaceholder('Enter New Password', { exact: true }).fill('Fresh#2026a');
   await page.getByPlaceholder('Re-enter New Password').fill('Fresh#2026');
   await expect(submit).toBeDisabled();
   await page.getByPlaceholder('Re-enter New Password').fill('Fresh#2026a');
@@ -134,10 +132,15 @@ test('the forgot-password wizard resets the password end to end', async ({ page 
 
   await expect(page.getByRole('heading', { name: 'Create new password' })).toBeVisible();
   const reset = page.getByRole('button', { name: 'Reset password' });
-  await page.getByPlaceholder('Minimum 8 characters').fill('Renewed12');
+  const newPassword = page.getByPlaceholder('Minimum 8 characters');
+  await newPassword.fill('Renewed12');
+  await expect(page.getByTestId('strength')).toContainText('Strong');
+  await page.getByPlaceholder('Re-enter password').fill('Renewed12');
+  await expect(reset).toBeDisabled();
+  // Once the field was left its rule shows instead of the bar.
+  await expect(page.getByText('Must contain a special character')).toBeVisible();
   await expect(page.getByTestId('strength')).toBeHidden();
-  await expect(page.getByText('Must contain a special character')).toBeHidden();
-  await page.getByPlaceholder('Minimum 8 characters').fill('Renewed12!');
+  await newPassword.fill('Renewed12!');
   await expect(page.getByTestId('strength')).toContainText('Very strong');
   await page.getByPlaceholder('Re-enter password').fill('Renewed12!');
   await expect(page.getByText('Passwords match')).toBeVisible();

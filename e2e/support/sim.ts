@@ -5,7 +5,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const REPO_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const SIM_BINARY = join(REPO_DIR, 'build', 'sim', 'vantrel-sim');
+// VANTREL_SIM_BINARY points at a sim built elsewhere (an own build folder while developing).
+export const SIM_BINARY = process.env.VANTREL_SIM_BINARY || join(REPO_DIR, 'build', 'sim', 'vantrel-sim');
 export const BROWSER_BUILD_DIR = join(REPO_DIR, 'ui', 'dist', 'browser');
 
 /** The demo users sim is seeded with (user name, password, PIN). */
