@@ -61,7 +61,8 @@ for (const target of ['host', 'browser']) {
     console.log(
       `  ${kind.toUpperCase().padEnd(3)} ${String(t.files).padStart(2)} file(s): raw ${fmt(t.raw).padStart(11)} B, brotli ${fmt(t.br).padStart(9)} B;` +
         ` first screen raw ${fmt(t.firstRaw).padStart(11)} B, brotli ${fmt(t.firstBr).padStart(9)} B;` +
-        ` reference ${fmt(REFERENCE[kind])} B; raw/reference ${ratio(t.raw, REFERENCE[kind])}, first-screen/reference ${ratio(t.firstRaw, REFERENCE[kind])}`,
+        ` reference ${fmt(REFERENCE[kind])} B; raw/reference ${ratio(t.raw, REFERENCE[kind])},` +
+        ` first-screen/reference ${ratio(t.firstRaw, REFERENCE[kind])}, brotli/reference ${ratio(t.br, REFERENCE[kind])}`,
     );
   }
 }
