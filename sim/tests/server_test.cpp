@@ -247,6 +247,7 @@ TEST_F(Sim, UserDetailAndKeys) {
   const auto k1 = sim.call("POST", "/api/identity/socket-token/market", std::nullopt, access);
   const auto k2 = sim.call("POST", "/api/identity/socket-token/market", std::nullopt, access);
   ASSERT_TRUE(k1.data().is_string());
+  EXPECT_EQ(k1.message(), "") << "a message would read as a failed key call";
   EXPECT_NE(k1.data(), k2.data()) << "a key per attempt";
 
   const auto bond = sim.call("POST", "/api/identity/bond/token", std::nullopt, access);

@@ -330,7 +330,8 @@ Response IdentityArea::userDetail(Request& req) {
 Response IdentityArea::socketKey(Request& req, KeyKind kind) {
   Account* a = accounts_.find(req.principal->username);
   if (!a) return fail(401, "Unauthorized");
-  return ok(deps_.keys.issue(kind, a->profile.username, a->profile.accountNumber));
+  // The stream client treats any non-empty message as a failed key call, so a key travels without one.
+  return ok(deps_.keys.issue(kind, a->profile.username, a->profile.accountNumber), "");
 }
 
 Response IdentityArea::bondToken(Request& req) {
