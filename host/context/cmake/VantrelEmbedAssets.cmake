@@ -27,11 +27,18 @@ function(vantrel_embed_assets target asset_dir)
   # The glob is re-checked at every build, so added or removed files re-run the packer too.
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS FOLLOW_SYMLINKS LIST_DIRECTORIES false "${_dir}/*")
 
+  # The list of files as a file of its own, rewritten only when it changes: a removed file
+  # leaves every remaining input older than the output, so the packer depends on this too.
   set(_out "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_assets.cpp")
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_assets.files")
+  list(JOIN _files "\n" _listing)
+  file(WRITE "${_list}.tmp" "${_dir}\n${_listing}\n")
+  file(COPY_FILE "${_list}.tmp" "${_list}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${_list}.tmp")
   add_custom_command(
     OUTPUT "${_out}"
     COMMAND vantrel_pack_assets "${_dir}" "${_out}"
-    DEPENDS vantrel_pack_assets ${_files}
+    DEPENDS vantrel_pack_assets "${_list}" ${_files}
     COMMENT "Packing ${_dir} into ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE "${_out}")
