@@ -1,0 +1,18 @@
+import { identityService } from '../../session/identity/identityService';
+import { sessionStore } from '../../session/sessionStore';
+import { ENDPOINT_CONFIG } from '../../shell/config/endpoints';
+import { MarketSocket } from './MarketSocket';
+import { TradeSocket } from './TradeSocket';
+
+const base = ENDPOINT_CONFIG.SOCKET_BASE_URL;
+
+/** Prices, trades and the market status. */
+export const marketSocket = new MarketSocket(base + '/market', () => identityService.generateMarketToken());
+
+/** Order books only, so that their volume does not delay prices. */
+export const orderBookSocket = new MarketSocket(base + '/market', () => identityService.generateMarketToken());
+
+/** The account's orders, balance and positions; its key is asked for with the trading token. */
+export const tradeSocket = new TradeSocket(base + '/trade', () =>
+  identityService.generateTradeToken(sessionStore.currentTrade()?.token ?? ''),
+);
