@@ -1,0 +1,87 @@
+import type { ApiResult } from '../../session/api/apiRequest';
+import type { OrderFrame } from '../../stream/parse/tradeFrames';
+import { RefCounted } from '../../shell/store/refCounted';
+import { tellEach } from '../../shell/store/settable';
+import { FrameSubscription, type TradeStream } from '../shared/stream';
+import { mergeOrderFrame } from './merge';
+import { storedStatus, type Order } from './types';
+
+export type OrderListListener = (list: Order[] | undefined, loading: boolean, error: string) => void;
+export type OrderNotifyListener = (frame: OrderFrame, order: Order, isNew: boolean, list: Order[]) => void;
+
+export interface OrderStoreDeps {
+  stream: TradeStream;
+  getOrders: () => Promise<ApiResult<Order[]>>;
+  /** The account's subscription key, read at every subscription. */
+  key: () => string;
+}
+
+interface Listeners {
+  list: OrderListListener;
+  notify?: OrderNotifyListener;
+}
+
+/** Today's orders of the account: a REST snapshot followed by the "order" frames merged into it. */
+export class OrderStore {
+  data: Order[] | undefined = undefined;
+  loading = false;
+  error = '';
+
+  readonly #deps: OrderStoreDeps;
+  readonly #frames: FrameSubscription;
+  readonly #listeners: RefCounted<Listeners>;
+
+  constructor(deps: OrderStoreDeps) {
+    this.#deps = deps;
+    this.#frames = new FrameSubscription(deps.stream, 'order', (s) => s.onOrder((f) => this.merge(f)));
+    this.#listeners = new RefCounted<Listeners>({
+      start: () => void this.fetchFirst(),
+      join: (l) => l.list(this.data, this.loading, this.error),
+      stop: () => this.#frames.stop(),
+    });
+    // Every reconnection refreshes the list and subscribes anew; the server forgets subscriptions.
+    deps.stream.onStateChange((state) => {
+      if (state === 'open' && this.#listeners.count > 0) void this.fetchFirst();
+    });
+  }
+
+  /** Adds the listeners; the first starts a snapshot, later ones hear the current state at once. */
+  subscribe(list: OrderListListener, notify?: OrderNotifyListener): () => void {
+    return this.#listeners.subscribe({ list, notify });
+  }
+
+  get subscriberCount(): number {
+    return this.#listeners.count;
+  }
+
+  async fetchFirst(): Promise<void> {
+    if (this.loading || !this.#deps.stream.isOpen) return;
+    this.loading = true;
+    this.error = '';
+    this.#tellList();
+    const answer = await this.#deps.getOrders();
+    const rows = answer.success && Array.isArray(answer.data) ? answer.data : undefined;
+    this.data = rows?.map((o) => ({ ...o, status: storedStatus(o.status) }));
+    this.loading = false;
+    this.error = answer.message ?? '';
+    this.#tellList();
+    if (answer.success && this.#deps.stream.isOpen && this.#listeners.count > 0) {
+      this.#frames.start(this.#deps.key());
+    }
+  }
+
+  /** One order frame, merged into the list. */
+  merge(frame: OrderFrame): void {
+    const outcome = mergeOrderFrame(this.data, frame);
+    this.data = outcome.data;
+    this.#tellList();
+    const list = this.data ?? [];
+    tellEach(this.#listeners.subscribers(), (l) => l.notify?.(frame, outcome.order, outcome.isNew, list));
+    // Dropped by the guard when a snapshot is already loading.
+    if (outcome.refetch) void this.fetchFirst();
+  }
+
+  #tellList(): void {
+    tellEach(this.#listeners.subscribers(), (l) => l.list(this.data, this.loading, this.error));
+  }
+}

@@ -1,0 +1,68 @@
+import { apiDownload, apiRequest, type ApiDownloadFailure, type ApiResult } from '../../session/api/apiRequest';
+import { currentTradingToken, noTradeSession, type TradingToken } from '../shared/tradingAuth';
+import {
+  parseJatsId,
+  type AmendOrderRequest,
+  type BatchAmendRequest,
+  type BatchCancelRequest,
+  type Order,
+  type OrderDone,
+  type OrderFormTag,
+  type OrderRequest,
+} from './types';
+
+/** The trading account's order calls; every one carries the trading token. */
+export function createOrderService(token: TradingToken = currentTradingToken) {
+  async function call<T>(options: Parameters<typeof apiRequest>[0]): Promise<ApiResult<T>> {
+    const auth = token();
+    if (!auth) return noTradeSession<T>();
+    return apiRequest<T>({ ...options, auth });
+  }
+
+  return {
+    async getOrders(): Promise<ApiResult<Order[]>> {
+      const answer = await call<Order[]>({ url: '/portfolio/order' });
+      if (Array.isArray(answer.data)) {
+        answer.data = answer.data.map((o) => ({ ...o, jatsIdInt: parseJatsId(o.jatsId) }));
+      }
+      return answer;
+    },
+
+    getOrderDone(abortSignal: AbortSignal | undefined, id?: number | string, code?: string, type?: string) {
+      return call<OrderDone>({
+        url: '/portfolio/order/done',
+        abortSignal,
+        queries: { id: id === undefined || id === null ? '' : String(id), code, type },
+      });
+    },
+
+    async exportOrderDone(): Promise<void | ApiDownloadFailure> {
+      const auth = token();
+      if (!auth) return noTradeSession();
+      return apiDownload({ url: '/portfolio/order/done/export', method: 'post', auth });
+    },
+
+    createOrder(body: OrderRequest, form: OrderFormTag) {
+      return call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form } });
+    },
+
+    updateOrder(id: number, body: AmendOrderRequest) {
+      return call({ url: `/portfolio/order/${encodeURIComponent(String(id))}`, method: 'put', payload: body });
+    },
+
+    updateOrderBatch(body: BatchAmendRequest) {
+      return call({ url: '/portfolio/order/batch', method: 'put', payload: body });
+    },
+
+    cancelOrderBatch(body: BatchCancelRequest) {
+      return call({ url: '/portfolio/order/batch/cancel', method: 'put', payload: body });
+    },
+
+    cancelOrderBatchByIds(ids: number[]) {
+      return call({ url: '/portfolio/order/batch/cancel-ids', method: 'put', payload: ids });
+    },
+  };
+}
+
+export type OrderService = ReturnType<typeof createOrderService>;
+export const orderService: OrderService = createOrderService();
