@@ -1,6 +1,0 @@
-#pragma once
-// TEMPORARY stand-in until the real plug-in lands; removed then.
-#include <vantrel/framework/plugin.hpp>
-namespace vantrel::plugins {
-fw::PluginPtr make_process_plugin();
-}
