@@ -1,0 +1,15 @@
+export { companySearchBus, createCompanySearchBus, type CompanySearchBus, type CompanySearchListener } from './companySearchBus';
+export { searchCompanies, type CompanySearchItem } from './companySearch';
+export { searchStocks } from './stockSearch';
+export {
+  createSearchPopup,
+  SEARCH_DEBOUNCE_MS,
+  type SearchFunction,
+  type SearchPopupController,
+  type SearchPopupOptions,
+  type SearchPopupState,
+} from './searchPopup';
+export { createTopBarSearch, type TopBarSearch as TopBarSearchController, type TopBarSearchOptions, type TopBarSearchState } from './topBarSearch';
+export { default as SearchPopup } from './SearchPopup.svelte';
+export { default as StockSearchPopup } from './StockSearchPopup.svelte';
+export { default as TopBarSearch } from './TopBarSearch.svelte';
