@@ -1,0 +1,123 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { KeyedPoller } from './poller';
+import { RefCounted, RefCountedMap } from './refCounted';
+import { settable, tellEach } from './settable';
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('RefCountedMap', () => {
+  it('the first subscriber of a key starts it, the last stops it; removers count once', () => {
+    const log: string[] = [];
+    const map = new RefCountedMap<string, { n: number }, string>({
+      create: (k) => (log.push(`create ${k}`), { n: 0 }),
+      start: (k, _e, l) => log.push(`start ${k} ${l}`),
+      join: (k, _e, l) => log.push(`join ${k} ${l}`),
+      stop: (k) => log.push(`stop ${k}`),
+    });
+    const a = map.subscribe('X', 'a');
+    const b = map.subscribe('X', 'a');
+    map.subscribe('Y', 'c');
+    expect(map.subscribers('X')).toEqual(['a', 'a']);
+    a();
+    a();
+    expect(map.count('X')).toBe(1);
+    b();
+    expect(map.has('X')).toBe(false);
+    const again = map.subscribe('X', 'd');
+    b();
+    expect(map.count('X')).toBe(1);
+    again();
+    expect(log).toEqual(['create X', 'start X a', 'join X a', 'create Y', 'start Y c', 'stop X', 'create X', 'start X d', 'stop X']);
+  });
+
+  it('RefCounted without keys', () => {
+    const start = vi.fn();
+    const stop = vi.fn();
+    const counted = new RefCounted<number>({ start, stop });
+    const r1 = counted.subscribe(1);
+    const r2 = counted.subscribe(2);
+    expect([start.mock.calls.length, counted.count]).toEqual([1, 2]);
+    r1();
+    r2();
+    expect(stop).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('KeyedPoller', () => {
+  function setup(delay = 1000) {
+    const runs: Array<{ key: string; resolve: (v: number) => void }> = [];
+    const answers: Array<[string, number]> = [];
+    const poller = new KeyedPoller<string, number>({
+      run: (key) => new Promise((resolve) => runs.push({ key, resolve })),
+      answer: (key, v) => answers.push([key, v]),
+      nextDelay: () => delay,
+    });
+    return { runs, answers, poller };
+  }
+
+  it('re-arms after each answer, never while a run is out', async () => {
+    const { runs, answers, poller } = setup();
+    poller.start('a');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(runs).toHaveLength(1);
+    runs[0].resolve(1);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(runs).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(runs).toHaveLength(2);
+    expect(answers).toEqual([['a', 1]]);
+  });
+
+  it('a restart clears the armed timer and voids the run in flight: one chain per key', async () => {
+    const { runs, answers, poller } = setup();
+    poller.start('a');
+    poller.start('a');
+    runs[0].resolve(1);
+    runs[1].resolve(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(answers).toEqual([['a', 2]]);
+    poller.start('a');
+    runs[2].resolve(3);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(runs).toHaveLength(4);
+    poller.stop('a');
+    runs[3].resolve(4);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(runs).toHaveLength(4);
+    expect(answers.map(([, v]) => v)).toEqual([2, 3]);
+  });
+
+  it('a negative delay ends the key; a rejecting run is logged and ends it', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { runs, poller } = setup(-1);
+    poller.start('a');
+    runs[0].resolve(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(poller.active('a')).toBe(false);
+    const failing = new KeyedPoller<string, number>({ run: () => Promise.reject(new Error('x')), answer: () => {}, nextDelay: () => 10 });
+    failing.start('b');
+    await vi.advanceTimersByTimeAsync(100);
+    expect(failing.active('b')).toBe(false);
+    expect(console.error).toHaveBeenCalled();
+  });
+});
+
+describe('settable and tellEach', () => {
+  it('a settable holder reads and sets through value; tellEach survives a throwing listener', () => {
+    const onSet = vi.fn();
+    const h = settable<number>(1, onSet);
+    const seen: number[] = [];
+    h.subscribe((v) => seen.push(v));
+    h.value = 2;
+    h.update((v) => v + 1);
+    expect([h.value, seen, onSet.mock.calls.length]).toEqual([3, [1, 2, 3], 2]);
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const heard: number[] = [];
+    tellEach([() => { throw new Error('x'); }, () => heard.push(1)], (fn) => fn());
+    expect(heard).toEqual([1]);
+  });
+});
