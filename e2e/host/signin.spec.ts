@@ -57,10 +57,33 @@ async function onlyWindow(process: HostProcess, what: string, test: (w: string) 
   }, what, 30_000);
 }
 
+/** One pixel of a window, as [r, g, b] (0-255), read from the screen like a user sees it. */
+function pixel(window: string, x: number, y: number): number[] | undefined {
+  try {
+    const out = execFileSync('import', ['-window', window, '-crop', `1x1+${x}+${y}`, 'txt:-'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    const m = /srgba?\((\d+),(\d+),(\d+)/.exec(out);
+    return m ? [Number(m[1]), Number(m[2]), Number(m[3])] : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * Waits until the page has painted: a new web view shows a light blank area until then, while the
+ * page starts in the dark theme. Keys typed before that would be lost.
+ */
+async function waitForPaint(window: string): Promise<void> {
+  await waitFor(() => {
+    const rgb = pixel(window, 20, 20);
+    return rgb !== undefined && rgb[0] + rgb[1] + rgb[2] < 300;
+  }, 'the page to paint', 30_000);
+}
+
 /** API calls sim answered, as "METHOD /api/path status" lines. */
 const apiLog = () => sim.output.split('\n').filter((l) => l.includes(' /api/'));
 
 async function signInThroughTheWindow(window: string) {
+  await waitForPaint(window);
   xdotool('windowactivate', '--sync', window);
   // The user-name field has the focus when the page opens.
   xdotool('type', '--delay', '20', budi.username);
@@ -100,6 +123,7 @@ test('a second main window opens beside the first, unmaximised, at the trading h
   await waitFor(() => apiLog().some((l) => l.startsWith('POST /api/identity/refresh 200')), 'the main window signed in');
 
   const refreshesBefore = apiLog().filter((l) => l.startsWith('POST /api/identity/refresh 200')).length;
+  await waitForPaint(main);
   xdotool('windowactivate', '--sync', main);
   // "New window" is the first control of the signed-in frame.
   xdotool('key', 'Tab');
