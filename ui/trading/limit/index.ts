@@ -1,0 +1,2 @@
+export * from './rules';
+export { useTradingLimit, type TradingLimitView, type TradingLimitOptions } from './useTradingLimit';
