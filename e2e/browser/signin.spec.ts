@@ -241,3 +241,28 @@ test('sign-out forgets the tokens and returns to sign-in', async ({ page }) => {
   await page.reload();
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
 });
+
+test('a signed-out address is kept in "to": after sign-in the page opens there (an unknown path shows not-found)', async ({ page }) => {
+  await page.goto(sim.baseUrl + '/nowhere');
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+  await submitCredentials(page, budi.username, budi.password);
+  await expect(page.getByText('404 Not Found')).toBeVisible();
+  await expect(page.getByText("It's look like something is missing")).toBeVisible();
+  await expectSignedIn(page, 'Budi Santoso');
+  await page.getByRole('button', { name: 'Back to Home' }).click();
+  await expect(page.getByText('404 Not Found')).toHaveCount(0);
+  await expectSignedIn(page, 'Budi Santoso');
+});
+
+test('going offline warns, and the browser context menu never opens', async ({ page, context }) => {
+  await openSignIn(page);
+  const prevented = await page.evaluate(() => {
+    const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+  expect(prevented).toBe(true);
+  await context.setOffline(true);
+  await expect(page.getByText("You're offline")).toBeVisible();
+  await context.setOffline(false);
+});
