@@ -19,8 +19,8 @@ export interface HookOptions {
 }
 
 /**
- * A store's (data, loading, error) followed while a trading token exists. A call without data (a failed
- * refetch) changes nothing, so the view keeps its last list.
+ * A store's (data, loading, error) followed while a trading token exists. A call without data (a snapshot
+ * under way, a failed refetch) leaves the last list and error text, so the view keeps showing its list.
  */
 export function followStore<T>(
   subscribe: (listener: StoreListener<T>) => () => void,
@@ -33,9 +33,10 @@ export function followStore<T>(
     options.token ?? tradingTokenText,
     () =>
       subscribe((d, l, e) => {
+        // The loading flag is always taken: kept as well, a failed refetch would leave the view loading for good.
+        loading.set(l);
         if (d === undefined || d === null) return;
         data.set(d);
-        loading.set(l);
         error.set(e);
       }),
     () => {
