@@ -3,7 +3,7 @@ import { flushSync } from 'svelte';
 
 /** jsdom has no Web Animations; transitions finish at once. */
 export function stubAnimations(): void {
-  if (Element.prototype.animate) return;
+  if (typeof (Element.prototype as { animate?: unknown }).animate === 'function') return;
   Element.prototype.animate = function () {
     const animation = {
       onfinish: null as null | (() => void),
