@@ -1,0 +1,13 @@
+import { toastStore } from '../../shell/toast/toastStore';
+import { settingsService } from './SettingsService';
+import { SettingsStore } from './SettingsStore';
+
+export * from './types';
+export { SettingsStore, type SettingsStoreDeps } from './SettingsStore';
+export { createSettingsService, settingsService, type SettingsService } from './SettingsService';
+
+/** This window's trading preferences. */
+export const settingsStore = new SettingsStore({
+  save: (body) => settingsService.updateSettings(body),
+  showError: (message) => toastStore.error(message),
+});

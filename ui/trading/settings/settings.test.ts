@@ -1,0 +1,133 @@
+import { get } from 'svelte/store';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ApiRequestOptions, ApiResult } from '../../session/api/apiRequest';
+import { createSettingsService } from './SettingsService';
+import { SettingsStore } from './SettingsStore';
+import { DEFAULT_SETTINGS, SAVE_FIELD_ORDER, type WorkspaceSettings } from './types';
+
+function makeStore(answer: ApiResult = { success: true, code: 200 }) {
+  const save = vi.fn(async (_body: WorkspaceSettings) => answer);
+  const showError = vi.fn();
+  return { store: new SettingsStore({ save, showError }), save, showError };
+}
+
+describe('SettingsStore', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('reads the defaults before anything is stored', () => {
+    const { store } = makeStore();
+    for (const field of SAVE_FIELD_ORDER) expect(store.get(field)).toBe(DEFAULT_SETTINGS[field]);
+    expect(get(store.settings)).toEqual(DEFAULT_SETTINGS);
+    expect(store.get('autoLogoutTime')).toBe(5);
+  });
+
+  it('three changes within one second send one PUT with all twelve fields in order', async () => {
+    const { store, save } = makeStore();
+    store.init({ orderConfirm: false });
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(400);
+    store.set('tradeNotif', 'Silent');
+    await vi.advanceTimersByTimeAsync(400);
+    store.set('autoLogoutTime', 10);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(save).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(save).toHaveBeenCalledTimes(1);
+    const body = save.mock.calls[0]![0];
+    expect(Object.keys(body)).toEqual([...SAVE_FIELD_ORDER]);
+    expect(body).toMatchObject({ orderConfirm: false, hideAmount: true, tradeNotif: 'Silent', autoLogoutTime: 10, cancelConfirm: true });
+  });
+
+  it('a record without hideAmount reads as false and is sent as false', async () => {
+    const { store, save } = makeStore();
+    const { hideAmount: _omitted, ...rest } = { ...DEFAULT_SETTINGS, orderConfirm: false };
+    store.init(rest);
+    expect(store.get('hideAmount')).toBe(false);
+    store.set('cancelConfirm', false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save.mock.calls[0]![0].hideAmount).toBe(false);
+  });
+
+  it('writes before the first init are never saved, and init overwrites what the record carries', async () => {
+    const { store, save } = makeStore();
+    store.set('autoLogoutTime', 30);
+    store.set('orderConfirm', false);
+    await vi.advanceTimersByTimeAsync(500);
+    store.init({ autoLogoutTime: 15, unknownField: 1 } as Partial<WorkspaceSettings>);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(save).not.toHaveBeenCalled();
+    expect(store.get('autoLogoutTime')).toBe(15);
+    // Not in the record: the local write stays.
+    expect(store.get('orderConfirm')).toBe(false);
+    expect(store.body()).not.toHaveProperty('unknownField');
+  });
+
+  it('init itself saves nothing', async () => {
+    const { store, save } = makeStore();
+    store.init(DEFAULT_SETTINGS);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(save).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { answer: { success: false, code: 500, message: 'Database down' }, toast: 'Database down' },
+    { answer: { success: false, code: 501, message: 'REQUEST_FAILED', canceled: true }, toast: null },
+    { answer: { success: true, code: 200 }, toast: null },
+  ])('a save answered $answer.code (canceled $answer.canceled) toasts $toast and keeps the value', async ({ answer, toast }) => {
+    const { store, showError } = makeStore(answer);
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    if (toast) expect(showError).toHaveBeenCalledWith(toast);
+    else expect(showError).not.toHaveBeenCalled();
+    expect(store.get('hideAmount')).toBe(true);
+  });
+
+  it('field stores follow writes and init', () => {
+    const { store } = makeStore();
+    const minutes = store.field('autoLogoutTime');
+    const seen: number[] = [];
+    const stop = minutes.subscribe((m) => seen.push(m));
+    store.init({ autoLogoutTime: 10 });
+    store.set('autoLogoutTime', -1);
+    stop();
+    expect(seen).toEqual([5, 10, -1]);
+    expect(minutes.value).toBe(-1);
+    expect(store.field('autoLogoutTime')).toBe(minutes);
+  });
+});
+
+describe('SettingsService', () => {
+  const recorder = () => {
+    const calls: ApiRequestOptions[] = [];
+    const request = vi.fn(async (options: ApiRequestOptions) => {
+      calls.push(options);
+      return { success: true, code: 200 } as ApiResult<never>;
+    });
+    return { calls, service: createSettingsService(request as never) };
+  };
+
+  it('uses the workspace settings paths', async () => {
+    const { calls, service } = recorder();
+    await service.getSettings();
+    await service.updateSettings({ ...DEFAULT_SETTINGS });
+    await service.resetTradeAudio('match');
+    await service.uploadTradeAudio('bad', new Blob(['x']));
+    expect(calls.map((c) => [c.method ?? 'get', c.url])).toEqual([
+      ['get', '/workspace/settings'],
+      ['put', '/workspace/settings'],
+      ['put', '/workspace/settings/trade-audio/match/reset'],
+      ['put', '/workspace/settings/trade-audio/bad'],
+    ]);
+    expect(calls[3]!.payload).toBeInstanceOf(FormData);
+    expect((calls[3]!.payload as FormData).get('file')).toBeInstanceOf(Blob);
+  });
+
+  it('refuses a sound key that is not one of the three without a request', async () => {
+    const { calls, service } = recorder();
+    const answer = await service.resetTradeAudio('../../identity' as never);
+    expect(answer.success).toBe(false);
+    expect(calls).toHaveLength(0);
+  });
+});
