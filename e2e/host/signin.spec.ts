@@ -35,7 +35,16 @@ test.afterEach(async () => {
   app?.stop();
   if (app) await app.exited;
   app = undefined;
-  user.dispose();
+  // The web view's helper processes may still be writing their caches for a moment after the exit.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      user.dispose();
+      break;
+    } catch (error) {
+      if (attempt >= 20) throw error;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+  }
 });
 
 function xdotool(...args: string[]): void {
@@ -98,6 +107,16 @@ test('without a session the main window hands over to the sign-in window', async
   expect(isMaximised(auth)).toBe(false);
   expect(geometry(auth)).toMatchObject({ width: 1024, height: 720 });
   expect(app.exitCode).toBeUndefined();
+});
+
+test("the sign-in window's close button in its drag bar closes it, ending the program", async () => {
+  app = new HostProcess(user, appBinary);
+  const auth = await onlyWindow(app, 'the sign-in window', isAuthWindow);
+  await waitForPaint(auth);
+  // The close button is the last 54 px of the 36 px high bar.
+  xdotool('mousemove', '--window', auth, String(1024 - 27), '18');
+  xdotool('click', '1');
+  expect(await app.exited).toBe(0);
 });
 
 test('signing in opens the main window and closes the sign-in window, REST going through the host', async () => {
