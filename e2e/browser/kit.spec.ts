@@ -85,8 +85,13 @@ test('a toast shows server text as text and goes by itself', async ({ page }) =>
   await expect(toast).toBeVisible();
   await expect(toast).toContainText('Order <b>rejected</b>');
   await expect(toast.locator('b')).toHaveCount(0);
-  const box = (await toast.boundingBox())!;
-  expect(box.x + box.width).toBeLessThanOrEqual(1000);
+  // The toast slides in from the right; once settled it lies inside the window.
+  await expect
+    .poll(async () => {
+      const box = await toast.boundingBox();
+      return box ? box.x + box.width : Infinity;
+    }, { intervals: [50] })
+    .toBeLessThanOrEqual(1000);
   await expect(toast).toHaveCount(0);
 });
 
