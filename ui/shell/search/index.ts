@@ -1,5 +1,4 @@
 export { companySearchBus, createCompanySearchBus, type CompanySearchBus, type CompanySearchListener } from './companySearchBus';
-export { searchCompanies, type CompanySearchItem } from './companySearch';
 export { searchStocks } from './stockSearch';
 export {
   createSearchPopup,

@@ -1,15 +1,18 @@
+import { catalogService } from '../../stream/live/services';
+import type { Company } from '../../stream/live/types';
 import { toastStore } from '../toast/toastStore';
-import { searchCompanies, type CompanySearchItem } from './companySearch';
+
+type CompanySearch = (query: { q: string }, signal?: AbortSignal) => ReturnType<typeof catalogService.search>;
 
 /**
  * The stock typeahead's search: no request for an empty text; a failure shows the server's message
- * (nothing when it was cancelled) and gives no items.
+ * (nothing when it was cancelled) and gives no items. The typed text travels only as the query `q`.
  */
 export async function searchStocks(
   text: string,
   signal: AbortSignal,
-  search: typeof searchCompanies = searchCompanies,
-): Promise<CompanySearchItem[]> {
+  search: CompanySearch = (query, s) => catalogService.search(query, s),
+): Promise<Company[]> {
   if (text === '') return [];
   const answer = await search({ q: text }, signal);
   if (answer.success) return Array.isArray(answer.data) ? answer.data : [];

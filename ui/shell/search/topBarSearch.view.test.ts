@@ -2,24 +2,20 @@ import { flushSync, mount, unmount } from 'svelte';
 import { get } from 'svelte/store';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { modalStack, openModal, type ModalView } from '../modal';
+import { catalogService } from '../../stream/live/services';
+import type { Company } from '../../stream/live/types';
 import { companySearchBus } from './companySearchBus';
 import Harness from './TopBarSearchHarness.test-view.svelte';
 
 const requests: string[] = [];
-vi.mock('./companySearch', () => ({
-  searchCompanies: async ({ q }: { q: string }) => {
-    requests.push(q);
-    return {
-      success: true,
-      code: 200,
-      message: '',
-      data: [
-        { code: 'BBCA', name: 'Bank Central Asia', logo: '' },
-        { code: 'BBNI', name: 'Bank Negara Indonesia', logo: '' },
-      ],
-    };
-  },
-}));
+const answer = (q: string) => {
+  requests.push(q);
+  const data = [
+    { code: 'BBCA', name: 'Bank Central Asia', logo: '' },
+    { code: 'BBNI', name: 'Bank Negara Indonesia', logo: '' },
+  ] as Company[];
+  return Promise.resolve({ success: true, code: 200, message: '', data });
+};
 
 beforeAll(() => {
   // jsdom lacks these; the dropdown's scroll area and transitions use them.
@@ -44,6 +40,7 @@ const cleanups: Array<() => void> = [];
 beforeEach(() => {
   vi.useFakeTimers();
   requests.length = 0;
+  vi.spyOn(catalogService, 'search').mockImplementation(({ q }) => answer(q));
 });
 
 afterEach(async () => {
@@ -53,6 +50,7 @@ afterEach(async () => {
   view = undefined;
   document.body.innerHTML = '';
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 function render(props: { openStockWindow: (code: string) => void; stockWindowShowing?: boolean }) {
