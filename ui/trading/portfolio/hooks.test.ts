@@ -61,14 +61,14 @@ describe('portfolioSummary', () => {
       name: 'no positions and no balance',
       positions: [] as Position[],
       balance: undefined,
-      prices: {},
+      prices: {} as Record<string, LivePrice>,
       want: { invested: 0, marketValue: 0, pnl: { value: 0, valueP: 0 }, open: 0, totalEquity: 0, cash: undefined, maxLimit: undefined },
     },
     {
       name: 'live price, else the company\'s, else the position\'s',
       positions: [pos('A', 100, 1000, 1100, 1200), pos('B', 200, 500, 450, 480), pos('C', 100, 100, 90)],
       balance: balance({ cash: 5000, open: 700, maxLimit: 9 }),
-      prices: { A: live('A', 1300) },
+      prices: { A: live('A', 1300) } as Record<string, LivePrice>,
       // invested 100,000 + 100,000 + 10,000; market 130,000 + 96,000 + 9,000
       want: {
         invested: 210000, marketValue: 235000, pnl: { value: 25000, valueP: (25000 / 210000) * 100 },
