@@ -59,6 +59,7 @@ struct Download {
   std::unique_ptr<fw::Channel> channel;
   std::shared_ptr<fw::Reply> reply;
   std::string pubkey;
+  bool insecure = false;
   SoupMessage* message = nullptr;
   GInputStream* stream = nullptr;
   Bytes bytes;
@@ -85,6 +86,13 @@ bool is_http_url(const std::string& url) {
             g_uri_get_host(u) && *g_uri_get_host(u);
   g_uri_unref(u);
   return ok;
+}
+
+// Redirects are followed by the client; the address the answer finally came from must
+// still be HTTPS, so that a redirect cannot downgrade the transport.
+bool final_uri_ok(SoupMessage* msg, bool insecure) {
+  GUri* u = soup_message_get_uri(msg);
+  return insecure || (u && g_ascii_strcasecmp(g_uri_get_scheme(u), "https") == 0);
 }
 
 class UpdaterPlugin final : public fw::Plugin {
@@ -147,6 +155,7 @@ class UpdaterPlugin final : public fw::Plugin {
           GError* err = nullptr;
           GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(src), res, &err);
           const guint status = soup_message_get_status(c->msg);
+          const bool secure_end = final_uri_ok(c->msg, c->self->settings_.insecure);
           g_object_unref(c->msg);
           if (c->state.expired()) {
             if (body) g_bytes_unref(body);
@@ -162,6 +171,7 @@ class UpdaterPlugin final : public fw::Plugin {
           const char* p = static_cast<const char*>(g_bytes_get_data(body, &n));
           std::string text(p ? p : "", n);
           g_bytes_unref(body);
+          if (!secure_end) return c->reply->reject("updater: the update endpoint redirected to a non-HTTPS address");
           if (status < 200 || status > 299)
             return c->reply->reject("updater: the update endpoint answered status " + std::to_string(status));
           c->self->answer_check(text, *c->reply);
@@ -252,6 +262,7 @@ class UpdaterPlugin final : public fw::Plugin {
     d->channel = std::move(channel);
     d->reply = inv.reply;
     d->pubkey = settings_.pubkey;
+    d->insecure = settings_.insecure;
     d->keep = [this](std::uint32_t id, std::shared_ptr<Package> p) { packages_[id] = p; };
     d->message = soup_message_new(SOUP_METHOD_GET, update->url.c_str());
     if (!d->message) return inv.reply->reject("updater: invalid package address: " + update->url);
@@ -271,6 +282,8 @@ class UpdaterPlugin final : public fw::Plugin {
       return d->reply->reject("updater: download failed: " + m);
     }
     const guint status = soup_message_get_status(d->message);
+    if (!final_uri_ok(d->message, d->insecure))
+      return d->reply->reject("updater: the package address redirected to a non-HTTPS address");
     if (status < 200 || status > 299)
       return d->reply->reject("updater: the package address answered status " + std::to_string(status));
     SoupMessageHeaders* h = soup_message_get_response_headers(d->message);

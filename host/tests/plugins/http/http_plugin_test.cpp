@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <glib/gstdio.h>
+
 #include <vantrel/plugins/common/tls_trust.hpp>
 #include <vantrel/plugins/http.hpp>
 #include <vantrel/plugins/testing/loopback_server.hpp>
@@ -274,6 +276,9 @@ TEST_F(HttpPlugin, CookiesSurviveARestart) {
 
   const std::string jar = app.app_paths.local_data + "/.cookies";
   ASSERT_TRUE(g_file_test(jar.c_str(), G_FILE_TEST_EXISTS));
+  GStatBuf st;
+  ASSERT_EQ(g_stat(jar.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the cookie jar is readable by others";
   auto restarted = fresh_plugin();
   auto me = get(server.url("/me"), restarted.get());
   ASSERT_EQ(me->state, TestReply::State::Json) << me->error;

@@ -185,6 +185,13 @@ TEST_F(Updater, ClearErrorsForBrokenManifestsAndEndpoints) {
   EXPECT_EQ(call("check")->error, "updater: the update endpoint must use HTTPS: " + plain.url("/latest.json"));
   ts::drain_main_loop();
   EXPECT_EQ(plain.total_hits(), 0);
+
+  // A redirect cannot downgrade the transport either.
+  server.route("/moved", [&](SoupServerMessage* m) {
+    soup_server_message_set_redirect(m, 302, plain.url("/latest.json").c_str());
+  });
+  configure(server.url("/moved", "localhost"));
+  EXPECT_EQ(call("check")->error, "updater: the update endpoint redirected to a non-HTTPS address");
 }
 
 // ---- download and install
