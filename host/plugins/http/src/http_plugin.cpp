@@ -124,6 +124,18 @@ struct State {
   std::map<std::uint32_t, std::string> closed_bodies;  // body id -> "cancelled" / "read to its end"
   std::uint32_t next_id = 0;
 
+  // Ids only grow, so the oldest remembered ids are the first ones; a long run keeps
+  // only the recent ones.
+  static constexpr std::size_t kRemembered = 4096;
+  void mark_sent(std::uint32_t id) {
+    sent.insert(id);
+    if (sent.size() > kRemembered) sent.erase(sent.begin());
+  }
+  void mark_closed(std::uint32_t id, std::string why) {
+    closed_bodies[id] = std::move(why);
+    if (closed_bodies.size() > kRemembered) closed_bodies.erase(closed_bodies.begin());
+  }
+
   ~State() {
     for (auto& [id, r] : requests) g_cancellable_cancel(r->cancellable);
     bodies.clear();
@@ -282,7 +294,7 @@ class HttpPlugin final : public fw::Plugin {
     Request& r = *it->second;
     auto finish_with_error = [&](const std::string& msg) {
       auto reply = r.send_reply;
-      state->sent.insert(r.id);
+      state->mark_sent(r.id);
       state->requests.erase(ctx->id);
       reply->reject(msg);
     };
@@ -352,7 +364,7 @@ class HttpPlugin final : public fw::Plugin {
                    {"headers", std::move(headers)},
                    {"rid", body_id}};
     auto reply = r.send_reply;
-    state->sent.insert(r.id);
+    state->mark_sent(r.id);
     state->requests.erase(it);
     reply->resolve(std::move(answer));
   }
@@ -392,7 +404,7 @@ class HttpPlugin final : public fw::Plugin {
     if (b.pending_read) return inv.reply->reject("fetch_read_body: a read of body " + std::to_string(*id) + " is already running");
     if (!b.stream) {
       state_->bodies.erase(it);
-      state_->closed_bodies[*id] = "read to its end";
+      state_->mark_closed(*id, "read to its end");
       return inv.reply->resolve_bytes(Bytes{1});
     }
     b.pending_read = inv.reply;
@@ -419,7 +431,7 @@ class HttpPlugin final : public fw::Plugin {
       std::string msg = g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? kCancelled
                                                                                : std::string(err ? err->message : "read failed");
       state->bodies.erase(it);
-      state->closed_bodies[ctx->id] = "closed after a read error";
+      state->mark_closed(ctx->id, "closed after a read error");
       cleanup();
       if (reply) reply->reject(msg);
       return;
@@ -430,7 +442,7 @@ class HttpPlugin final : public fw::Plugin {
     if (n == 0) {
       chunk = {1};
       state->bodies.erase(it);
-      state->closed_bodies[ctx->id] = "read to its end";
+      state->mark_closed(ctx->id, "read to its end");
     } else {
       chunk.reserve(n + 1);
       chunk.assign(p, p + n);
@@ -464,7 +476,7 @@ class HttpPlugin final : public fw::Plugin {
     }
     auto pending = std::move(it->second->pending_read);
     state_->bodies.erase(it);  // cancels a running read and closes the stream
-    state_->closed_bodies[*id] = "cancelled";
+    state_->mark_closed(*id, "cancelled");
     if (pending) pending->reject(kCancelled);
     inv.reply->resolve(nullptr);
   }
