@@ -116,7 +116,6 @@ class UpdaterPlugin final : public fw::Plugin {
     if (s.contains("dangerousInsecureTransportProtocol") && s["dangerousInsecureTransportProtocol"].is_boolean())
       settings_.insecure = s["dangerousInsecureTransportProtocol"].get<bool>();
     if (s.contains("pubkey") && s["pubkey"].is_string()) settings_.pubkey = s["pubkey"].get<std::string>();
-    if (settings_.pubkey.empty()) settings_error_ = "updater: no public key configured";
     // A bad setting fails the updater's calls, not the start of the application.
     return std::nullopt;
   }
@@ -247,6 +246,8 @@ class UpdaterPlugin final : public fw::Plugin {
   // ---- download
   void download(fw::Invocation& inv) {
     if (!settings_error_.empty()) return inv.reply->reject(settings_error_);
+    // Without a key nothing could be verified, so nothing is downloaded.
+    if (settings_.pubkey.empty()) return inv.reply->reject("updater: no public key configured");
     auto rid = arg_id(inv.args, "rid");
     if (!rid) return inv.reply->reject("updater: download: " + rid.error());
     auto update = lookup(updates_, *rid);

@@ -331,4 +331,14 @@ TEST(UpdaterSettings, MissingSettingsFailTheCallsNotTheStart) {
   EXPECT_EQ(c.reply->error, "updater: no updater settings in the configuration");
 }
 
+TEST_F(Updater, WithoutAPublicKeyNothingIsDownloaded) {
+  app.ctx.config.plugins["updater"]["pubkey"] = "";
+  plugin = plugins::make_updater_plugin();
+  ASSERT_EQ(plugin->setup(app), std::nullopt);
+  offer(sign(package, false));
+  auto update = check_update();
+  EXPECT_EQ(download(update->json["rid"])->error, "updater: no public key configured");
+  EXPECT_EQ(server.hits("/pkg"), 0);
+}
+
 }  // namespace
