@@ -266,3 +266,29 @@ test('going offline warns, and the browser context menu never opens', async ({ p
   await expect(page.getByText("You're offline")).toBeVisible();
   await context.setOffline(false);
 });
+
+test('a page opened at the trading hand-over address unlocks trading with the handed-over token', async ({ page, context }) => {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+  await page.getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(budi.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('trading-unlocked')).toBeVisible();
+  const token = await page.evaluate(() => sessionStorage.getItem('app-tjid'));
+  expect(token).toBeTruthy();
+
+  const second = await context.newPage();
+  await second.goto(`${sim.baseUrl}/?trade=${encodeURIComponent(token!)}`);
+  await expectSignedIn(second, 'Budi Santoso');
+  await expect(second.getByTestId('trading-unlocked')).toBeVisible();
+  expect(await second.evaluate(() => sessionStorage.getItem('app-tjid'))).toBeTruthy();
+
+  // Without the hand-over a new tab starts with trading locked.
+  const third = await context.newPage();
+  await third.goto(sim.baseUrl + '/');
+  await expectSignedIn(third, 'Budi Santoso');
+  await expect(third.getByRole('button', { name: 'Start Trading' })).toBeVisible();
+});
