@@ -37,7 +37,7 @@ void printDemoUsers() {
 void usage() {
   std::fprintf(stderr,
                "usage: vantrel-sim [--port N] [--host ADDR] [--seed N] [--static DIR] [--data DIR]\n"
-               "                   [--print-demo-users] [--quiet]\n");
+               "                   [--market-interval MS] [--market-status 0-7] [--print-demo-users] [--quiet]\n");
 }
 
 bool parseUnsigned(std::string_view text, unsigned long long max, unsigned long long& out) {
@@ -86,6 +86,14 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return usage(), 2;
       options.dataDir = v;
+    } else if (arg == "--market-interval") {
+      const char* v = value();
+      if (!v || !parseUnsigned(v, 60000, n) || (n != 0 && n < 10)) return usage(), 2;
+      options.marketIntervalMs = static_cast<unsigned>(n);
+    } else if (arg == "--market-status") {
+      const char* v = value();
+      if (!v || !parseUnsigned(v, 7, n)) return usage(), 2;
+      options.marketStatus = static_cast<int>(n);
     } else if (arg == "--print-demo-users") {
       printDemoUsers();
       return 0;

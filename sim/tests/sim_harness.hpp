@@ -5,7 +5,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
@@ -46,6 +49,10 @@ public:
   Answer login(const std::string& username, const std::string& password);
   std::string accessToken(const std::string& username, const std::string& password);
   std::string tradingToken(const std::string& access, const std::string& pin);
+  // A one-time stream key ("market" with the access token, "trade" with the trading token).
+  std::string socketKey(const std::string& kind, const std::string& bearer);
+  // "ws://127.0.0.1:<port>" + path.
+  std::string wsUrl(const std::string& path) const { return "ws" + baseUrl_.substr(4) + path; }
 
 private:
   std::thread thread_;
@@ -56,5 +63,41 @@ private:
 };
 
 std::string encrypt(const std::string& plain);
+
+// A WebSocket client on its own main context, driven only while a call waits on it.
+class WsClient {
+public:
+  struct Result {
+    std::unique_ptr<WsClient> client;  // null when the handshake failed
+    unsigned status = 0;               // the HTTP status of a refused handshake
+    std::string error;
+  };
+  static Result connect(const std::string& url, const std::string& origin = "");
+  ~WsClient();
+
+  void send(const std::string& text);
+  // The next text frame that `match` accepts (all frames before it are kept in seen()); nothing when the
+  // connection closed first or nothing arrived within a generous safety cap.
+  std::optional<std::string> next(const std::function<bool(const std::string&)>& match = {});
+  // Sends "ping" and waits for "pong", so everything sent before has been read by the server.
+  bool sync();
+  bool waitClosed();
+  bool closed() const { return closed_; }
+  const std::vector<std::string>& seen() const { return seen_; }
+  void clearSeen() { seen_.clear(); pos_ = 0; }
+
+private:
+  WsClient() = default;
+  bool iterateUntil(const std::function<bool()>& done);
+  static void onMessage(SoupWebsocketConnection*, gint type, GBytes* message, gpointer self);
+  static void onClosed(SoupWebsocketConnection*, gpointer self);
+
+  GMainContext* context_ = nullptr;
+  SoupSession* session_ = nullptr;
+  SoupWebsocketConnection* ws_ = nullptr;
+  std::vector<std::string> seen_;
+  std::size_t pos_ = 0;
+  bool closed_ = false;
+};
 
 }  // namespace simtest

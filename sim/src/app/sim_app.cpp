@@ -1,5 +1,7 @@
 #include "app/sim_app.hpp"
 
+#include "stream/frames.hpp"
+
 namespace sim {
 using server::fail;
 using server::Guard;
@@ -16,6 +18,8 @@ SimApp::SimApp(SimOptions options)
       keys_(clock_, random_),
       identity_(identity::IdentityArea::Deps{clock_, random_, tokens_, keys_, options_.passphrase,
                                              [this] { return http_.baseUrl(); }}),
+      market_(clock_, marketSeed()),
+      catalog_(catalog::CatalogArea::Deps{clock_, market_, [this] { return http_.baseUrl(); }}),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -24,9 +28,119 @@ SimApp::SimApp(SimOptions options)
             if (!info) return std::nullopt;
             return server::Principal{info->username, info->sessionId};
           },
-          [this] { return clock_.now(); }, options_.quiet}) {
+          [this] { return clock_.now(); }, options_.quiet}),
+      streams_(keys_, [this] { return clock_.now(); }) {
   identity_.registerRoutes(api_, control_, site_);
+  catalog_.registerRoutes(api_, control_);
+  streams_.attach(http_);
+  streams_.registerControl(control_);
   registerControl();
+  registerMarketControl();
+  wireMarket();
+  if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
+  runMarket(options_.marketIntervalMs);
+}
+
+SimApp::~SimApp() { runMarket(0); }
+
+void SimApp::wireMarket() {
+  market::MarketEvents ev;
+  ev.price = [this](const market::Quote& q) { streams_.publish("price", q.code, stream::priceFrame(q)); };
+  ev.book = [this](const market::BookChange& c) {
+    const auto* q = market_.quote(c.code);
+    if (q) streams_.publish("order_book", c.code, stream::orderBookFrame(c, *q, market_.book(c.code)));
+  };
+  ev.trade = [this](const market::Trade& t) { streams_.publish("trade", t.code, stream::tradeFrame(t)); };
+  ev.status = [this](market::Status cur, market::Status prev) { streams_.publishStatus(stream::statusFrame(cur, prev)); };
+  market_.setEvents(std::move(ev));
+
+  // Bench traffic: price, trade and order-book frames in turn over the listed stocks, at their current prices.
+  streams_.setFloodFrame([this](std::uint64_t i) {
+    const auto& codes = market_.stockCodes();
+    const std::string& code = codes[(i / 3) % codes.size()];
+    const market::Quote& q = *market_.quote(code);
+    switch (i % 3) {
+      case 0: return stream::priceFrame(q);
+      case 1: {
+        market::Trade t;
+        t.id = static_cast<std::int64_t>(1000000000 + i);
+        t.code = code;
+        t.action = (i & 8) ? 'B' : 'S';
+        t.time = "10:00:00";
+        t.lot = static_cast<std::int64_t>(1 + i % 50);
+        t.price = q.current;
+        t.change = q.change();
+        t.changeP = q.changePercent();
+        return stream::tradeFrame(t);
+      }
+      default: {
+        const market::Book* b = market_.book(code);
+        market::BookChange c;
+        c.code = code;
+        c.summary = true;
+        if (b && !b->bids.empty()) {
+          c.bids = true;
+          c.bidLevels.push_back(b->bids.front());
+        }
+        return stream::orderBookFrame(c, q, b);
+      }
+    }
+  });
+}
+
+void SimApp::runMarket(unsigned intervalMs) {
+  if (marketTimer_) {
+    g_source_destroy(marketTimer_);
+    g_source_unref(marketTimer_);
+    marketTimer_ = nullptr;
+  }
+  marketIntervalMs_ = intervalMs;
+  if (intervalMs == 0) return;
+  marketTimer_ = g_timeout_source_new(intervalMs);
+  g_source_set_callback(marketTimer_, &SimApp::onMarketTick, this, nullptr);
+  g_source_attach(marketTimer_, g_main_context_get_thread_default());
+}
+
+gboolean SimApp::onMarketTick(gpointer self) {
+  static_cast<SimApp*>(self)->market_.step();
+  return G_SOURCE_CONTINUE;
+}
+
+void SimApp::registerMarketControl() {
+  auto describe = [this] {
+    return Json{{"status", static_cast<int>(market_.status())},
+                {"prev", static_cast<int>(market_.prevStatus())},
+                {"pinned", market_.pinned()},
+                {"trades", market_.tradeCount()},
+                {"intervalMs", marketIntervalMs_}};
+  };
+  control_.get("/market/state", Guard::None, [describe](Request&) { return ok(describe()); });
+  control_.post("/market/status", Guard::None, [this, describe](Request& req) {
+    if (!req.json.is_object()) return fail(400, "a JSON object is required");
+    if (req.json.value("schedule", false)) {
+      market_.followSchedule();
+      return ok(describe(), "Following the trading-day schedule");
+    }
+    if (!req.json.contains("current") || !req.json["current"].is_number_integer()) return fail(400, "current is required");
+    const int current = req.json["current"].get<int>();
+    if (current < 0 || current > 7) return fail(400, "current must be 0 to 7");
+    market_.pinStatus(static_cast<market::Status>(current));
+    return ok(describe(), "Status set");
+  });
+  control_.post("/market/step", Guard::None, [this, describe](Request& req) {
+    const int count = req.json.is_object() ? req.json.value("count", 1) : 1;
+    if (count < 1 || count > 10000) return fail(400, "count must be 1 to 10000");
+    for (int i = 0; i < count; ++i) market_.step();
+    return ok(describe(), "Stepped");
+  });
+  control_.post("/market/run", Guard::None, [this, describe](Request& req) {
+    if (!req.json.is_object() || !req.json.contains("intervalMs") || !req.json["intervalMs"].is_number_unsigned())
+      return fail(400, "intervalMs is required (0 pauses)");
+    const unsigned ms = req.json["intervalMs"].get<unsigned>();
+    if (ms != 0 && (ms < 10 || ms > 60000)) return fail(400, "intervalMs must be 0 or 10 to 60000");
+    runMarket(ms);
+    return ok(describe(), ms ? "Running" : "Paused");
+  });
 }
 
 std::variant<unsigned, std::string> SimApp::listen() { return http_.listen(options_.host, options_.port); }
@@ -38,6 +152,9 @@ void SimApp::reset() {
   tokens_.reset();
   keys_.reset();
   identity_.reset();
+  streams_.reset();
+  market_.reset(marketSeed());
+  if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 
 void SimApp::registerControl() {

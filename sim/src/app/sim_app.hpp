@@ -4,15 +4,18 @@
 #include <string>
 #include <variant>
 
+#include "catalog/catalog_api.hpp"
 #include "core/clock.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
+#include "market/market.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
 #include "server/static_files.hpp"
+#include "stream/hub.hpp"
 
 namespace sim {
 
@@ -24,12 +27,17 @@ struct SimOptions {
   std::string dataDir;
   bool quiet = false;
   std::string passphrase;  // the shared sign-in passphrase
+  unsigned marketIntervalMs = 1000;  // one market step this often; 0: only when stepped through the control surface
+  std::optional<int> marketStatus;   // pins the session state instead of following the Jakarta schedule
 };
 
 // Everything sim holds, wired together. Lives on the thread whose GLib main loop serves it.
 class SimApp {
 public:
   explicit SimApp(SimOptions options);
+  ~SimApp();
+  SimApp(const SimApp&) = delete;
+  SimApp& operator=(const SimApp&) = delete;
   std::variant<unsigned, std::string> listen();
   const std::string& baseUrl() const { return http_.baseUrl(); }
   // Back to the state right after start: accounts, tokens, keys, codes, scenarios, clock.
@@ -37,9 +45,16 @@ public:
 
   server::HttpServer& http() { return http_; }
   identity::KeyRegistry& keys() { return keys_; }
+  market::Market& market() { return market_; }
+  stream::StreamHub& streams() { return streams_; }
 
 private:
   void registerControl();
+  void registerMarketControl();
+  void wireMarket();
+  void runMarket(unsigned intervalMs);
+  static gboolean onMarketTick(gpointer self);
+  std::uint64_t marketSeed() const { return seed_ ^ 0x9e3779b97f4a7c15ULL; }
 
   SimOptions options_;
   std::uint64_t seed_;
@@ -53,7 +68,13 @@ private:
   identity::TokenService tokens_;
   identity::KeyRegistry keys_;
   identity::IdentityArea identity_;
+  market::Market market_;
+  catalog::CatalogArea catalog_;
   server::HttpServer http_;
+  // After the server, so that its connections close first.
+  stream::StreamHub streams_;
+  GSource* marketTimer_ = nullptr;
+  unsigned marketIntervalMs_ = 0;
 };
 
 }  // namespace sim

@@ -114,18 +114,15 @@ void HttpServer::onRequest(SoupServer*, SoupServerMessage* msg, const char*, GHa
   static_cast<HttpServer*>(self)->handle(msg, query);
 }
 
-void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
+std::optional<Request> HttpServer::readRequest(SoupServerMessage* msg, GHashTable* query, std::string& path) {
   Request req;
   req.method = soup_server_message_get_method(msg);
   GUri* uri = soup_server_message_get_uri(msg);
   const char* rawPath = g_uri_get_path(uri);
   // An escaped "/" inside a segment is refused rather than turned into a separator.
   std::unique_ptr<gchar, GFree> decoded(g_uri_unescape_string(rawPath ? rawPath : "/", "/"));
-  if (!decoded) {
-    write(msg, fail(400, "Bad Request"));
-    return;
-  }
-  const std::string path = decoded.get();
+  if (!decoded) return std::nullopt;
+  path = decoded.get();
 
   SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
   SoupMessageHeadersIter it;
@@ -157,6 +154,17 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
   }
   const std::string auth = req.header("authorization");
   if (auth.size() >= 7 && lower(auth.substr(0, 7)) == "bearer ") req.bearer = auth.substr(7);
+  return req;
+}
+
+void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
+  std::string path;
+  auto parsed = readRequest(msg, query, path);
+  if (!parsed) {
+    write(msg, fail(400, "Bad Request"));
+    return;
+  }
+  Request& req = *parsed;
 
   // A page elsewhere that points a name of its own at this machine must not reach sim: only loopback names.
   if (!hostAllowed(req.header("host"))) {
@@ -275,6 +283,56 @@ void HttpServer::onDelayDestroy(gpointer data) {
   g_source_unref(p->source);
   g_object_unref(p->msg);
   delete p;
+}
+
+}  // namespace sim::server
+
+namespace sim::server {
+
+bool HttpServer::streamOriginAllowed(const std::string& origin) {
+  return origin.empty() || origin == "app://localhost" || originAllowed(origin);
+}
+
+void HttpServer::addStream(const std::string& path, Admit admit, Open open) {
+  auto route = std::make_unique<StreamRoute>(StreamRoute{this, path, std::move(admit), std::move(open)});
+  soup_server_add_handler(server_, path.c_str(), &HttpServer::onStreamRequest, route.get(), nullptr);
+  soup_server_add_websocket_handler(server_, path.c_str(), nullptr, nullptr, &HttpServer::onStreamOpen, route.get(),
+                                    nullptr);
+  streams_.push_back(std::move(route));
+}
+
+void HttpServer::onStreamRequest(SoupServer*, SoupServerMessage* msg, const char* rawPath, GHashTable* query,
+                                 gpointer data) {
+  auto* route = static_cast<StreamRoute*>(data);
+  HttpServer* self = route->self;
+  std::string path;
+  auto parsed = readRequest(msg, query, path);
+  // Paths that merely start with the stream's name belong to the ordinary routes.
+  if (!parsed || path != route->path) {
+    (void)rawPath;
+    self->handle(msg, query);
+    return;
+  }
+  const Request& req = *parsed;
+  std::optional<Response> refusal;
+  // A stream handshake bypasses the ordinary handler, so it repeats the loopback checks here.
+  if (!hostAllowed(req.header("host"))) {
+    refusal = fail(421, "Misdirected Request");
+  } else if (!streamOriginAllowed(req.header("origin"))) {
+    refusal = fail(403, "Forbidden");
+  } else if (req.method != "GET" || lower(req.header("upgrade")) != "websocket") {
+    refusal = fail(400, "WebSocket handshake expected");
+  } else {
+    refusal = route->admit(req, msg);
+  }
+  if (!self->parts_.quiet)
+    std::fprintf(stderr, "%s %s %u\n", req.method.c_str(), path.c_str(), refusal ? refusal->status : 101u);
+  if (refusal) write(msg, *refusal);
+}
+
+void HttpServer::onStreamOpen(SoupServer*, SoupServerMessage* msg, const char*, SoupWebsocketConnection* ws,
+                              gpointer data) {
+  static_cast<StreamRoute*>(data)->open(msg, ws);
 }
 
 }  // namespace sim::server

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +43,15 @@ public:
   // For areas that add WebSocket handlers of their own.
   SoupServer* soup() const { return server_; }
 
+  // A WebSocket endpoint at exactly `path`. The handshake passes the loopback Host and Origin checks, then
+  // `admit`, which answers a refusal (sent instead of the upgrade) or nothing; `open` gets the connection
+  // (not yet referenced: take a reference to keep it). `admit` may tag the message for `open`.
+  using Admit = std::function<std::optional<Response>(const Request&, SoupServerMessage*)>;
+  using Open = std::function<void(SoupServerMessage*, SoupWebsocketConnection*)>;
+  void addStream(const std::string& path, Admit admit, Open open);
+  // Origins a stream handshake may come from: none (not a browser), loopback pages, the desktop host's page.
+  static bool streamOriginAllowed(const std::string& origin);
+
   // Whether a page from this origin may call the API from the browser (loopback origins only).
   static bool originAllowed(const std::string& origin);
   // Whether the Host header names this machine's loopback (a guard against names rebound to it).
@@ -48,6 +59,18 @@ public:
 
 private:
   struct Pending;
+  struct StreamRoute {
+    HttpServer* self;
+    std::string path;
+    Admit admit;
+    Open open;
+  };
+  static void onStreamRequest(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query,
+                              gpointer route);
+  static void onStreamOpen(SoupServer*, SoupServerMessage* msg, const char* path, SoupWebsocketConnection* ws,
+                           gpointer route);
+  // The request as the routers see it; nothing when its path does not decode.
+  static std::optional<Request> readRequest(SoupServerMessage* msg, GHashTable* query, std::string& path);
   static void onRequest(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer self);
   static gboolean onDelayDone(gpointer pending);
   static void onDelayDestroy(gpointer pending);
@@ -63,6 +86,7 @@ private:
   GMainContext* context_ = nullptr;
   std::string baseUrl_;
   std::set<Pending*> pending_;
+  std::vector<std::unique_ptr<StreamRoute>> streams_;
 };
 
 }  // namespace sim::server

@@ -1,0 +1,367 @@
+#include "market/market.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace sim::market {
+namespace {
+
+constexpr int kJakartaOffsetSeconds = 7 * 3600;
+
+// More lots rest on cheap stocks than on expensive ones.
+std::int64_t lotScale(std::int64_t price) { return std::max<std::int64_t>(1, 2000 / std::max<std::int64_t>(price, 1)); }
+
+bool inSession(Status s) { return s == Status::FirstSession || s == Status::SecondSession; }
+bool inAuction(Status s) { return s == Status::PreOpen || s == Status::PreClose || s == Status::RandomClose; }
+
+std::int64_t clampTo(std::int64_t p, const Limits& l) { return std::clamp(p, l.arb, l.ara); }
+
+}  // namespace
+
+Status scheduledStatus(int weekday, int m) {
+  if (weekday == 0 || weekday == 6) return Status::Closed;
+  const bool friday = weekday == 5;
+  if (m < 8 * 60 + 45) return Status::Closed;
+  if (m < 8 * 60 + 58) return Status::PreOpen;
+  if (m < 9 * 60) return Status::Break;  // matching of the opening auction
+  if (m < (friday ? 11 * 60 + 30 : 12 * 60)) return Status::FirstSession;
+  if (m < (friday ? 14 * 60 : 13 * 60 + 30)) return Status::Break;
+  if (m < 15 * 60 + 50) return Status::SecondSession;
+  if (m < 15 * 60 + 58) return Status::PreClose;
+  if (m < 16 * 60) return Status::RandomClose;
+  if (m < 16 * 60 + 15) return Status::PostTrade;
+  return Status::Closed;
+}
+
+std::int64_t Book::totalLot(bool bid) const {
+  std::int64_t t = 0;
+  for (const auto& l : bid ? bids : offers) t += l.lot;
+  return t;
+}
+
+std::int64_t Book::totalFreq(bool bid) const {
+  std::int64_t t = 0;
+  for (const auto& l : bid ? bids : offers) t += l.freq;
+  return t;
+}
+
+double Quote::changePercent() const {
+  if (prev <= 0) return 0;
+  return std::fabs(change()) / static_cast<double>(prev) * 100.0;
+}
+
+double Quote::avg() const { return vol > 0 ? val / (static_cast<double>(vol) * kLotShares) : 0; }
+
+Market::Market(Clock& clock, std::uint64_t seed) : clock_(clock), random_(seed) { build(); }
+
+void Market::reset(std::uint64_t seed) {
+  random_.reseed(seed);
+  pinned_ = false;
+  nextTradeId_ = 1;
+  build();
+}
+
+std::int64_t Market::uniform(std::int64_t lo, std::int64_t hi) {
+  if (hi <= lo) return lo;
+  return lo + static_cast<std::int64_t>(random_.next() % static_cast<std::uint64_t>(hi - lo + 1));
+}
+
+double Market::unit() { return static_cast<double>(random_.next() >> 11) / 9007199254740992.0; }
+
+void Market::build() {
+  stocks_.clear();
+  indices_.clear();
+  stockCodes_.clear();
+  for (const auto& l : listings()) {
+    StockState s{&l, {}, {}};
+    Quote& q = s.quote;
+    q.code = l.code;
+    q.prev = l.prevClose;
+    q.limits = limitsFor(l.prevClose, l.accel ? 1 : 50);
+    if (l.suspend) {
+      q.current = q.prev;
+    } else {
+      q.open = clampTo(stepTicks(q.prev, static_cast<int>(uniform(-3, 3))), q.limits);
+      q.current = clampTo(stepTicks(q.open, static_cast<int>(uniform(-4, 4))), q.limits);
+      q.high = clampTo(stepTicks(std::max(q.open, q.current), static_cast<int>(uniform(0, 2))), q.limits);
+      q.low = clampTo(stepTicks(std::min(q.open, q.current), -static_cast<int>(uniform(0, 2))), q.limits);
+      q.vol = uniform(500, 40000) * lotScale(q.prev);
+      q.val = static_cast<double>(q.vol) * kLotShares * static_cast<double>(q.open + q.current) / 2.0;
+      q.freq = q.vol / uniform(5, 30) + 1;
+      rebuild(s, unit() < 0.5 ? 'B' : 'S', nullptr);
+    }
+    stockCodes_.push_back(l.code);
+    stocks_.emplace(l.code, std::move(s));
+  }
+  for (const auto& idx : indices()) {
+    IndexState st{&idx, {}};
+    st.quote.code = idx.code;
+    st.quote.index = true;
+    st.quote.prev = idx.prevClose;
+    indices_.emplace(idx.code, std::move(st));
+  }
+  recomputeIndices();
+  for (auto& [code, st] : indices_) {
+    // The day so far: open near the previous close, high and low around both.
+    auto& q = st.quote;
+    q.open = q.prev + (q.current - q.prev) / 3;
+    q.high = std::max({q.open, q.current, q.prev});
+    q.low = std::min({q.open, q.current, q.prev});
+  }
+  status_ = prevStatus_ = scheduledNow();
+}
+
+std::string Market::timeText() const {
+  const auto t = std::chrono::system_clock::to_time_t(clock_.wallNow()) + kJakartaOffsetSeconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+Status Market::scheduledNow() const {
+  const auto t = std::chrono::system_clock::to_time_t(clock_.wallNow()) + kJakartaOffsetSeconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return scheduledStatus(tm.tm_wday, tm.tm_hour * 60 + tm.tm_min);
+}
+
+void Market::refreshStatus() {
+  if (!pinned_) setStatus(scheduledNow());
+}
+
+void Market::setStatus(Status s) {
+  if (s == status_) return;
+  prevStatus_ = status_;
+  status_ = s;
+  if (inSession(s)) {
+    // Continuous trading has no auction figures.
+    for (auto& [code, st] : stocks_) {
+      if (st.book.theo == Theo{}) continue;
+      st.book.theo = Theo{};
+      BookChange c;
+      c.code = code;
+      c.theo = true;
+      if (events_.book) events_.book(c);
+    }
+  }
+  if (events_.status) events_.status(status_, prevStatus_);
+}
+
+void Market::pinStatus(Status s) {
+  pinned_ = true;
+  setStatus(s);
+}
+
+void Market::followSchedule() {
+  pinned_ = false;
+  refreshStatus();
+}
+
+void Market::step() {
+  refreshStatus();
+  if (inSession(status_)) {
+    for (const auto& code : stockCodes_) {
+      auto& s = stocks_.at(code);
+      if (s.listing->suspend) continue;
+      // Full-call-auction stocks match less often.
+      const double chance = s.listing->fca ? 0.1 : 0.3;
+      if (unit() < chance) {
+        trade(s);
+      } else if (unit() < 0.2) {
+        shuffleQueue(s);
+      }
+    }
+    recomputeIndices();
+  } else if (inAuction(status_)) {
+    for (const auto& code : stockCodes_) {
+      auto& s = stocks_.at(code);
+      if (!s.listing->suspend && unit() < 0.3) auction(s);
+    }
+  }
+}
+
+void Market::trade(StockState& s) {
+  Quote& q = s.quote;
+  // A gentle pull back towards the previous close keeps prices off the limits most of the time.
+  const double span = static_cast<double>(std::max<std::int64_t>(1, q.current >= q.prev ? q.limits.ara - q.prev
+                                                                                          : q.prev - q.limits.arb));
+  const double rel = static_cast<double>(q.current - q.prev) / span;  // -1 .. 1
+  const double up = 0.4 - 0.25 * rel;
+  const double r = unit();
+  const int dir = r < up ? 1 : (r < 0.8 ? -1 : 0);
+  const int ticks = unit() < 0.15 ? 2 : 1;
+  const std::int64_t price = clampTo(stepTicks(q.current, dir * ticks), q.limits);
+  char action = dir > 0 ? 'B' : dir < 0 ? 'S' : (unit() < 0.5 ? 'B' : 'S');
+  if (price == q.limits.ara) action = 'B';
+  if (price == q.limits.arb) action = 'S';
+  const std::int64_t lot = uniform(1, 60) * (unit() < 0.1 ? 10 : 1) * std::max<std::int64_t>(1, lotScale(price) / 4);
+
+  q.current = price;
+  if (q.open == 0) q.open = price;
+  q.high = q.high == 0 ? price : std::max(q.high, price);
+  q.low = q.low == 0 ? price : std::min(q.low, price);
+  q.vol += lot;
+  q.val += static_cast<double>(lot) * kLotShares * static_cast<double>(price);
+  q.freq += 1;
+
+  Trade t;
+  t.id = nextTradeId_++;
+  t.code = q.code;
+  t.action = action;
+  t.time = timeText();
+  t.lot = lot;
+  t.price = price;
+  t.change = q.change();
+  t.changeP = q.changePercent();
+
+  BookChange c;
+  c.code = q.code;
+  c.summary = true;
+  rebuild(s, action, &c);
+  if (events_.trade) events_.trade(t);
+  if (events_.price) events_.price(q);
+  if (events_.book) events_.book(c);
+}
+
+void Market::shuffleQueue(StockState& s) {
+  const bool bid = unit() < 0.5;
+  auto& side = bid ? s.book.bids : s.book.offers;
+  if (side.empty()) return;
+  auto& level = side[static_cast<std::size_t>(uniform(0, static_cast<std::int64_t>(side.size()) - 1))];
+  const std::int64_t delta = uniform(1, 40) * lotScale(level.price);
+  level.lot = unit() < 0.5 ? level.lot + delta : std::max<std::int64_t>(1, level.lot - delta);
+  level.freq = std::max<std::int64_t>(1, level.freq + (unit() < 0.5 ? 1 : -1));
+  BookChange c;
+  c.code = s.quote.code;
+  (bid ? c.bids : c.offers) = true;
+  (bid ? c.bidLevels : c.offerLevels).push_back(level);
+  if (events_.book) events_.book(c);
+}
+
+void Market::auction(StockState& s) {
+  const Quote& q = s.quote;
+  Theo& t = s.book.theo;
+  t.price = clampTo(stepTicks(q.current, static_cast<int>(uniform(-2, 2))), q.limits);
+  t.volume = uniform(10, 2000) * lotScale(t.price) * kLotShares;
+  t.bbPrice = t.price;
+  t.bbVolume = uniform(1, 300) * lotScale(t.price) * kLotShares;
+  t.boPrice = std::min(stepTicks(t.price, 1), q.limits.ara);
+  t.boVolume = uniform(1, 300) * lotScale(t.price) * kLotShares;
+  BookChange c;
+  c.code = q.code;
+  c.theo = true;
+  if (events_.book) events_.book(c);
+}
+
+Level Market::freshLevel(const StockState&, std::int64_t price) {
+  Level l;
+  l.price = price;
+  l.lot = uniform(5, 400) * lotScale(price);
+  l.freq = std::max<std::int64_t>(1, l.lot / uniform(10, 60));
+  return l;
+}
+
+void Market::rebuild(StockState& s, char lastAction, BookChange* change) {
+  const Quote& q = s.quote;
+  const std::int64_t bestBid = lastAction == 'S' ? q.current : stepTicks(q.current, -1);
+  const std::int64_t bestOffer = lastAction == 'B' ? q.current : stepTicks(q.current, 1);
+  auto layout = [&](const std::vector<Level>& old, std::int64_t best, int dir) {
+    std::vector<Level> side;
+    std::int64_t p = best;
+    for (int i = 0; i < kBookDepth; ++i) {
+      if (p < q.limits.arb || p > q.limits.ara) break;
+      const auto it = std::find_if(old.begin(), old.end(), [&](const Level& l) { return l.price == p; });
+      Level l = it != old.end() ? *it : freshLevel(s, p);
+      if (it != old.end() && unit() < 0.25) {
+        l.lot = std::max<std::int64_t>(1, l.lot + uniform(-l.lot / 3, l.lot / 3));
+        l.freq = std::max<std::int64_t>(1, l.freq + uniform(-2, 2));
+      }
+      side.push_back(l);
+      const std::int64_t next = stepTicks(p, dir);
+      if (next == p) break;
+      p = next;
+    }
+    return side;
+  };
+  auto diff = [](const std::vector<Level>& old, const std::vector<Level>& now, std::vector<Level>& out) {
+    for (const auto& l : old)
+      if (std::none_of(now.begin(), now.end(), [&](const Level& n) { return n.price == l.price; }))
+        out.push_back(Level{l.price, 0, 0});
+    for (const auto& l : now) {
+      const auto it = std::find_if(old.begin(), old.end(), [&](const Level& o) { return o.price == l.price; });
+      if (it == old.end() || !(*it == l)) out.push_back(l);
+    }
+  };
+  auto bids = layout(s.book.bids, bestBid, -1);
+  auto offers = layout(s.book.offers, bestOffer, 1);
+  if (change) {
+    diff(s.book.bids, bids, change->bidLevels);
+    diff(s.book.offers, offers, change->offerLevels);
+    change->bids = !change->bidLevels.empty();
+    change->offers = !change->offerLevels.empty();
+  }
+  s.book.bids = std::move(bids);
+  s.book.offers = std::move(offers);
+}
+
+void Market::recomputeIndices() {
+  for (auto& [code, st] : indices_) {
+    double rel = 0;
+    std::int64_t vol = 0, freq = 0;
+    double val = 0;
+    int n = 0;
+    for (const auto& m : st.listing->members) {
+      const auto& q = stocks_.at(m).quote;
+      if (q.prev <= 0) continue;
+      rel += static_cast<double>(q.current - q.prev) / static_cast<double>(q.prev);
+      vol += q.vol;
+      val += q.val;
+      freq += q.freq;
+      ++n;
+    }
+    auto& q = st.quote;
+    const std::int64_t before = q.current;
+    q.current = n ? static_cast<std::int64_t>(std::llround(static_cast<double>(q.prev) * (1 + rel / n))) : q.prev;
+    q.vol = vol;
+    q.val = val;
+    q.freq = freq;
+    if (q.open != 0) {
+      q.high = std::max(q.high, q.current);
+      q.low = std::min(q.low, q.current);
+    }
+    if (before != 0 && before != q.current) {
+      if (events_.price) events_.price(q);
+      BookChange c;
+      c.code = code;
+      c.summary = true;
+      if (events_.book) events_.book(c);
+    }
+  }
+}
+
+const Quote* Market::quote(const std::string& code) const {
+  if (const auto it = stocks_.find(code); it != stocks_.end()) return &it->second.quote;
+  if (const auto it = indices_.find(code); it != indices_.end()) return &it->second.quote;
+  return nullptr;
+}
+
+const Book* Market::book(const std::string& code) const {
+  const auto it = stocks_.find(code);
+  return it == stocks_.end() ? nullptr : &it->second.book;
+}
+
+const Listing* Market::listing(const std::string& code) const {
+  const auto it = stocks_.find(code);
+  return it == stocks_.end() ? nullptr : it->second.listing;
+}
+
+const IndexListing* Market::indexListing(const std::string& code) const {
+  const auto it = indices_.find(code);
+  return it == indices_.end() ? nullptr : it->second.listing;
+}
+
+}  // namespace sim::market

@@ -1,0 +1,159 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/random.hpp"
+#include "market/instruments.hpp"
+#include "market/ticks.hpp"
+
+namespace sim::market {
+
+// The exchange's session states, as the stream and the REST answers number them.
+enum class Status : int {
+  Closed = 0,
+  Break = 1,
+  PreOpen = 2,
+  FirstSession = 3,
+  SecondSession = 4,
+  PreClose = 5,
+  RandomClose = 6,
+  PostTrade = 7,
+};
+// Where the trading day stands at a time of day in Jakarta (minutes after midnight, weekday 0 = Sunday).
+Status scheduledStatus(int weekday, int minuteOfDay);
+
+struct Level {
+  std::int64_t price = 0;
+  std::int64_t lot = 0;
+  std::int64_t freq = 0;
+  bool operator==(const Level&) const = default;
+};
+
+struct Theo {
+  std::int64_t price = 0, volume = 0, bbPrice = 0, bbVolume = 0, boPrice = 0, boVolume = 0;
+  bool operator==(const Theo&) const = default;
+};
+
+struct Book {
+  std::vector<Level> bids;    // best (highest) first
+  std::vector<Level> offers;  // best (lowest) first
+  Theo theo;
+  std::int64_t totalLot(bool bid) const;
+  std::int64_t totalFreq(bool bid) const;
+};
+
+// One instrument's day: a stock, or an index (prices scaled by kIndexScale, no book levels).
+struct Quote {
+  std::string code;
+  bool index = false;
+  std::int64_t prev = 0, current = 0, open = 0, high = 0, low = 0;
+  Limits limits;
+  std::int64_t vol = 0;   // lots
+  double val = 0;         // Rupiah
+  std::int64_t freq = 0;  // trades
+  double change() const { return static_cast<double>(current - prev); }
+  // |change| / prev x 100; 0 without a previous close.
+  double changePercent() const;
+  double avg() const;
+};
+
+struct Trade {
+  std::int64_t id = 0;
+  std::string code;
+  char action = 'B';  // 'B' buyer took the offer, 'S' seller hit the bid
+  std::string time;   // "HH:MM:SS", Jakarta time
+  std::int64_t lot = 0;
+  std::int64_t price = 0;
+  double change = 0;   // against the previous close
+  double changeP = 0;  // magnitude, percent
+};
+
+// What changed in one book: levels given are new or changed, a lot of 0 removes the price.
+struct BookChange {
+  std::string code;
+  bool bids = false, offers = false, summary = false, theo = false;
+  std::vector<Level> bidLevels, offerLevels;
+};
+
+struct MarketEvents {
+  std::function<void(const Quote&)> price;
+  std::function<void(const BookChange&)> book;
+  std::function<void(const Trade&)> trade;
+  std::function<void(Status current, Status prev)> status;
+};
+
+// The simulated exchange: seeded prices that walk within the day's auto-rejection limits on the price grid,
+// an order book per stock, running trades, indices from their members, and the session state.
+// Pure logic: the GLib timer that calls step() lives with the app.
+class Market {
+public:
+  static constexpr int kBookDepth = 10;
+
+  Market(Clock& clock, std::uint64_t seed);
+  void setEvents(MarketEvents events) { events_ = std::move(events); }
+  void reset(std::uint64_t seed);
+
+  // One moment of trading: the session state is brought up to date, then prices, books and trades move
+  // as the state allows (trades only in the two sessions; auction figures in pre-open and pre-close).
+  void step();
+
+  Status status() const { return status_; }
+  Status prevStatus() const { return prevStatus_; }
+  // Pins the state (the schedule no longer applies) and reports a change.
+  void pinStatus(Status s);
+  // Back to the Jakarta trading-day schedule.
+  void followSchedule();
+  bool pinned() const { return pinned_; }
+
+  const Quote* quote(const std::string& code) const;
+  const Book* book(const std::string& code) const;
+  const Listing* listing(const std::string& code) const;
+  const IndexListing* indexListing(const std::string& code) const;
+  const std::vector<std::string>& stockCodes() const { return stockCodes_; }
+  std::int64_t tradeCount() const { return nextTradeId_ - 1; }
+
+private:
+  struct StockState {
+    const Listing* listing;
+    Quote quote;
+    Book book;
+  };
+  struct IndexState {
+    const IndexListing* listing;
+    Quote quote;
+  };
+
+  void build();
+  Status scheduledNow() const;
+  void refreshStatus();
+  void setStatus(Status s);
+  void trade(StockState& s);
+  void shuffleQueue(StockState& s);
+  void auction(StockState& s);
+  // Lays the book out around the last trade and tells what changed.
+  void rebuild(StockState& s, char lastAction, BookChange* change);
+  Level freshLevel(const StockState& s, std::int64_t price);
+  void recomputeIndices();
+  std::string timeText() const;
+
+  std::int64_t uniform(std::int64_t lo, std::int64_t hi);  // inclusive
+  double unit();
+
+  Clock& clock_;
+  Random random_;
+  MarketEvents events_;
+  std::map<std::string, StockState> stocks_;
+  std::map<std::string, IndexState> indices_;
+  std::vector<std::string> stockCodes_;
+  Status status_ = Status::Closed;
+  Status prevStatus_ = Status::Closed;
+  bool pinned_ = false;
+  std::int64_t nextTradeId_ = 1;
+};
+
+}  // namespace sim::market

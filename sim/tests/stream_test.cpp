@@ -1,0 +1,295 @@
+// The /market and /trade streams through a real WebSocket client on loopback.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "sim_harness.hpp"
+
+namespace {
+
+using simtest::Json;
+using simtest::SimHarness;
+using simtest::WsClient;
+
+bool starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const auto at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+// Checks an "order_book" frame line by line: "S" 8 fields, "T" 7, queue lines 4 with price:lot:freq levels.
+::testing::AssertionResult wellFormedBook(const std::string& frame, const std::string& code) {
+  const std::string head = "order_book$" + code + "?";
+  if (!starts(frame, head)) return ::testing::AssertionFailure() << "head: " << frame;
+  const std::regex integer("-?[0-9]+"), decimal("-?[0-9]+(\\.[0-9]+)?"), level("[0-9]+:[0-9]+:[0-9]+");
+  for (const auto& line : split(frame.substr(head.size()), ';')) {
+    const auto f = split(line, '|');
+    if (f[0] == "S") {
+      if (f.size() != 8) return ::testing::AssertionFailure() << "summary: " << line;
+      for (std::size_t i = 1; i < f.size(); ++i)
+        if (!std::regex_match(f[i], decimal)) return ::testing::AssertionFailure() << "summary field: " << line;
+    } else if (f[0] == "T") {
+      if (f.size() != 7) return ::testing::AssertionFailure() << "theo: " << line;
+      for (std::size_t i = 1; i < f.size(); ++i)
+        if (!std::regex_match(f[i], integer)) return ::testing::AssertionFailure() << "theo field: " << line;
+    } else if (f[0] == "B" || f[0] == "O") {
+      if (f.size() != 4 || !std::regex_match(f[1], decimal) || !std::regex_match(f[2], decimal))
+        return ::testing::AssertionFailure() << "queue: " << line;
+      for (const auto& l : split(f[3], '_'))
+        if (!std::regex_match(l, level)) return ::testing::AssertionFailure() << "level: " << line;
+    } else {
+      return ::testing::AssertionFailure() << "line: " << line;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class Streams : public ::testing::Test {
+protected:
+  SimHarness sim;
+  std::string access = sim.accessToken("budi", "Budi@2025");
+
+  std::unique_ptr<WsClient> market(const std::string& origin = "") {
+    auto r = WsClient::connect(sim.wsUrl("/market?key=" + sim.socketKey("market", access)), origin);
+    EXPECT_TRUE(r.client) << r.status << " " << r.error;
+    return std::move(r.client);
+  }
+  std::unique_ptr<WsClient> trade(const std::string& user, const std::string& password, const std::string& pin) {
+    const auto a = sim.accessToken(user, password);
+    const auto t = sim.tradingToken(a, pin);
+    auto r = WsClient::connect(sim.wsUrl("/trade?key=" + sim.socketKey("trade", t)));
+    EXPECT_TRUE(r.client) << r.status << " " << r.error;
+    return std::move(r.client);
+  }
+  void status(int current) { ASSERT_EQ(sim.control("/market/status", {{"current", current}}).status, 200u); }
+  void step(int count) { ASSERT_EQ(sim.control("/market/step", {{"count", count}}).status, 200u); }
+  Json streamState() { return sim.call("GET", "/__sim/stream/state").data(); }
+};
+
+TEST_F(Streams, SubscribedFramesFollowTheGrammar) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  status(3);
+  for (const char* sub : {"sub|market|price|BKNU", "sub|market|order_book|BKNU", "sub|market|trade|ALL",
+                          "sub|market|status|TRADE", "sub|market|price|IHSG"})
+    ws->send(sub);
+  ASSERT_TRUE(ws->sync());
+  step(60);
+  status(4);
+
+  const auto price = ws->next([](const std::string& f) { return starts(f, "price$BKNU|"); });
+  ASSERT_TRUE(price);
+  EXPECT_TRUE(std::regex_match(*price, std::regex("price\\$BKNU(\\|[0-9]+){5}"))) << *price;
+  const auto index = ws->next([](const std::string& f) { return starts(f, "price$IHSG|"); });
+  ASSERT_TRUE(index);
+  EXPECT_TRUE(std::regex_match(*index, std::regex("price\\$IHSG(\\|[0-9]+){5}"))) << *index;
+  const auto book = ws->next([](const std::string& f) { return starts(f, "order_book$"); });
+  ASSERT_TRUE(book);
+  EXPECT_TRUE(wellFormedBook(*book, "BKNU"));
+  const auto tr = ws->next([](const std::string& f) { return starts(f, "trade$"); });
+  ASSERT_TRUE(tr);
+  EXPECT_TRUE(std::regex_match(*tr, std::regex("trade\\$[0-9]+\\|[A-Z]{4}\\|[BS]\\|[0-9]{2}:[0-9]{2}:[0-9]{2}"
+                                               "\\|[0-9]+\\|[0-9]+\\|[+-]\\|[0-9]+\\.[0-9]{2}")))
+      << *tr;
+  const auto st = ws->next([](const std::string& f) { return starts(f, "status$"); });
+  ASSERT_TRUE(st);
+  EXPECT_EQ(*st, "status$TRADE|4|3");
+
+  // Only what was asked for: no other code's prices or books.
+  for (const auto& f : ws->seen()) {
+    if (starts(f, "price$")) {
+      EXPECT_TRUE(starts(f, "price$BKNU|") || starts(f, "price$IHSG|")) << f;
+    }
+    if (starts(f, "order_book$")) {
+      EXPECT_TRUE(starts(f, "order_book$BKNU?")) << f;
+    }
+  }
+}
+
+TEST_F(Streams, TradeSubscriptionsByListAndUnsubscribe) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  status(3);
+  ws->send("sub|market|trade|BKNU,ARSA");
+  ws->send("sub|market|price|ARSA");
+  ASSERT_TRUE(ws->sync());
+  step(60);
+  ASSERT_TRUE(ws->sync());
+  bool sawTrade = false;
+  for (const auto& f : ws->seen()) {
+    if (!starts(f, "trade$")) continue;
+    sawTrade = true;
+    const auto code = split(f.substr(6), '|')[1];
+    EXPECT_TRUE(code == "BKNU" || code == "ARSA") << f;
+  }
+  EXPECT_TRUE(sawTrade);
+
+  ws->send("unsub|market|trade|BKNU,ARSA");
+  ws->send("unsub|market|price|ARSA");
+  ASSERT_TRUE(ws->sync());
+  ws->clearSeen();
+  step(60);
+  ASSERT_TRUE(ws->sync());
+  for (const auto& f : ws->seen()) EXPECT_EQ(f, "pong");
+}
+
+TEST_F(Streams, PingIsAnsweredPongAndNothingElse) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  ws->send("ping");
+  ASSERT_TRUE(ws->next());
+  EXPECT_EQ(ws->seen().back(), "pong");
+  ws->send("pong");  // a client's pong is no command
+  ws->send("garbage");
+  ws->send("sub|market|price");  // too short
+  ws->send("sub|other|price|BKNU");
+  ASSERT_TRUE(ws->sync());
+  EXPECT_EQ(ws->seen(), (std::vector<std::string>{"pong", "pong"}));
+  const auto conns = streamState()["connections"];
+  ASSERT_EQ(conns.size(), 1u);
+  EXPECT_EQ(conns[0]["pings"], 2);
+  EXPECT_EQ(conns[0]["refusedCommands"], 3);
+  EXPECT_TRUE(conns[0]["subscriptions"].empty());
+}
+
+TEST_F(Streams, HandshakesWithoutAGoodKeyAreRefused) {
+  const auto used = sim.socketKey("market", access);
+  {
+    auto first = WsClient::connect(sim.wsUrl("/market?key=" + used));
+    ASSERT_TRUE(first.client);
+  }
+  const auto tradeAccess = sim.accessToken("agus", "Agus@2025");
+  const auto tradeKey = sim.socketKey("trade", sim.tradingToken(tradeAccess, "345678"));
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string origin;
+    unsigned status;
+  } cases[] = {
+      {"no key", "/market", "", 401},
+      {"empty key", "/market?key=", "", 401},
+      {"unknown key", "/market?key=00ff00ff", "", 401},
+      {"used key", "/market?key=" + used, "", 401},
+      {"trade key on the market", "/market?key=" + tradeKey, "", 401},
+      {"market key on the trade stream", "/trade?key=" + sim.socketKey("market", access), "", 401},
+      {"foreign page", "/market?key=" + sim.socketKey("market", access), "https://evil.example", 403},
+  };
+  for (const auto& c : cases) {
+    auto r = WsClient::connect(sim.wsUrl(c.path), c.origin);
+    EXPECT_FALSE(r.client) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
+  // The desktop host's page and loopback pages may connect.
+  for (const char* origin : {"app://localhost", "http://127.0.0.1:5173", "http://localhost:4000"}) {
+    auto r = WsClient::connect(sim.wsUrl("/market?key=" + sim.socketKey("market", access)), origin);
+    EXPECT_TRUE(r.client) << origin << " " << r.status;
+  }
+}
+
+TEST_F(Streams, TradeConnectionFollowsOnlyItsOwnAccount) {
+  auto ws = trade("agus", "Agus@2025", "345678");
+  ASSERT_TRUE(ws);
+  std::string acct = streamState()["connections"][0]["username"];
+  ASSERT_EQ(acct, "agus");
+  // The account number is the one the key was issued for; another account's key suffix is refused.
+  ws->send("sub|portfolio|order|NOT-MINE_OUCH");
+  ws->send("sub|market|price|BKNU");
+  ASSERT_TRUE(ws->sync());
+  auto conn = streamState()["connections"][0];
+  EXPECT_EQ(conn["refusedCommands"], 2);
+  EXPECT_TRUE(conn["subscriptions"].empty());
+}
+
+TEST_F(Streams, FaultScenarios) {
+  struct Case {
+    const char* name;
+    const char* call;
+    Json body;
+  } drops[] = {{"abort", "/stream/drop", {{"mode", "abort"}}}, {"close", "/stream/drop", {{"mode", "close"}, {"code", 4000}}}};
+  for (const auto& c : drops) {
+    auto ws = market();
+    ASSERT_TRUE(ws);
+    ASSERT_TRUE(ws->sync());
+    const auto a = sim.control(c.call, c.body);
+    ASSERT_EQ(a.status, 200u) << c.name << a.body;
+    EXPECT_GE(a.data()["dropped"].get<int>(), 1) << c.name;
+    EXPECT_TRUE(ws->waitClosed()) << c.name;
+  }
+  EXPECT_EQ(streamState()["connections"].size(), 0u);
+
+  // Refused keys: the next handshake fails even with a good key, then keys work again.
+  ASSERT_EQ(sim.control("/stream/refuse-keys", {{"count", 1}}).status, 200u);
+  auto refused = WsClient::connect(sim.wsUrl("/market?key=" + sim.socketKey("market", access)));
+  EXPECT_FALSE(refused.client);
+  EXPECT_EQ(refused.status, 403u);
+  auto ws = market();
+  ASSERT_TRUE(ws);
+
+  // A stalled pong: pings are read but not answered until the stall ends.
+  ASSERT_EQ(sim.control("/stream/stall-pong", {{"on", true}}).status, 200u);
+  ws->send("ping");
+  ASSERT_EQ(sim.control("/stream/inject", {{"text", "marker"}}).status, 200u);
+  ASSERT_TRUE(ws->next());
+  EXPECT_EQ(ws->seen(), std::vector<std::string>{"marker"});
+  ASSERT_EQ(sim.control("/stream/stall-pong", {{"on", false}}).status, 200u);
+  EXPECT_TRUE(ws->sync());
+
+  // Injected frames and the reload broadcast reach market connections; the reload skips the trade stream.
+  auto tr = trade("budi", "Budi@2025", "123456");
+  ASSERT_TRUE(tr);
+  ws->clearSeen();
+  const auto inj = sim.control("/stream/inject", {{"text", "price$BKNU|1|2|3|4|5"}, {"endpoint", "market"}});
+  EXPECT_EQ(inj.data()["delivered"], 1);
+  const auto rel = sim.control("/stream/reload", Json::object());
+  EXPECT_EQ(rel.data()["delivered"], 1);
+  ASSERT_TRUE(ws->sync());
+  EXPECT_EQ(ws->seen(), (std::vector<std::string>{"price$BKNU|1|2|3|4|5", "BC$reload", "pong"}));
+  ASSERT_TRUE(tr->sync());
+  EXPECT_EQ(tr->seen(), std::vector<std::string>{"pong"});
+}
+
+TEST_F(Streams, ControlCallsCheckTheirArguments) {
+  struct Case {
+    const char* path;
+    Json body;
+  } cases[] = {
+      {"/stream/drop", {{"endpoint", "elsewhere"}}},
+      {"/stream/drop", {{"mode", "gentle"}}},
+      {"/stream/drop", {{"mode", "close"}, {"code", 1006}}},
+      {"/stream/inject", {{"text", ""}}},
+      {"/stream/refuse-keys", {{"status", 500}}},
+      {"/stream/flood", {{"rate", 5e6}}},
+      {"/market/status", {{"current", 8}}},
+      {"/market/step", {{"count", 0}}},
+      {"/market/run", {{"intervalMs", 5}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sim.control(c.path, c.body).status, 400u) << c.path << " " << c.body.dump();
+}
+
+TEST_F(Streams, FloodSendsTheAskedNumberOfWellFormedFrames) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  ASSERT_EQ(sim.control("/stream/flood", {{"rate", 50000}, {"count", 300}, {"seconds", 30}}).status, 200u);
+  // The flood is over once its state says so; a pong then follows every frame it sent.
+  while (streamState()["flood"]["running"] == true) {
+  }
+  ASSERT_TRUE(ws->sync());
+  ASSERT_EQ(ws->seen().size(), 301u);
+  for (const auto& f : ws->seen()) {
+    if (f == "pong") continue;
+    if (starts(f, "order_book$")) {
+      EXPECT_TRUE(wellFormedBook(f, split(f.substr(11), '?')[0]));
+    } else {
+      EXPECT_TRUE(starts(f, "price$") || starts(f, "trade$")) << f;
+    }
+  }
+}
+
+}  // namespace
