@@ -1,6 +1,6 @@
 import LoginPage from '../../session/login/LoginPage.svelte';
 import RegisterPage from '../../session/login/RegisterPage.svelte';
-import BasicMainLayout from '../pages/BasicMainLayout.svelte';
+import MainLayout from '../layout/MainLayout.svelte';
 import HomePage from '../pages/HomePage.svelte';
 import IpoPage from '../pages/IpoPage.svelte';
 import type { Route } from './routes';
@@ -13,7 +13,7 @@ export const routes: readonly Route[] = [
   { path: '/register', page: RegisterPage },
   {
     path: '/',
-    layout: BasicMainLayout,
+    layout: MainLayout,
     children: [
       { path: '/', page: HomePage },
       { path: '/ipo', page: IpoPage },
