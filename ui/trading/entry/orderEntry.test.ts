@@ -178,7 +178,7 @@ describe('order entry', () => {
       splitMax: 0,
       isTn: false,
     });
-    const confirmed = confirmRequest({
+    const props = {
       qty: 10,
       price: 1000,
       expire: 'fak',
@@ -189,10 +189,11 @@ describe('order entry', () => {
       isBuy: true,
       gtc: false,
       split: { count: 5 },
-      form: 'ro',
-    });
+      form: 'ro' as const,
+    };
+    const confirmed = confirmRequest(props);
     expect(confirmed).toEqual({ kind: 'new', body: direct, form: 'ro' });
-    expect(confirmRequest({ ...(confirmed as never), qty: 3, price: 1005, orderId: 7, useLimit: false } as never)).toEqual({
+    expect(confirmRequest({ ...props, qty: 3, price: 1005, orderId: 7, useLimit: false })).toEqual({
       kind: 'amend',
       id: 7,
       body: { qty: 3, useLimit: false, price: 1005 },
