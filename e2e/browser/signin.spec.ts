@@ -233,6 +233,7 @@ test('sign-out forgets the tokens and returns to sign-in', async ({ page }) => {
   await submitCredentials(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
 
+  await page.getByRole('button', { name: 'Profile menu' }).click();
   await page.getByRole('button', { name: 'Exit' }).click();
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
   expect(await page.evaluate(() => [localStorage.getItem('app-jid'), sessionStorage.getItem('app-jid'), localStorage.getItem('rememberMe')])).toEqual([
@@ -276,14 +277,14 @@ test('a page opened at the trading hand-over address unlocks trading with the ha
   await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
   await page.keyboard.type(budi.pin);
   await page.keyboard.press('Enter');
-  await expect(page.getByTestId('trading-unlocked')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Logout trading' })).toBeVisible();
   const token = await page.evaluate(() => sessionStorage.getItem('app-tjid'));
   expect(token).toBeTruthy();
 
   const second = await context.newPage();
   await second.goto(`${sim.baseUrl}/?trade=${encodeURIComponent(token!)}`);
   await expectSignedIn(second, 'Budi Santoso');
-  await expect(second.getByTestId('trading-unlocked')).toBeVisible();
+  await expect(second.getByRole('button', { name: 'Logout trading' })).toBeVisible();
   expect(await second.evaluate(() => sessionStorage.getItem('app-tjid'))).toBeTruthy();
 
   // Without the hand-over a new tab starts with trading locked.

@@ -134,26 +134,17 @@ test('signing in opens the main window and closes the sign-in window, REST going
   expect(sim.output).not.toMatch(/^OPTIONS /m);
 });
 
-test('a second main window opens beside the first, unmaximised, with the trading token in its address', async () => {
+test('a second main window opens beside the first, unmaximised, and restores the shared session', async () => {
   app = new HostProcess(user, appBinary);
   const auth = await onlyWindow(app, 'the sign-in window', isAuthWindow);
   await signInThroughTheWindow(auth);
   const main = await onlyWindow(app, 'the main window', (w) => !isAuthWindow(w) && isMaximised(w));
   await waitFor(() => apiLog().some((l) => l.startsWith('POST /api/identity/refresh 200')), 'the main window signed in');
+  const refreshesBefore = apiLog().filter((l) => l.startsWith('POST /api/identity/refresh 200')).length;
   await waitForPaint(main);
   xdotool('windowactivate', '--sync', main);
 
-  // Unlock trading: "Start Trading" follows "New window" in the signed-in frame; the PIN dialog takes keys.
-  const before = pixel(main, 20, 20)?.join();
-  xdotool('key', 'Tab', 'Tab', 'Return');
-  // The dialog's backdrop dims the page behind it.
-  await waitFor(() => pixel(main, 20, 20)?.join() !== before, 'the PIN dialog');
-  xdotool('type', '--delay', '40', budi.pin);
-  xdotool('key', 'Return');
-  await waitFor(() => apiLog().some((l) => l.startsWith('POST /api/identity/trade/login 200')), 'the trading sign-in');
-  expect(apiLog().some((l) => l.startsWith('POST /api/identity/trade/refresh'))).toBe(false);
-
-  // The PIN dialog gave the focus back to a button that is gone, so the next Tab reaches "New window".
+  // The title bar's multi-window button is the first control of the main window.
   xdotool('key', 'Tab', 'Return');
   const second = await waitFor(() => {
     const windows = app!.windows();
@@ -161,7 +152,10 @@ test('a second main window opens beside the first, unmaximised, with the trading
   }, 'a second window', 30_000);
   expect(isMaximised(second)).toBe(false);
   expect(minSize(second)).toEqual({ width: 1024, height: 720 });
-  // Its own UI restores the shared session and exchanges the handed-over trading token.
-  await waitFor(() => apiLog().some((l) => l.startsWith('POST /api/identity/trade/refresh 200')), 'the second window taking over trading');
+  // Its own UI restores the session from the refresh token all windows share.
+  await waitFor(
+    () => apiLog().filter((l) => l.startsWith('POST /api/identity/refresh 200')).length > refreshesBefore,
+    'the second window restoring the session',
+  );
   expect(app.windows()).toContain(main);
 });

@@ -178,8 +178,13 @@ export async function routeSandboxApi(context: BrowserContext, sim: Sim): Promis
   if (sim.port === 4000) return;
   await context.route(`${SANDBOX_API_ORIGIN}/api/**`, async (route) => {
     const request = route.request();
-    const response = await route.fetch({ url: sim.baseUrl + request.url().slice(SANDBOX_API_ORIGIN.length) });
-    const origin = (await request.headerValue('origin')) ?? sim.baseUrl;
-    await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': origin } });
+    try {
+      const response = await route.fetch({ url: sim.baseUrl + request.url().slice(SANDBOX_API_ORIGIN.length) });
+      const origin = (await request.headerValue('origin')) ?? sim.baseUrl;
+      await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': origin } });
+    } catch {
+      // The page went away (reload, closed tab, test end) while the call was in flight.
+      await route.abort().catch(() => {});
+    }
   });
 }
