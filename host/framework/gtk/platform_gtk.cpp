@@ -232,6 +232,9 @@ void finish_request(WebKitURISchemeRequest* request, SchemeResponse r) {
   webkit_uri_scheme_response_set_content_type(resp, r.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
+  // Explicit headers replace the response's own, so the media type must be among them:
+  // the bridge tells raw-byte answers from JSON by it.
+  soup_message_headers_replace(headers, "Content-Type", r.content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(resp, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, resp);
   g_object_unref(resp);
