@@ -8,6 +8,8 @@ export interface UpdaterLink {
   info: Readable<{ required: boolean; ignored: boolean } | null>;
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
   dialog: Component<any>;
+  /** The date ("yyyy-MM-dd") of the last check, for the daily and idle checks; unset before any. */
+  lastCheckDate?: Readable<string | null | undefined>;
 }
 
 const link = writable<UpdaterLink | null>(null);
