@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { DEMO_USERS, routeSandboxApi, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxToSim, startSim, type Sim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
 let sim: Sim;
@@ -14,7 +14,7 @@ test.afterAll(async () => {
 
 test.beforeEach(async ({ context }) => {
   await sim.reset();
-  await routeSandboxApi(context, sim);
+  await routeSandboxToSim(context, sim);
 });
 
 async function openSignIn(page: Page) {

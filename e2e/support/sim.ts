@@ -188,3 +188,29 @@ export async function routeSandboxApi(context: BrowserContext, sim: Sim): Promis
     }
   });
 }
+
+/**
+ * The browser build also opens its streams at the fixed sandbox address; the page's WebSocket is pointed
+ * at the test's own sim instead (a routed socket cannot change its server's address).
+ */
+export async function routeSandboxStreams(context: BrowserContext, sim: Sim): Promise<void> {
+  if (sim.port === 4000) return;
+  const base = `ws://127.0.0.1:${sim.port}/`;
+  await context.addInitScript({
+    content: `(() => {
+      const Native = window.WebSocket;
+      function Redirected(url, protocols) {
+        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
+      }
+      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
+      Redirected.prototype = Native.prototype;
+      window.WebSocket = Redirected;
+    })();`,
+  });
+}
+
+/** Both of the above: the page talks only to the test's own sim. */
+export async function routeSandboxToSim(context: BrowserContext, sim: Sim): Promise<void> {
+  await routeSandboxApi(context, sim);
+  await routeSandboxStreams(context, sim);
+}
