@@ -1,5 +1,5 @@
 // The yardstick for the host's start-up: the least a WebKitGTK program needs to show the UI's
-// built files from a custom scheme in a window shaped like the host's main window. Files are
+// built files from a custom scheme in a window shaped like the one the host shows them in. Files are
 // read from the folder named at build time, uncompressed, one read per request.
 
 #include <gtk/gtk.h>
@@ -76,17 +76,14 @@ int main() {
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   GtkWindow* win = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  // The host's main window: 800x600 asked, at least 1024x720, maximised, no decorations.
+  // The window the host shows this page in: the sign-in window, 1024x720, fixed, no
+  // decorations (the host reaches it through a start-up window that hands over to it).
   gtk_window_set_title(win, "Vantrel");
-  gtk_window_set_default_size(win, 800, 600);
+  gtk_window_set_default_size(win, 1024, 720);
+  gtk_window_set_resizable(win, FALSE);
   gtk_window_set_decorated(win, FALSE);
-  GdkGeometry g{};
-  g.min_width = 1024;
-  g.min_height = 720;
-  gtk_window_set_geometry_hints(win, nullptr, &g, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
   g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_window_maximize(win);
   webkit_web_view_load_uri(view, "app://localhost/");
   gtk_widget_show_all(GTK_WIDGET(win));
   gtk_window_present(win);

@@ -34,6 +34,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Clock::time_point g_start;
+
 double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
@@ -87,7 +89,8 @@ Look look_at(Display* dpy, Window w) {
     for (int x = 0; x < a.width && colours.size() < kContentColours; x += 3) colours.insert(XGetPixel(img, x, y));
   }
   XDestroyImage(img);
-  if (std::getenv("BENCH_PROBE_TRACE")) std::fprintf(stderr, "window 0x%lx %dx%d colours %zu\n", w, a.width, a.height, colours.size());
+  if (std::getenv("BENCH_PROBE_TRACE")) std::fprintf(stderr, "%8.1f ms  window 0x%lx %dx%d colours %zu\n", ms_since(g_start), w, a.width, a.height,
+                 colours.size());
   return colours.size() >= kContentColours ? Look::content : Look::blank;
 }
 
@@ -219,6 +222,7 @@ int main(int argc, char** argv) {
   const Window root = DefaultRootWindow(dpy);
 
   const auto t0 = Clock::now();
+  g_start = t0;
   pid_t pid = fork();
   if (pid < 0) return 2;
   if (pid == 0) {

@@ -43,7 +43,7 @@ measure() {
   left_ms=$(( (budget_s - (SECONDS - start_s)) * 1000 - settle_ms - 2000 ))
   (( left_ms > 0 )) || return 1
   (( left_ms < run_timeout_ms )) || left_ms=$run_timeout_ms
-  local home
+  local home began=$SECONDS
   home=$(mktemp -d "$work/home.XXXXXX")
   mkdir -p "$home/run" "$home/config" "$home/data" "$home/cache" "$home/state"
   chmod 700 "$home/run"
@@ -57,6 +57,7 @@ measure() {
     return 1
   fi
   rm -rf "$home"
+  (( SECONDS - began > longest_s )) && longest_s=$((SECONDS - began))
   local paint rss pss map
   paint=$(sed -n 's/.*paint_ms=\([0-9.]*\).*/\1/p' <<<"$line")
   map=$(sed -n 's/.*map_ms=\([0-9.]*\).*/\1/p' <<<"$line")
@@ -73,10 +74,17 @@ echo "display $DISPLAY, $runs alternating runs each, ${settle_ms} ms settle befo
 # The first start after a build reads everything from disk: read the programs once and make
 # one unmeasured start, which loads the shared WebKit libraries for both.
 cat "$host" "$minimal" >/dev/null
+longest_s=0  # seconds, the longest start so far
 measure warmup "$minimal" >/dev/null || true
 : >"$work/results"
 done_runs=0
+longest_s=0  # the cold start says little about the warm ones
 for (( i = 0; i < runs; i++ )); do
+  # A round is begun only when the time left fits two starts as long as the longest so far.
+  if (( budget_s - (SECONDS - start_s) < 2 * longest_s + 2 )); then
+    echo "time budget reached after $done_runs rounds"
+    break
+  fi
   # The order swaps every round so that neither program always follows the other.
   if (( i % 2 == 0 )); then order=(host minimal); else order=(minimal host); fi
   ok=1
@@ -84,7 +92,7 @@ for (( i = 0; i < runs; i++ )); do
     if [ "$label" = host ]; then exe=$host; else exe=$minimal; fi
     measure "$label" "$exe" || { ok=0; break; }
   done
-  (( ok )) || { echo "stopped after $done_runs complete rounds (time budget or a failed start)" >&2; break; }
+  (( ok )) || { echo "stopped after $done_runs complete rounds (a start failed)"; break; }
   done_runs=$((done_runs + 1))
 done
 
