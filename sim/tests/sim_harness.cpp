@@ -60,15 +60,21 @@ SimHarness::~SimHarness() {
 
 Answer SimHarness::call(const std::string& method, const std::string& path, const std::optional<Json>& body,
                         const std::string& bearer, const std::map<std::string, std::string>& headers) {
+  if (body) return callRaw(method, path, "application/json", body->dump(), bearer, headers);
+  return callRaw(method, path, "", std::nullopt, bearer, headers);
+}
+
+Answer SimHarness::callRaw(const std::string& method, const std::string& path, const std::string& contentType,
+                           const std::optional<std::string>& body, const std::string& bearer,
+                           const std::map<std::string, std::string>& headers) {
   SoupMessage* msg = soup_message_new(method.c_str(), (baseUrl_ + path).c_str());
   if (!msg) throw std::runtime_error("bad URL " + path);
   SoupMessageHeaders* out = soup_message_get_request_headers(msg);
   if (!bearer.empty()) soup_message_headers_replace(out, "Authorization", ("Bearer " + bearer).c_str());
   for (const auto& [k, v] : headers) soup_message_headers_replace(out, k.c_str(), v.c_str());
   if (body) {
-    const std::string text = body->dump();
-    GBytes* bytes = g_bytes_new(text.data(), text.size());
-    soup_message_set_request_body_from_bytes(msg, "application/json", bytes);
+    GBytes* bytes = g_bytes_new(body->data(), body->size());
+    soup_message_set_request_body_from_bytes(msg, contentType.c_str(), bytes);
     g_bytes_unref(bytes);
   }
   GError* err = nullptr;

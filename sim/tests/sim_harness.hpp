@@ -43,6 +43,10 @@ public:
 
   Answer call(const std::string& method, const std::string& path, const std::optional<Json>& body = std::nullopt,
               const std::string& bearer = "", const std::map<std::string, std::string>& headers = {});
+  // A body of any type, sent as given.
+  Answer callRaw(const std::string& method, const std::string& path, const std::string& contentType,
+                 const std::optional<std::string>& body, const std::string& bearer = "",
+                 const std::map<std::string, std::string>& headers = {});
   Answer control(const std::string& path, const Json& body) { return call("POST", "/__sim" + path, body); }
 
   // Signs in with the shared passphrase's cipher, the way the page does.

@@ -20,6 +20,7 @@ SimApp::SimApp(SimOptions options)
                                              [this] { return http_.baseUrl(); }}),
       market_(clock_, marketSeed()),
       catalog_(catalog::CatalogArea::Deps{clock_, market_, [this] { return http_.baseUrl(); }}),
+      settings_([this] { return http_.baseUrl(); }),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -32,6 +33,7 @@ SimApp::SimApp(SimOptions options)
       streams_(keys_, [this] { return clock_.now(); }) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
+  settings_.registerRoutes(api_, control_);
   streams_.attach(http_);
   streams_.registerControl(control_);
   registerControl();
@@ -152,6 +154,7 @@ void SimApp::reset() {
   tokens_.reset();
   keys_.reset();
   identity_.reset();
+  settings_.reset();
   streams_.reset();
   market_.reset(marketSeed());
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));

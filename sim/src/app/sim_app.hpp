@@ -16,6 +16,7 @@
 #include "server/router.hpp"
 #include "server/static_files.hpp"
 #include "stream/hub.hpp"
+#include "workspace/settings_api.hpp"
 
 namespace sim {
 
@@ -70,6 +71,7 @@ private:
   identity::IdentityArea identity_;
   market::Market market_;
   catalog::CatalogArea catalog_;
+  workspace::SettingsArea settings_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
