@@ -24,9 +24,15 @@ fi
 
 npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml" || true
 
-if compgen -G "e2e/**/*.spec.ts" >/dev/null || ls e2e/*/*.spec.ts >/dev/null 2>&1; then
-  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright.xml" \
-    npx playwright test -c e2e/playwright.config.ts --reporter=list,junit || true
+# Browser tests run side by side; host tests one at a time, since the host's sandbox build
+# talks to sim on the fixed port 4000 and windows compete for the one display.
+if ls e2e/browser/*.spec.ts >/dev/null 2>&1; then
+  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-browser.xml" \
+    npx playwright test -c e2e/playwright.config.ts --project=browser --reporter=list,junit || true
+fi
+if ls e2e/host/*.spec.ts >/dev/null 2>&1; then
+  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-host.xml" \
+    npx playwright test -c e2e/playwright.config.ts --project=host --workers=1 --reporter=list,junit || true
 fi
 
 stop_display
