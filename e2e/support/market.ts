@@ -1,0 +1,157 @@
+// Live-market helpers for browser tests: the page's streams pointed at the test's own sim, a record
+// of every stream connection and its frames, sign-in and the trading PIN, and the account answers
+// sim does not serve yet.
+import { expect, type BrowserContext, type Locator, type Page, type WebSocket } from '@playwright/test';
+import { DEMO_USERS, routeSandboxApi, SANDBOX_API_ORIGIN, startSim, type Sim } from './sim';
+
+export type DemoUser = (typeof DEMO_USERS)[keyof typeof DEMO_USERS];
+
+/** `MarketStatus` values the tests set. */
+export const MARKET_STATUS = { CLOSED: 0, FIRST_SESSION: 3 } as const;
+
+/** A sim of the test's own on a free port whose market moves only when the test steps it. */
+export function startMarketSim(): Promise<Sim> {
+  return startSim({ port: 0, extraArgs: ['--market-interval', '0'] });
+}
+
+/**
+ * The browser build opens its streams at the fixed sandbox address; the page's WebSocket is pointed at
+ * the test's own sim instead (a routed socket cannot change its server's address).
+ */
+export async function routeStreamsToSim(context: BrowserContext, sim: Sim): Promise<void> {
+  if (sim.port === 4000) return;
+  const base = `ws://127.0.0.1:${sim.port}/`;
+  await context.addInitScript({
+    content: `(() => {
+      const Native = window.WebSocket;
+      function Redirected(url, protocols) {
+        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
+      }
+      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
+      Redirected.prototype = Native.prototype;
+      window.WebSocket = Redirected;
+    })();`,
+  });
+}
+
+/** REST and streams of the page both go to the test's own sim. */
+export async function routeAllToSim(context: BrowserContext, sim: Sim): Promise<void> {
+  await routeSandboxApi(context, sim);
+  await routeStreamsToSim(context, sim);
+}
+
+export type StreamEndpoint = 'market' | 'trade';
+
+/** One stream connection the page opened, with everything it sent and received. */
+export interface StreamRecord {
+  endpoint: StreamEndpoint;
+  url: string;
+  sent: string[];
+  received: string[];
+  closed: boolean;
+  /** Order of opening across all connections of the page. */
+  index: number;
+}
+
+/** Records every WebSocket of a page (attach before the page opens any). */
+export class StreamLog {
+  readonly records: StreamRecord[] = [];
+
+  constructor(page: Page) {
+    page.on('websocket', (ws: WebSocket) => this.#track(ws));
+  }
+
+  #track(ws: WebSocket): void {
+    const path = new URL(ws.url()).pathname;
+    const endpoint: StreamEndpoint = path === '/trade' ? 'trade' : 'market';
+    const record: StreamRecord = { endpoint, url: ws.url(), sent: [], received: [], closed: false, index: this.records.length };
+    this.records.push(record);
+    ws.on('framesent', (f) => record.sent.push(String(f.payload)));
+    ws.on('framereceived', (f) => record.received.push(String(f.payload)));
+    ws.on('close', () => (record.closed = true));
+  }
+
+  of(endpoint: StreamEndpoint): StreamRecord[] {
+    return this.records.filter((r) => r.endpoint === endpoint);
+  }
+
+  live(endpoint?: StreamEndpoint): StreamRecord[] {
+    return this.records.filter((r) => !r.closed && (endpoint === undefined || r.endpoint === endpoint));
+  }
+
+  /** Commands other than the keep-alive, in the order sent, across the given connections. */
+  static commands(records: readonly StreamRecord[]): string[] {
+    return records.flatMap((r) => r.sent.filter((t) => t !== 'ping'));
+  }
+}
+
+export const connectionLight = (page: Page, name: 'market' | 'order-book' | 'trade'): Locator =>
+  page.locator(`[data-testid="connection-lights"] [data-connection="${name}"]`);
+
+export async function expectAllLights(page: Page, state: string, names: readonly ('market' | 'order-book' | 'trade')[] = ['market', 'order-book', 'trade']): Promise<void> {
+  for (const name of names) await expect(connectionLight(page, name)).toHaveAttribute('data-state', state, { timeout: 20_000 });
+}
+
+/** Signs in through the sign-in page and waits for the main layout. */
+export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user): Promise<void> {
+  await page.setViewportSize({ width: 1366, height: 800 });
+  await page.goto(sim.baseUrl + '/');
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
+  await page.getByPlaceholder('Enter your username').fill(user.username);
+  await page.getByPlaceholder('Enter your password').fill(user.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+}
+
+/** Opens the trading session with the PIN from the top bar's "Start Trading". */
+export async function unlockTrading(page: Page, user: DemoUser = DEMO_USERS.user): Promise<void> {
+  await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('dialog')).toBeVisible();
+  await page.keyboard.type(user.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+}
+
+export interface Holding {
+  code: string;
+  /** Shares. */
+  total: number;
+  avgPrice: number;
+}
+
+/**
+ * Answers the account's positions and balance, which sim does not serve yet, so the views that price
+ * holdings live have something to show. Registered after the sim route, so these two win.
+ */
+export async function serveAccount(context: BrowserContext, holdings: readonly Holding[], cash: number): Promise<void> {
+  const answer = async (route: import('@playwright/test').Route, data: unknown) => {
+    const origin = (await route.request().headerValue('origin')) ?? '*';
+    await route.fulfill({
+      status: 200,
+      contentType: 'application/json',
+      headers: { 'access-control-allow-origin': origin },
+      body: JSON.stringify({ data, message: 'Success' }),
+    });
+  };
+  await context.route(`${SANDBOX_API_ORIGIN}/api/portfolio/stock`, (route) =>
+    answer(route, holdings.map((h) => ({ code: h.code, available: h.total, total: h.total, avgPrice: h.avgPrice, price: h.avgPrice }))),
+  );
+  await context.route(`${SANDBOX_API_ORIGIN}/api/portfolio/balance`, (route) =>
+    answer(route, { totalCash: cash, cash, maxLimit: cash, open: 0, rdnCash: cash, potensial: cash, multiplier: 1, doneBuy: 0, doneSell: 0, useMaxLimit: 0 }),
+  );
+}
+
+/** The current price of the last "price" frame for `code` among the given connections, if any. */
+export function lastPrice(records: readonly StreamRecord[], code: string): number | undefined {
+  let current: number | undefined;
+  for (const r of records) {
+    for (const frame of r.received) {
+      if (!frame.startsWith(`price$${code}|`)) continue;
+      current = Number(frame.slice(`price$${code}|`.length).split('|')[0]);
+    }
+  }
+  return current;
+}
+
+/** Digits of a shown amount ("Rp 12.345" -> 12345). */
+export const shownAmount = (text: string): number => Number(text.replace(/[^\d]/g, ''));
