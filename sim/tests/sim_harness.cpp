@@ -150,11 +150,16 @@ bool WsClient::iterateUntil(const std::function<bool()>& done) {
   GSource* cap = g_timeout_source_new(10000);
   g_source_set_callback(cap, &onCap, &capped, nullptr);
   g_source_attach(cap, context_);
-  while (!done() && !capped) g_main_context_iteration(context_, TRUE);
+  // `done` may consume what it found, so it is asked once per wake-up and its answer kept.
+  bool finished = done();
+  while (!finished && !capped) {
+    g_main_context_iteration(context_, TRUE);
+    finished = done();
+  }
   g_source_destroy(cap);
   g_source_unref(cap);
   g_main_context_pop_thread_default(context_);
-  return done();
+  return finished;
 }
 
 WsClient::Result WsClient::connect(const std::string& url, const std::string& origin) {

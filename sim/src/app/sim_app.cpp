@@ -30,10 +30,12 @@ SimApp::SimApp(SimOptions options)
             return server::Principal{info->username, info->sessionId};
           },
           [this] { return clock_.now(); }, options_.quiet}),
-      streams_(keys_, [this] { return clock_.now(); }) {
+      streams_(keys_, [this] { return clock_.now(); }),
+      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   settings_.registerRoutes(api_, control_);
+  portfolio_.registerRoutes(api_, control_);
   streams_.attach(http_);
   streams_.registerControl(control_);
   registerControl();
@@ -52,7 +54,10 @@ void SimApp::wireMarket() {
     const auto* q = market_.quote(c.code);
     if (q) streams_.publish("order_book", c.code, stream::orderBookFrame(c, *q, market_.book(c.code)));
   };
-  ev.trade = [this](const market::Trade& t) { streams_.publish("trade", t.code, stream::tradeFrame(t)); };
+  ev.trade = [this](const market::Trade& t) {
+    streams_.publish("trade", t.code, stream::tradeFrame(t));
+    portfolio_.onMarketTrade(t);
+  };
   ev.status = [this](market::Status cur, market::Status prev) { streams_.publishStatus(stream::statusFrame(cur, prev)); };
   market_.setEvents(std::move(ev));
 
@@ -157,6 +162,7 @@ void SimApp::reset() {
   settings_.reset();
   streams_.reset();
   market_.reset(marketSeed());
+  portfolio_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

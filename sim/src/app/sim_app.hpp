@@ -17,6 +17,7 @@
 #include "server/static_files.hpp"
 #include "stream/hub.hpp"
 #include "workspace/settings_api.hpp"
+#include "portfolio/portfolio_api.hpp"
 
 namespace sim {
 
@@ -75,6 +76,7 @@ private:
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
+  portfolio::PortfolioArea portfolio_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
 };

@@ -184,6 +184,69 @@ void Market::step() {
   }
 }
 
+std::int64_t Market::depth(const std::string& code, bool buy, std::int64_t limitPrice) const {
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end()) return 0;
+  std::int64_t n = 0;
+  for (const auto& l : buy ? it->second.book.offers : it->second.book.bids)
+    if (buy ? l.price <= limitPrice : l.price >= limitPrice) n += l.lot;
+  return n;
+}
+
+std::vector<Level> Market::take(const std::string& code, bool buy, std::int64_t limitPrice, std::int64_t lots) {
+  std::vector<Level> fills;
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end() || it->second.listing->suspend || !continuous()) return fills;
+  StockState& s = it->second;
+  Quote& q = s.quote;
+  auto& side = buy ? s.book.offers : s.book.bids;
+  BookChange c;
+  c.code = code;
+  c.summary = true;
+  (buy ? c.offers : c.bids) = true;
+  auto& changed = buy ? c.offerLevels : c.bidLevels;
+  std::vector<Trade> trades;
+  while (lots > 0 && !side.empty()) {
+    Level& l = side.front();
+    if (buy ? l.price > limitPrice : l.price < limitPrice) break;
+    const std::int64_t n = std::min(lots, l.lot);
+    fills.push_back(Level{l.price, n, 1});
+    lots -= n;
+    l.lot -= n;
+    q.current = l.price;
+    if (q.open == 0) q.open = l.price;
+    q.high = q.high == 0 ? l.price : std::max(q.high, l.price);
+    q.low = q.low == 0 ? l.price : std::min(q.low, l.price);
+    q.vol += n;
+    q.val += static_cast<double>(n) * kLotShares * static_cast<double>(l.price);
+    q.freq += 1;
+    Trade t;
+    t.id = nextTradeId_++;
+    t.code = code;
+    t.action = buy ? 'B' : 'S';
+    t.time = timeText();
+    t.lot = n;
+    t.price = l.price;
+    t.change = q.change();
+    t.changeP = q.changePercent();
+    trades.push_back(t);
+    if (l.lot == 0) {
+      changed.push_back(Level{l.price, 0, 0});
+      side.erase(side.begin());
+    } else {
+      l.freq = std::max<std::int64_t>(1, l.freq - 1);
+      changed.push_back(l);
+    }
+  }
+  if (fills.empty()) return fills;
+  for (const auto& t : trades)
+    if (events_.trade) events_.trade(t);
+  if (events_.price) events_.price(q);
+  if (events_.book) events_.book(c);
+  recomputeIndices();
+  return fills;
+}
+
 void Market::trade(StockState& s) {
   Quote& q = s.quote;
   // A gentle pull back towards the previous close keeps prices off the limits most of the time.

@@ -110,6 +110,15 @@ public:
   void followSchedule();
   bool pinned() const { return pinned_; }
 
+  // Whether orders match now (the two continuous sessions).
+  bool continuous() const { return status_ == Status::FirstSession || status_ == Status::SecondSession; }
+  // An incoming order taking the opposite side of the book: levels at the limit price or better, best first,
+  // up to `lots`. Each level taken is a trade (with its frames); the book and the price follow. The fills
+  // (price and lots) are answered; none outside the sessions or for a suspended stock.
+  std::vector<Level> take(const std::string& code, bool buy, std::int64_t limitPrice, std::int64_t lots);
+  // Lots resting on the opposite side at the limit price or better (what `take` could fill).
+  std::int64_t depth(const std::string& code, bool buy, std::int64_t limitPrice) const;
+
   const Quote* quote(const std::string& code) const;
   const Book* book(const std::string& code) const;
   const Listing* listing(const std::string& code) const;

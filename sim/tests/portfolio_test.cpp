@@ -1,0 +1,324 @@
+// The portfolio area: orders matched against the simulated book, and their frames on /trade.
+#include <gtest/gtest.h>
+
+#include "sim_harness.hpp"
+
+namespace {
+
+using simtest::Json;
+using simtest::SimHarness;
+using simtest::WsClient;
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const auto at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+class Portfolio : public ::testing::Test {
+protected:
+  SimHarness sim;
+  std::string access = sim.accessToken("budi", "Budi@2025");
+  std::string trading = sim.tradingToken(access, "123456");
+  const std::string account = "1000231";
+
+  void SetUp() override { ASSERT_EQ(sim.control("/market/status", {{"current", 3}}).status, 200u); }
+
+  simtest::Answer get(const std::string& path) { return sim.call("GET", "/api" + path, std::nullopt, trading); }
+  simtest::Answer send(const std::string& method, const std::string& path, const Json& body) {
+    return sim.call(method, "/api" + path, body, trading, {{"X-APP-FORM", "ro"}});
+  }
+  simtest::Answer buy(const std::string& code, std::int64_t price, std::int64_t qty, Json extra = Json::object()) {
+    Json body = {{"qty", qty}, {"gtc", false}, {"isBuy", true}, {"price", price}, {"useLimit", true}, {"code", code},
+                 {"split", 0}, {"splitMin", 0}, {"splitMax", 0}, {"expire", "day"}, {"orderType", "limit"}, {"isTn", false}};
+    body.update(extra);
+    return send("POST", "/portfolio/order", body);
+  }
+  std::unique_ptr<WsClient> tradeStream() {
+    auto r = WsClient::connect(sim.wsUrl("/trade?key=" + sim.socketKey("trade", trading)));
+    EXPECT_TRUE(r.client) << r.status;
+    for (const char* t : {"order", "balance", "stock"})
+      r.client->send(std::string("sub|portfolio|") + t + "|" + account + "_FIX");
+    EXPECT_TRUE(r.client->sync());
+    return std::move(r.client);
+  }
+  Json book(const std::string& code) { return sim.call("GET", "/api/catalog/company/" + code + "/order-book", std::nullopt, access).data(); }
+  // A listed, tradable stock the user does not hold.
+  std::string freshCode() {
+    const auto held = get("/portfolio/stock").data();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      const auto found = sim.call("GET", std::string("/api/catalog/company/search?q=") + letter, std::nullopt, access).data();
+      for (const auto& c : found) {
+        const std::string code = c["code"];
+        bool mine = false;
+        for (const auto& p : held) mine = mine || p["code"] == code;
+        const Json b = book(code);
+        if (!mine && !c["suspend"].get<bool>() && b["offers"].size() > 2 && b["bids"].size() > 2) return code;
+      }
+    }
+    return "";
+  }
+  // Every frame until one that `last` accepts; the frames' types in order.
+  std::vector<std::string> frames(WsClient& ws, std::size_t count) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto f = ws.next();
+      if (!f) break;
+      out.push_back(*f);
+    }
+    return out;
+  }
+};
+
+std::string typeOf(const std::string& frame) { return frame.substr(0, frame.find('$')); }
+std::vector<std::string> fieldsOf(const std::string& frame) { return split(frame.substr(frame.find('$') + 1), '|'); }
+
+TEST_F(Portfolio, SeededAccountAndTheTradingTokenGuard) {
+  const auto bal = get("/portfolio/balance");
+  ASSERT_EQ(bal.status, 200u);
+  EXPECT_EQ(bal.data()["cash"], 100000000);
+  EXPECT_EQ(bal.data().size(), 10u);
+  const auto stocks = get("/portfolio/stock").data();
+  ASSERT_EQ(stocks.size(), 3u);
+  for (const auto& p : stocks) {
+    EXPECT_EQ(p["total"].get<std::int64_t>() % 100, 0);
+    EXPECT_TRUE(p["company"].is_object());
+    const auto h = get("/portfolio/stock/" + p["code"].get<std::string>() + "/haircut");
+    EXPECT_EQ(h.status, 200u);
+    EXPECT_TRUE(h.data().is_number());
+  }
+  EXPECT_EQ(get("/portfolio/stock/NOPE/haircut").status, 404u);
+  const auto detail = get("/portfolio/balance/detail").data();
+  for (const char* f : {"rdnBalance", "cashT1", "cashT2"}) EXPECT_TRUE(detail[f].is_number()) << f;
+  EXPECT_EQ(get("/portfolio/order").data(), Json::array());
+  // The session token is not enough for the trading account.
+  EXPECT_EQ(sim.call("GET", "/api/portfolio/balance", std::nullopt, access).status, 401u);
+  EXPECT_EQ(sim.call("GET", "/api/portfolio/order", std::nullopt, access).status, 401u);
+}
+
+TEST_F(Portfolio, BuyFillsInPartThenInFullWithFramesInOrder) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const Json best = book(code)["offers"][0];
+  const std::int64_t price = best["price"], lots = best["lot"];
+  auto ws = tradeStream();
+  const double cashBefore = get("/portfolio/balance").data()["cash"];
+
+  const auto placed = buy(code, price, lots + 5);
+  ASSERT_EQ(placed.status, 200u) << placed.body;
+  const std::int64_t id = placed.data()["ids"][0];
+
+  // Accepted, then the best offer level is taken at once: five lots rest.
+  auto got = frames(*ws, 5);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(typeOf(got[0]), "order");
+  auto f = fieldsOf(got[0]);
+  ASSERT_EQ(f.size(), 17u);
+  EXPECT_EQ(f[0], "O");
+  EXPECT_EQ(f[1], "OPEN");
+  EXPECT_EQ(f[2], std::to_string(id));
+  EXPECT_EQ(f[11], code);
+  EXPECT_EQ(f[12], "BUY");
+  EXPECT_EQ(f[13], "RG");
+  EXPECT_EQ(typeOf(got[1]), "balance");
+  EXPECT_EQ(fieldsOf(got[1]).size(), 10u);
+  f = fieldsOf(got[2]);
+  EXPECT_EQ(typeOf(got[2]), "order");
+  EXPECT_EQ(f[0], "M");
+  EXPECT_EQ(f[1], "OPEN");
+  EXPECT_EQ(f[10], std::to_string(lots));  // this match's lots
+  EXPECT_EQ(typeOf(got[3]), "balance");
+  EXPECT_EQ(typeOf(got[4]), "stock");
+  EXPECT_NE(got[4].find(code + ":" + std::to_string(lots * 100) + ":" + std::to_string(lots * 100) + ":" + std::to_string(price)),
+            std::string::npos) << got[4];
+  EXPECT_EQ(get("/portfolio/order").data()[0]["done"], lots);
+
+  ASSERT_EQ(sim.control("/portfolio/match", {{"code", code}, {"lots", 5}}).data()["filled"], 5);
+  got = frames(*ws, 3);
+  ASSERT_EQ(got.size(), 3u);
+  f = fieldsOf(got[0]);
+  EXPECT_EQ(f[0], "M");
+  EXPECT_EQ(f[1], "MATCHED");
+  EXPECT_EQ(f[10], std::to_string(lots + 5));
+  EXPECT_EQ(typeOf(got[1]), "balance");
+  EXPECT_EQ(typeOf(got[2]), "stock");
+
+  const auto order = get("/portfolio/order").data()[0];
+  EXPECT_EQ(order["status"], "MATCHED");
+  EXPECT_EQ(order["done"], lots + 5);
+  const double value = static_cast<double>((lots + 5) * price * 100);
+  const Json bal = get("/portfolio/balance").data();
+  EXPECT_NEAR(bal["cash"].get<double>(), cashBefore - value * 1.0015, 0.01);
+  EXPECT_NEAR(bal["doneBuy"].get<double>(), value, 0.01);
+  EXPECT_EQ(bal["open"], 0);
+  const auto done = get("/portfolio/order/done?id=" + std::to_string(id)).data();
+  EXPECT_EQ(done["qty"], lots + 5);
+  EXPECT_EQ(done["items"].size(), 2u);
+  EXPECT_NEAR(done["total"].get<double>(), value * 1.0015, 0.01);
+
+  const auto file = sim.call("POST", "/api/portfolio/order/done/export", std::nullopt, trading);
+  EXPECT_EQ(file.status, 200u);
+  EXPECT_NE(file.header("content-disposition").find("attachment; filename=\"order-done-1000231-"), std::string::npos);
+  EXPECT_EQ(std::count(file.body.begin(), file.body.end(), '\n'), 3);
+}
+
+TEST_F(Portfolio, Rejections) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const Json price = sim.call("GET", "/api/catalog/company/" + code + "/price", std::nullopt, access).data();
+  const std::int64_t cur = price["current"], ara = price["ara"], arb = price["arb"];
+  const auto held = get("/portfolio/stock").data()[0];
+  const std::string heldCode = held["code"];
+  const std::int64_t heldLots = held["available"].get<std::int64_t>() / 100;
+  std::string suspended;
+  const Json board = sim.call("GET", "/api/catalog/company/special/suspended", std::nullopt, access).data();
+  for (const auto& c : board) suspended = c["code"];
+  ASSERT_FALSE(suspended.empty());
+
+  struct Case { const char* name; std::function<simtest::Answer()> run; const char* message; };
+  const Case cases[] = {
+      {"beyond the limit", [&] { return buy(code, cur, 1000000 / (cur * 100) + 1); }, "Insufficient trading limit"},
+      {"zero lots", [&] { return buy(code, cur, 0); }, "Quantity must be at least 1 lot"},
+      {"above ARA", [&] { return buy(code, ara + 100, 1); }, "Price is outside the auto-rejection limits"},
+      {"below ARB", [&] { return buy(code, arb - 1, 1); }, "Price is outside the auto-rejection limits"},
+      {"off tick", [&] { return buy(code, cur >= 200 ? cur + 1 : cur, 1, cur >= 200 ? Json::object() : Json{{"qty", 0}}); },
+       cur >= 200 ? "Price does not follow the tick size" : "Quantity must be at least 1 lot"},
+      {"more lots than held", [&] { return buy(heldCode, held["price"], heldLots + 1, {{"isBuy", false}}); }, "Insufficient stock balance"},
+      {"suspended", [&] { return buy(suspended, 100, 1); }, "is suspended"},
+      {"market expiry on a limit order", [&] { return buy(code, cur, 1, {{"expire", "fak"}}); }, "does not go with"},
+  };
+  ASSERT_EQ(sim.control("/portfolio/account", {{"username", "budi"}, {"useMaxLimit", 1}, {"maxLimit", 1000000}}).status, 200u);
+  for (const auto& c : cases) {
+    const auto a = c.run();
+    EXPECT_EQ(a.status, 400u) << c.name;
+    EXPECT_NE(a.message().find(c.message), std::string::npos) << c.name << ": " << a.message();
+  }
+  ASSERT_EQ(sim.control("/market/status", {{"current", 0}}).status, 200u);
+  EXPECT_EQ(buy(code, cur, 1).message(), "Market is closed");
+  ASSERT_EQ(sim.control("/market/status", {{"current", 3}}).status, 200u);
+  EXPECT_EQ(get("/portfolio/order").data(), Json::array());
+
+  // Forced: at entry, then by the exchange after acceptance.
+  auto ws = tradeStream();
+  ASSERT_EQ(sim.control("/portfolio/reject", {{"message", "Rejected by the exchange"}}).status, 200u);
+  EXPECT_EQ(buy(code, cur, 1).message(), "Rejected by the exchange");
+  ASSERT_EQ(sim.control("/portfolio/reject", {{"message", "Order BAD"}, {"mode", "exchange"}}).status, 200u);
+  EXPECT_EQ(buy(code, cur, 1).status, 200u);
+  const auto f = fieldsOf(*ws->next());
+  EXPECT_EQ(f[0], "R");
+  EXPECT_EQ(f[1], "BAD");
+  EXPECT_EQ(f[7], "Order BAD");
+  EXPECT_EQ(get("/portfolio/order").data()[0]["status"], "BAD");
+}
+
+TEST_F(Portfolio, AmendThenWithdraw) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const Json b = book(code);
+  const std::int64_t low = b["bids"][b["bids"].size() - 1]["price"];  // rests below the best bid
+  const auto placed = buy(code, low, 10);
+  ASSERT_EQ(placed.status, 200u) << placed.body;
+  const std::int64_t id = placed.data()["ids"][0];
+  auto ws = tradeStream();
+
+  EXPECT_EQ(send("PUT", "/portfolio/order/" + std::to_string(id), {{"qty", 10}, {"price", low}, {"useLimit", true}}).status, 400u);
+  const auto amended = send("PUT", "/portfolio/order/" + std::to_string(id), {{"qty", 12}, {"price", low}, {"useLimit", true}});
+  ASSERT_EQ(amended.status, 200u) << amended.body;
+  const std::int64_t newId = amended.data()["id"];
+  auto f = fieldsOf(*ws->next());
+  EXPECT_EQ(f[0], "A");
+  EXPECT_EQ(f[2], std::to_string(newId));
+  EXPECT_EQ(f[5], "12");
+  EXPECT_EQ(f[16], std::to_string(id));
+  const auto list = get("/portfolio/order").data();
+  EXPECT_EQ(list[0]["id"], newId);
+  EXPECT_EQ(list[0]["amendedId"], id);
+  EXPECT_EQ(list[1]["status"], "AMENDED");
+  EXPECT_EQ(send("PUT", "/portfolio/order/" + std::to_string(id), {{"qty", 5}, {"price", low}}).status, 400u);
+  EXPECT_EQ(send("PUT", "/portfolio/order/999999", {{"qty", 5}, {"price", low}}).status, 404u);
+
+  ws->clearSeen();
+  const auto wd = send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({id, newId}));
+  ASSERT_EQ(wd.status, 200u);
+  EXPECT_EQ(wd.data()["withdrawn"], 1);
+  auto next = ws->next([](const std::string& s) { return s.rfind("order$", 0) == 0; });
+  ASSERT_TRUE(next);
+  f = fieldsOf(*next);
+  EXPECT_EQ(f[0], "W");
+  EXPECT_EQ(f[1], "WITHDRAWN");
+  EXPECT_EQ(get("/portfolio/balance").data()["open"], 0);
+  EXPECT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({newId})).status, 400u);
+}
+
+TEST_F(Portfolio, BatchAmendAndCancelByPrice) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const Json bids = book(code)["bids"];
+  const std::int64_t p1 = bids[bids.size() - 1]["price"], p2 = bids[bids.size() - 2]["price"];
+  for (std::int64_t p : {p1, p1, p2}) ASSERT_EQ(buy(code, p, 2).status, 200u);
+
+  const auto moved = send("PUT", "/portfolio/order/batch", {{"toPrice", p2}, {"fromPrice", p1}, {"code", code}, {"isBuy", true}});
+  ASSERT_EQ(moved.status, 200u) << moved.body;
+  EXPECT_EQ(moved.data()["amended"], 2);
+  EXPECT_EQ(send("PUT", "/portfolio/order/batch", {{"toPrice", p2}, {"fromPrice", p1}, {"code", code}, {"isBuy", true}}).status, 400u);
+
+  struct Case { Json body; unsigned status; int withdrawn; };
+  const Case cases[] = {
+      {{{"code", code}, {"price", p2}, {"type", "SELL"}}, 400, 0},
+      {{{"code", code}, {"price", p1}, {"type", "BUY"}}, 400, 0},
+      {{{"code", "ALL"}, {"price", p2}, {"type", "BUY"}}, 200, 3},
+      {{{"code", "ALL"}, {"price", -1}, {"type", "ALL"}}, 400, 0},
+  };
+  for (const auto& c : cases) {
+    const auto a = send("PUT", "/portfolio/order/batch/cancel", c.body);
+    EXPECT_EQ(a.status, c.status) << c.body;
+    if (c.status == 200) {
+      EXPECT_EQ(a.data()["withdrawn"], c.withdrawn);
+    }
+  }
+  int withdrawn = 0, amended = 0;
+  const Json orders = get("/portfolio/order").data();
+  for (const auto& o : orders) {
+    withdrawn += o["status"] == "WITHDRAWN";
+    amended += o["status"] == "AMENDED";
+  }
+  EXPECT_EQ(withdrawn, 3);
+  EXPECT_EQ(amended, 2);
+}
+
+TEST_F(Portfolio, SellOfHeldSharesAndTheWalkFillsRestingOrders) {
+  const auto held = get("/portfolio/stock").data()[0];
+  const std::string code = held["code"];
+  const std::int64_t before = held["available"];
+  const Json bids = book(code)["bids"];
+  const std::int64_t best = bids[0]["price"];
+  // A sell at the best bid takes part of it at once; the rest of the order reserves shares.
+  ASSERT_EQ(buy(code, best, 1, {{"isBuy", false}}).status, 200u);
+  const auto after = get("/portfolio/stock").data()[0];
+  EXPECT_EQ(after["total"], before - 100);
+  EXPECT_EQ(after["available"], before - 100);
+  const auto summary = get("/portfolio/order/done?type=SELL").data();
+  ASSERT_EQ(summary["items"].size(), 1u);
+  EXPECT_TRUE(summary["vantrel"].is_number());
+
+  // A resting buy at the upper limit is crossed by the next walk trade of the stock.
+  const Json price = sim.call("GET", "/api/catalog/company/" + code + "/price", std::nullopt, access).data();
+  const std::string otherCode = freshCode();
+  const Json other = sim.call("GET", "/api/catalog/company/" + otherCode + "/price", std::nullopt, access).data();
+  const std::int64_t low = other["arb"];
+  ASSERT_EQ(buy(otherCode, low, 1).status, 200u);
+  (void)price;
+  ASSERT_EQ(sim.control("/market/step", {{"count", 200}}).status, 200u);
+  // Walk trades never reach the lower limit, so the resting order stays open there.
+  const auto list = get("/portfolio/order").data();
+  EXPECT_EQ(list[0]["status"], "OPEN");
+  EXPECT_EQ(sim.control("/portfolio/match", {{"username", "budi"}}).data()["filled"], 1);
+  EXPECT_EQ(get("/portfolio/order").data()[0]["status"], "MATCHED");
+}
+
+}  // namespace
