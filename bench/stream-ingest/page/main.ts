@@ -240,11 +240,13 @@ const bench = {
   },
 
   stopWatch() {
+    const supported = PerformanceObserver.supportedEntryTypes.includes('longtask');
     for (const entry of observer?.takeRecords() ?? []) longTasks.push(entry.duration);
     observer?.disconnect();
     observer = null;
     clearInterval(watchTimer);
     return {
+      supported,
       longTasks: longTasks.length,
       longestTaskMs: longTasks.length ? Math.max(...longTasks) : 0,
       timerLatenessMs: Math.max(0, watchMaxGap - WATCH_INTERVAL_MS),
@@ -255,7 +257,7 @@ const bench = {
    * The recorded frames, side by side: a bare `split('|')` of each, and each delivered as a message to
    * a second set of the real socket and stores. Rounds alternate their order; medians are returned.
    */
-  async replay(codes: string[], rounds: number) {
+  async replay(codes: string[], rounds: number, passes: number) {
     const frames = meter.recorded.slice();
     if (frames.length === 0) return { error: 'no frames recorded' };
     const wire = new ReplaySocket();
@@ -267,42 +269,51 @@ const bench = {
     const dispose = socket.connect();
     if (!(await untilReady(set, codes, 15_000))) return { error: 'replay stores not ready' };
 
-    const runSplit = () => {
+    const kinds = new Map<string, string[]>([['all', frames]]);
+    for (const f of frames) {
+      const type = f.slice(0, f.indexOf('$'));
+      if (!kinds.has(type)) kinds.set(type, []);
+      kinds.get(type)!.push(f);
+    }
+    const counted = () => applied.price + applied.book + applied.trade;
+    // Each timing covers the list `passes` times, so that it lasts tens of milliseconds and the page's
+    // coarse clock does not matter.
+    const runSplit = (list: string[]) => {
       const t = performance.now();
       let n = 0;
-      for (let i = 0; i < frames.length; i++) n += frames[i].split('|').length;
+      for (let p = 0; p < passes; p++) for (let i = 0; i < list.length; i++) n += list[i].split('|').length;
       sink += n;
       return performance.now() - t;
     };
-    const runApply = () => {
-      const before = applied.price + applied.book + applied.trade;
+    const runApply = (list: string[]) => {
       const t = performance.now();
-      for (let i = 0; i < frames.length; i++) wire.deliver(frames[i]);
-      const ms = performance.now() - t;
-      return { ms, applied: applied.price + applied.book + applied.trade - before };
+      for (let p = 0; p < passes; p++) for (let i = 0; i < list.length; i++) wire.deliver(list[i]);
+      return performance.now() - t;
     };
-    // Warm both paths up before timing.
-    runSplit();
-    runApply();
-    const split: number[] = [];
-    const apply: number[] = [];
+    const results: Record<string, { frames: number; splitMs: number; applyMs: number }> = {};
     let appliedPerRound = 0;
-    for (let r = 0; r < rounds; r++) {
-      if (r % 2 === 0) {
-        split.push(runSplit());
-        const a = runApply();
-        apply.push(a.ms);
-        appliedPerRound = a.applied;
-      } else {
-        const a = runApply();
-        apply.push(a.ms);
-        appliedPerRound = a.applied;
-        split.push(runSplit());
+    for (const [kind, list] of kinds) {
+      // Warm both paths up before timing.
+      runSplit(list);
+      runApply(list);
+      const split: number[] = [];
+      const apply: number[] = [];
+      for (let r = 0; r < rounds; r++) {
+        const before = counted();
+        if (r % 2 === 0) {
+          split.push(runSplit(list));
+          apply.push(runApply(list));
+        } else {
+          apply.push(runApply(list));
+          split.push(runSplit(list));
+        }
+        if (kind === 'all') appliedPerRound = (counted() - before) / passes;
+        await new Promise((r2) => setTimeout(r2, 0));
       }
-      await new Promise((r2) => setTimeout(r2, 0));
+      results[kind] = { frames: list.length, splitMs: median(split) / passes, applyMs: median(apply) / passes };
     }
     dispose();
-    return { frames: frames.length, appliedPerRound, splitMs: median(split), applyMs: median(apply), sink: sink % 7 };
+    return { frames: frames.length, appliedPerRound, ...results.all, kinds: results, sink: sink % 7 };
   },
 };
 
