@@ -118,7 +118,7 @@ TEST_F(Portfolio, BuyFillsInPartThenInFullWithFramesInOrder) {
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(typeOf(got[0]), "order");
   auto f = fieldsOf(got[0]);
-  ASSERT_EQ(f.size(), 17u);
+  ASSERT_EQ(f.size(), 16u);  // no replaced order
   EXPECT_EQ(f[0], "O");
   EXPECT_EQ(f[1], "OPEN");
   EXPECT_EQ(f[2], std::to_string(id));
@@ -231,6 +231,7 @@ TEST_F(Portfolio, AmendThenWithdraw) {
   ASSERT_EQ(amended.status, 200u) << amended.body;
   const std::int64_t newId = amended.data()["id"];
   auto f = fieldsOf(*ws->next());
+  ASSERT_EQ(f.size(), 17u);
   EXPECT_EQ(f[0], "A");
   EXPECT_EQ(f[2], std::to_string(newId));
   EXPECT_EQ(f[5], "12");

@@ -82,8 +82,9 @@ std::string orderFrame(const Order& o, const std::string& action, std::int64_t d
   return "order$" + action + '|' + o.status + '|' + std::to_string(o.id) + '|' + o.jatsId + '|' +
          std::to_string(o.price) + '|' + std::to_string(o.qty) + '|' + std::to_string(ms) + '|' + field(o.message) +
          '|' + o.expiry + '|' + o.orderType + '|' + std::to_string(doneField) + '|' + o.code + '|' +
-         (o.buy ? "BUY" : "SELL") + '|' + o.board + '|' + (o.gtc ? "true" : "false") + '|' + o.reqId + '|' +
-         std::to_string(o.amendedId);
+         (o.buy ? "BUY" : "SELL") + '|' + o.board + '|' + (o.gtc ? "true" : "false") + '|' + o.reqId +
+         // The replaced order's id travels only on orders that replaced one.
+         (o.amendedId ? '|' + std::to_string(o.amendedId) : std::string());
 }
 
 std::string balanceFrame(const Json& b) {
