@@ -307,15 +307,13 @@ TEST_F(Portfolio, SellOfHeldSharesAndTheWalkFillsRestingOrders) {
   ASSERT_EQ(summary["items"].size(), 1u);
   EXPECT_TRUE(summary["vantrel"].is_number());
 
-  // A resting buy at the upper limit is crossed by the next walk trade of the stock.
-  const Json price = sim.call("GET", "/api/catalog/company/" + code + "/price", std::nullopt, access).data();
+  // A buy resting at the lower limit, under the walk's trades, fills only when matched by hand.
   const std::string otherCode = freshCode();
   const Json other = sim.call("GET", "/api/catalog/company/" + otherCode + "/price", std::nullopt, access).data();
   const std::int64_t low = other["arb"];
   ASSERT_EQ(buy(otherCode, low, 1).status, 200u);
-  (void)price;
   ASSERT_EQ(sim.control("/market/step", {{"count", 200}}).status, 200u);
-  // Walk trades never reach the lower limit, so the resting order stays open there.
+  // With the tests' seed the walk stays above the lower limit.
   const auto list = get("/portfolio/order").data();
   EXPECT_EQ(list[0]["status"], "OPEN");
   EXPECT_EQ(sim.control("/portfolio/match", {{"username", "budi"}}).data()["filled"], 1);
