@@ -17,6 +17,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { openMarketStream } from './wsclient.mjs';
+import { startReferenceServer } from './wsserver.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const REPO = join(HERE, '..', '..');
@@ -35,6 +36,9 @@ const RECORD_FRAMES = WATCH_RATE * WATCH_SECONDS;
 const REPLAY_ROUNDS = 9;
 /** Passes over the recorded frames inside one timing. */
 const REPLAY_PASSES = 8;
+
+const REFERENCE_RATE = 100_000;
+const REFERENCE_BATCH = 10;
 
 const TARGET_FPS = 50_000;
 const TARGET_RATIO = 3;
@@ -289,6 +293,51 @@ async function storeSeries(base, page, codes) {
   return { watch, main, replay, ...series };
 }
 
+/**
+ * The recorded frames from a loopback Node server to a bare page socket at REFERENCE_RATE, one frame per
+ * message and then REFERENCE_BATCH frames per message: what the browser's cost per message leaves.
+ */
+async function referenceSeries(page) {
+  const frames = await page.evaluate(() => window.bench.recordedFrames());
+  const server = await startReferenceServer(frames);
+  const meter = pageMeter(page);
+  const results = [];
+  try {
+    for (const batch of [1, REFERENCE_BATCH]) {
+      const n = REFERENCE_RATE * STEP_SECONDS;
+      await meter.reset(REFERENCE_RATE, 0);
+      const opened = await page.evaluate(([p, r, c, b]) => window.bench.openReference(p, r, c, b), [server.port, REFERENCE_RATE, n, batch]);
+      if (opened !== 'open') throw new Error(`reference socket: ${opened}`);
+      const t0 = Date.now();
+      let last = -1;
+      let stableSince = Date.now();
+      for (;;) {
+        await sleep(100);
+        const s = await meter.read();
+        if (s.count >= n) break;
+        if (s.count !== last) {
+          last = s.count;
+          stableSince = Date.now();
+        } else if (Date.now() - stableSince > 1000) break;
+        if (Date.now() - t0 > STEP_SECONDS * 3000 + 3000) break;
+      }
+      await page.evaluate(() => window.bench.closeBare());
+      const s = await meter.read();
+      const spanMs = s.last - s.first;
+      const r = { batch, n, count: s.count, spanMs, achieved: s.count > 1 && spanMs > 0 ? ((s.count - 1) * 1000) / spanMs : 0 };
+      r.keptUp = r.count === n && spanMs <= ((n - 1) / REFERENCE_RATE) * 1000 * 1.05 + 50;
+      log(
+        `  reference ${fmt(REFERENCE_RATE)}/s, ${batch} frame${batch > 1 ? 's' : ''} a message: ${fmt(r.count)} of ${fmt(n)} frames in ` +
+          `${fmt(spanMs)} ms = ${fmt(r.achieved)}/s ${r.keptUp ? 'kept up' : 'FELL BEHIND'}`,
+      );
+      results.push(r);
+    }
+  } finally {
+    server.close();
+  }
+  return results;
+}
+
 // ---- main ----
 
 async function main() {
@@ -324,9 +373,11 @@ async function main() {
   const bare = await bareSeries(base, page);
   log(`sim -> real market socket + live price store + order-book store (${node.codes.length} codes) in Chromium`);
   const stores = await storeSeries(base, page, node.codes);
+  log('loopback Node server -> bare WebSocket in Chromium, the recorded frames');
+  const reference = await referenceSeries(page);
   if (pageErrors.length) log(`page errors: ${pageErrors.slice(0, 3).join(' | ')}`);
 
-  report({ node, bare, stores });
+  report({ node, bare, stores, reference });
 }
 
 function verdict(met) {
@@ -337,7 +388,7 @@ function ceiling(series) {
   return series.topped ? `≥ ${fmt(series.sustained)}/s (highest rate tried)` : `${fmt(series.sustained)}/s (peak measured ${fmt(series.peak)}/s)`;
 }
 
-function report({ node, bare, stores }) {
+function report({ node, bare, stores, reference }) {
   const { replay, main } = stores;
   const ratio = replay.applyMs / replay.splitMs;
   const perFrameUs = (replay.applyMs * 1000) / replay.frames;
@@ -375,6 +426,11 @@ function report({ node, bare, stores }) {
         ? "the browser's socket delivery (a bare page socket falls behind too)"
         : `the stores (a bare page socket kept up with ${fmt(bare.sustained)}/s)`;
     log(`  bottleneck below ${fmt(TARGET_FPS)}/s: ${where}`);
+    const [single, batched] = reference;
+    log(
+      `  the browser took ${fmt(single.achieved)} frames/s at one frame a message and ${fmt(batched.achieved)} frames/s at ` +
+        `${batched.batch} a message from a loopback server: its cost is per message, not per frame`,
+    );
   }
   log(`  run time ${((Date.now() - started) / 1000).toFixed(1)} s; load average ${loadavg()[0].toFixed(1)} on this machine (figures from the browser are sensitive to it)`);
 }

@@ -211,6 +211,31 @@ const bench = {
     });
   },
 
+  /** A plain socket on the loopback reference server; a message may carry several frames, one a line. */
+  async openReference(port: number, rate: number, count: number, batch: number): Promise<string> {
+    const ws = new WebSocket(`ws://127.0.0.1:${port}/feed?rate=${rate}&count=${count}&batch=${batch}`);
+    ws.onmessage = (event) => {
+      const text = String(event.data);
+      let lines = 1;
+      for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) lines++;
+      const t = performance.now();
+      if (meter.count === 0) meter.first = t;
+      meter.count += lines;
+      meter.last = t;
+    };
+    return new Promise((resolve) => {
+      ws.onopen = () => {
+        bare = ws;
+        resolve('open');
+      };
+      ws.onerror = () => resolve('failed to connect');
+    });
+  },
+
+  recordedFrames(): string[] {
+    return meter.recorded;
+  },
+
   closeBare(): void {
     bare?.close();
     bare = null;
