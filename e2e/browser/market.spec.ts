@@ -133,7 +133,7 @@ const DROPS = [
 ] as const;
 
 /** Signed in with a live holding, then one drop; answers what each connection sent after it. */
-async function dropAndReconnect(page: Page, body: object, dropped: readonly StreamEndpoint[]) {
+async function dropAndReconnect(page: Page, body: object, dropped: readonly StreamEndpoint[], beforeDrop?: () => Promise<unknown>) {
   await withLiveHolding(page);
   await expect.poll(() => priceCommands(streams.of('market'))).toEqual([priceSub]);
   await expect.poll(() => StreamLog.commands(streams.of('trade')).filter(isPortfolioSub).length).toBe(2);
@@ -144,6 +144,7 @@ async function dropAndReconnect(page: Page, body: object, dropped: readonly Stre
   const mark = new Map(first.map((r) => [r, r.sent.length]));
   const since = (records: readonly StreamRecord[]) => records.map((r) => ({ ...r, sent: r.sent.slice(mark.get(r) ?? 0) }));
 
+  await beforeDrop?.();
   await sim.control('POST', '/stream/drop', body);
   const droppedFirst = first.filter((r) => dropped.includes(r.endpoint));
   await expect.poll(() => droppedFirst.every((r) => r.closed)).toBe(true);
@@ -192,10 +193,21 @@ for (const drop of DROPS) {
 }
 
 test('when every connection drops at once, the new market connection subscribes the held code exactly once', async ({ page }) => {
-  // Known fault: the positions reload on the new trade connection hands the same codes to the live
-  // prices again while the market connection's renewal is still in flight, and the code is subscribed,
-  // unsubscribed and subscribed again ("sub", "unsub", "sub") though its view never went away.
+  // Known fault: the positions reload on the new trade connection hands the same codes to the live prices
+  // again, which drops and re-adds every code ("unsub", then "sub") though its view never went away. On a
+  // fresh connection that is an "unsub" of something never subscribed, or, when the renewal came first,
+  // "sub", "unsub", "sub".
   test.fail();
-  const { market } = await dropAndReconnect(page, { mode: 'abort' }, ['market', 'market', 'trade']);
+  const batches = () => sim.output.split('\n').filter((l) => l.startsWith('GET /api/catalog/company/price ')).length;
+  let batchesBefore = 0;
+  // sim answers slowly where the race lies, so the order is the same on every run: the new trade
+  // connection (and with it the positions reload) comes while the price renewal is still in flight.
+  const { market } = await dropAndReconnect(page, { mode: 'abort' }, ['market', 'market', 'trade'], async () => {
+    batchesBefore = batches();
+    await sim.delay({ ms: 1500, path: '/identity/socket-token/trade' });
+    await sim.delay({ ms: 3000, path: '/catalog/company/price' });
+  });
+  // Until the renewal has been answered and applied.
+  await expect.poll(batches, { timeout: 15_000 }).toBeGreaterThan(batchesBefore);
   expect(priceCommands(market)).toEqual([priceSub]);
 });

@@ -155,3 +155,19 @@ export function lastPrice(records: readonly StreamRecord[], code: string): numbe
 
 /** Digits of a shown amount ("Rp 12.345" -> 12345). */
 export const shownAmount = (text: string): number => Number(text.replace(/[^\d]/g, ''));
+
+/**
+ * sim on the host build's fixed sandbox port. Another spec file may hold the port for its whole run (host
+ * files run in parallel workers), so the start is retried until the port is free or `waitMs` has passed.
+ */
+export async function startSandboxSim(extraArgs: string[] = [], waitMs = 170_000): Promise<Sim> {
+  const deadline = Date.now() + waitMs;
+  for (;;) {
+    try {
+      return await startSim({ port: 4000, staticDir: null, extraArgs });
+    } catch (error) {
+      if (!/Address already in use/.test(String(error)) || Date.now() > deadline) throw error;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+  }
+}
