@@ -66,6 +66,12 @@ const watchdog = setTimeout(() => {
   process.exit(2);
 }, RUN_LIMIT_MS);
 watchdog.unref();
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.once(signal, () => {
+    cleanUp();
+    process.exit(130);
+  });
+}
 
 // ---- sim ----
 
