@@ -130,15 +130,19 @@ interface Target {
 /** One inspected page: evaluates expressions in it and hands back their values. */
 class InspectedPage {
   #nextId = 1;
+  /** The page's current target; a navigation may swap it for a new one. */
   #pageTarget: string | undefined;
   readonly #answers = new Map<number, { result?: Record<string, unknown>; error?: { message: string } }>();
 
   private constructor(readonly socket: TextSocket) {
     socket.onMessage = (text) => {
       const msg = JSON.parse(text);
-      if (msg.method === 'Target.targetCreated' && msg.params?.targetInfo?.type === 'page') this.#pageTarget = msg.params.targetInfo.targetId;
+      const params = msg.params ?? {};
+      if (msg.method === 'Target.targetCreated' && params.targetInfo?.type === 'page' && !params.targetInfo.isProvisional) this.#pageTarget = params.targetInfo.targetId;
+      if (msg.method === 'Target.didCommitProvisionalTarget') this.#pageTarget = params.newTargetId;
+      if (msg.method === 'Target.targetDestroyed' && params.targetId === this.#pageTarget) this.#pageTarget = undefined;
       if (msg.method === 'Target.dispatchMessageFromTarget') {
-        const inner = JSON.parse(msg.params.message);
+        const inner = JSON.parse(params.message);
         if (typeof inner.id === 'number') this.#answers.set(inner.id, inner);
       }
     };
@@ -150,10 +154,21 @@ class InspectedPage {
     return page;
   }
 
-  async #call(method: string, params: Record<string, unknown>): Promise<Record<string, unknown>> {
+  async #call(method: string, params: Record<string, unknown>, about = ''): Promise<Record<string, unknown>> {
     const id = this.#nextId++;
-    this.socket.send(JSON.stringify({ id, method: 'Target.sendMessageToTarget', params: { targetId: this.#pageTarget, message: JSON.stringify({ id, method, params }) } }));
-    const answer = await waitFor(() => this.#answers.get(id), `the answer to ${method}`);
+    const send = () => {
+      const target = this.#pageTarget;
+      if (target !== undefined) this.socket.send(JSON.stringify({ id, method: 'Target.sendMessageToTarget', params: { targetId: target, message: JSON.stringify({ id, method, params }) } }));
+      return target;
+    };
+    let sentTo = send();
+    const answer = await waitFor(() => {
+      const a = this.#answers.get(id);
+      if (a) return a;
+      // A target that went away with the message (the page navigated) never answers: send it again.
+      if (sentTo !== this.#pageTarget) sentTo = send();
+      return undefined;
+    }, `the answer to ${method}${about}`);
     if (answer.error) throw new Error(`${method}: ${answer.error.message}`);
     return answer.result!;
   }
@@ -161,8 +176,9 @@ class InspectedPage {
   /** The value of an expression in the page; a promise is awaited. A thrown value is returned as `{thrown}`. */
   async evaluate<T = unknown>(expression: string): Promise<T> {
     const wrapped = `(async () => { try { return { value: await (${expression}) }; } catch (e) { return { thrown: typeof e === 'string' ? e : String(e) }; } })()`;
-    const first = (await this.#call('Runtime.evaluate', { expression: wrapped, returnByValue: false })) as { result: { objectId?: string } };
-    const settled = (await this.#call('Runtime.awaitPromise', { promiseObjectId: first.result.objectId, returnByValue: true })) as {
+    const about = ` (${expression.slice(0, 80)})`;
+    const first = (await this.#call('Runtime.evaluate', { expression: wrapped, returnByValue: false }, about)) as { result: { objectId?: string } };
+    const settled = (await this.#call('Runtime.awaitPromise', { promiseObjectId: first.result.objectId, returnByValue: true }, about)) as {
       result: { value: { value?: unknown; thrown?: string } };
     };
     const out = settled.result.value;
