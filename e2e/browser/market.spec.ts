@@ -148,6 +148,9 @@ async function dropAndReconnect(page: Page, body: object, dropped: readonly Stre
   await sim.control('POST', '/stream/drop', body);
   const droppedFirst = first.filter((r) => dropped.includes(r.endpoint));
   await expect.poll(() => droppedFirst.every((r) => r.closed)).toBe(true);
+  // The lights of the dropped connections show the outage (a close is retried only after 3 s).
+  const lights = dropped.includes('market') ? (['market', 'order-book'] as const) : (['trade'] as const);
+  for (const name of lights) await expect(connectionLight(page, name)).not.toHaveAttribute('data-state', 'open');
   await expect.poll(() => streams.live().length).toBe(3);
   await expectAllLights(page, 'open');
   const market = streams.live('market');
