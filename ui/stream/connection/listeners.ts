@@ -4,22 +4,28 @@
  */
 export class ListenerList<A extends unknown[]> {
   readonly #listeners = new Map<number, (...args: A) => void>();
+  /**
+   * The listeners in order, replaced (never changed in place) on every add and remove: a frame's round
+   * keeps the array it started with, so listeners added or removed meanwhile do not change that round,
+   * and no copy is made per frame.
+   */
+  #snapshot: ReadonlyArray<(...args: A) => void> = [];
   #next = 0;
 
   add(listener: (...args: A) => void): () => void {
     const id = this.#next++;
     this.#listeners.set(id, listener);
+    this.#snapshot = [...this.#listeners.values()];
     return () => {
-      this.#listeners.delete(id);
+      if (this.#listeners.delete(id)) this.#snapshot = [...this.#listeners.values()];
     };
   }
 
   emit(...args: A): void {
-    if (this.#listeners.size === 0) return;
-    // A copy, so listeners added or removed while this frame is handed out do not change its round.
-    for (const listener of [...this.#listeners.values()]) {
+    const round = this.#snapshot;
+    for (let i = 0; i < round.length; i++) {
       try {
-        listener(...args);
+        round[i](...args);
       } catch (err) {
         console.error('error parsing data', err);
       }

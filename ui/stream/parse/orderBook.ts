@@ -1,5 +1,5 @@
 import { formatNumber } from '../../shell/format/number';
-import { readDecimal, readInt } from './frame';
+import { readDecimal, readInt, readIntAt } from './frame';
 
 export interface OrderBookLevel {
   price: number;
@@ -81,14 +81,31 @@ export function emptyOrderBook(): OrderBook {
   };
 }
 
+/**
+ * The same text as `formatNumber(n)`, built directly for safe integers (every level a frame sends): no
+ * fixed-point text, split or pattern, which made formatting a large share of reading a book frame.
+ */
+export function levelText(n: number): string {
+  if (n >= 0 && n < 1000 && (n | 0) === n) return '' + n;
+  if (!Number.isSafeInteger(n)) return formatNumber(n);
+  let rest = n < 0 ? -n : n;
+  let groups = '';
+  while (rest >= 1000) {
+    const r = rest % 1000;
+    rest = (rest - r) / 1000;
+    groups = (r < 10 ? ',00' : r < 100 ? ',0' : ',') + r + groups;
+  }
+  return (n < 0 ? '-' : '') + rest + groups;
+}
+
 export function orderBookLevel(price: number, lot: number, freq: number): OrderBookLevel {
   return {
     price,
     lot,
     freq,
-    priceFormatted: formatNumber(price),
-    lotFormatted: formatNumber(lot),
-    freqFormatted: formatNumber(freq),
+    priceFormatted: levelText(price),
+    lotFormatted: levelText(lot),
+    freqFormatted: levelText(freq),
   };
 }
 
@@ -127,18 +144,38 @@ function parseQueue(f: string[]): OrderBookQueue | null {
   const totalLot = readDecimal(f[1]);
   const totalFreq = readDecimal(f[2]);
   if (totalLot === null || totalFreq === null) return null;
-  const prices: OrderBookLevel[] = [];
-  for (const level of f[3].split('_')) {
-    if (level === '') continue;
-    const parts = level.split(':');
-    if (parts.length < 3) return null;
-    const price = readInt(parts[0]);
-    const lot = readInt(parts[1]);
-    const freq = readInt(parts[2]);
-    if (price === null || lot === null || freq === null) return null;
-    prices.push(orderBookLevel(price, lot, freq));
-  }
+  const prices = readLevels(f[3]);
+  if (!prices) return null;
   return { queueType: f[0], totalLot, totalFreq, prices };
+}
+
+/**
+ * "price:lot:freq_price:lot:freq..." scanned in place; empty levels are skipped, text after a third ":"
+ * is not read, and a short or unreadable level fails the whole list.
+ */
+function readLevels(text: string): OrderBookLevel[] | null {
+  const prices: OrderBookLevel[] = [];
+  const length = text.length;
+  let start = 0;
+  while (start <= length) {
+    let end = text.indexOf('_', start);
+    if (end < 0) end = length;
+    if (end > start) {
+      const a = text.indexOf(':', start);
+      if (a < 0 || a >= end) return null;
+      const b = text.indexOf(':', a + 1);
+      if (b < 0 || b >= end) return null;
+      let c = text.indexOf(':', b + 1);
+      if (c < 0 || c > end) c = end;
+      const price = readIntAt(text, start, a);
+      const lot = readIntAt(text, a + 1, b);
+      const freq = readIntAt(text, b + 1, c);
+      if (price === null || lot === null || freq === null) return null;
+      prices.push(orderBookLevel(price, lot, freq));
+    }
+    start = end + 1;
+  }
+  return prices;
 }
 
 /**
