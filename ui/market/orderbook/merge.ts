@@ -16,8 +16,16 @@ const isWorse = (side: BookSide, level: number, price: number): boolean => (side
  */
 function applyLevels(levels: OrderBookLevel[], side: BookSide, incoming: readonly OrderBookLevel[]): boolean {
   let marked = false;
-  for (const next of incoming) {
-    const at = levels.findIndex((l) => l.price === next.price);
+  // Plain loops: this runs for every level of every frame, and the books are short.
+  for (let n = 0; n < incoming.length; n++) {
+    const next = incoming[n];
+    let at = -1;
+    for (let i = 0; i < levels.length; i++) {
+      if (levels[i].price === next.price) {
+        at = i;
+        break;
+      }
+    }
     if (at >= 0) {
       if (next.lot <= 0) levels.splice(at, 1);
       else levels[at] = next;
@@ -25,7 +33,13 @@ function applyLevels(levels: OrderBookLevel[], side: BookSide, incoming: readonl
       continue;
     }
     if (next.lot <= 0) continue;
-    const worse = levels.findIndex((l) => isWorse(side, l.price, next.price));
+    let worse = -1;
+    for (let i = 0; i < levels.length; i++) {
+      if (isWorse(side, levels[i].price, next.price)) {
+        worse = i;
+        break;
+      }
+    }
     if (worse < 0) {
       levels.push(next);
       if (levels.length === 1) marked = true;

@@ -187,11 +187,15 @@ export function parseOrderBookFrame(payload: string): OrderBookFrame | null {
   const code = orderBookFrameCode(payload);
   if (!code) return null;
   const frame: OrderBookFrame = { code, queues: [], summary: null, theo: null };
-  const body = payload.slice(code.length + 1);
-  if (body === '') return frame;
-  for (const line of body.split(';')) {
-    if (line === '') continue;
-    const f = line.split('|');
+  const length = payload.length;
+  let start = code.length + 1;
+  while (start < length) {
+    let end = payload.indexOf(';', start);
+    if (end < 0) end = length;
+    const from = start;
+    start = end + 1;
+    if (end === from) continue;
+    const f = payload.slice(from, end).split('|');
     if (f[0] === 'T') {
       const theo = parseTheo(f);
       if (theo) frame.theo = theo;
