@@ -179,14 +179,8 @@ for (const drop of DROPS) {
 
     // The account's subscriptions: once each on a new trade connection, nothing again on a kept one.
     expect(StreamLog.commands(trade).filter(isPortfolioSub).sort()).toEqual(droppedTrade ? accountSubs : []);
-    const prices = priceCommands(market);
-    if (!droppedTrade) {
-      // The held code's "sub": exactly once on the new market connection, or nothing on the kept one.
-      expect(prices).toEqual(droppedMarket ? [priceSub] : []);
-    } else {
-      // See the known fault below: the last command leaves the code subscribed once.
-      expect(prices.filter((c) => c === priceSub).length - prices.filter((c) => c.startsWith('unsub|')).length).toBe(droppedMarket ? 1 : 0);
-    }
+    // The held code's "sub": exactly once on the new market connection, or nothing on the kept one.
+    expect(priceCommands(market)).toEqual(droppedMarket ? [priceSub] : []);
     // sim holds each subscription once.
     const state = await streamState();
     expect(state.connections).toHaveLength(3);
@@ -196,11 +190,8 @@ for (const drop of DROPS) {
 }
 
 test('when every connection drops at once, the new market connection subscribes the held code exactly once', async ({ page }) => {
-  // Known fault: the positions reload on the new trade connection hands the same codes to the live prices
-  // again, which drops and re-adds every code ("unsub", then "sub") though its view never went away. On a
-  // fresh connection that is an "unsub" of something never subscribed, or, when the renewal came first,
-  // "sub", "unsub", "sub".
-  test.fail();
+  // The positions reload on the new trade connection hands the same codes to the live prices again;
+  // that must not drop and re-add them ("unsub", then "sub") on the fresh market connection.
   const batches = () => sim.output.split('\n').filter((l) => l.startsWith('GET /api/catalog/company/price ')).length;
   let batchesBefore = 0;
   // sim answers slowly where the race lies, so the order is the same on every run: the new trade

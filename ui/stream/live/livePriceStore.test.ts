@@ -211,4 +211,17 @@ describe('useLivePrices', () => {
     expect(many.codes.value).toEqual(['ASII']);
     many.destroy();
   });
+
+  it('setCodes touches only the codes that changed on the stream', async () => {
+    await market.open();
+    const many = useLivePrices(['BBCA', 'TLKM'], { store });
+    const before = market.commands().length;
+    many.setCodes(['TLKM', 'BBCA']);
+    expect(market.commands().slice(before)).toEqual([]);
+    many.setCodes(['TLKM', 'ASII']);
+    expect(market.commands().slice(before)).toEqual(['unsub|market|price|BBCA', 'sub|market|price|ASII']);
+    market.priceFrame('TLKM', 950);
+    expect(many.data.value.TLKM.current).toBe(950);
+    many.destroy();
+  });
 });

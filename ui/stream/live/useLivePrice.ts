@@ -169,32 +169,43 @@ export function useLivePrices(initialCodes: readonly string[], deps: Pick<LivePr
   const data = settable<Record<string, LivePrice>>({});
   const codes = settable<string[]>([...initialCodes]);
   const tickUps = settable<Record<string, boolean | undefined>>({});
-  let removers: Array<() => void> = [];
-  let generation = 0;
+  // One subscription per code, so a new list only touches the codes that changed: a reload that
+  // hands over the same codes must not unsubscribe and subscribe them again on the stream.
+  const removers = new Map<string, () => void>();
+
+  const subscribe = (code: string) => {
+    let active = true;
+    const remove = store.subscribe(code, (_s, price) => {
+      if (!active || !price) return;
+      const previous = Object.hasOwn(data.value, code) ? data.value[code] : undefined;
+      tickUps.set({ ...tickUps.value, [code]: tickDirection(previous, price) });
+      data.set({ ...data.value, [code]: price });
+    });
+    removers.set(code, () => {
+      active = false;
+      remove();
+    });
+  };
 
   const subscribeAll = (list: readonly string[]) => {
-    const mine = generation;
     for (const code of new Set(list)) {
-      if (!code) continue;
-      removers.push(
-        store.subscribe(code, (_s, price) => {
-          if (mine !== generation || !price) return;
-          const previous = Object.hasOwn(data.value, code) ? data.value[code] : undefined;
-          tickUps.set({ ...tickUps.value, [code]: tickDirection(previous, price) });
-          data.set({ ...data.value, [code]: price });
-        }),
-      );
+      if (code && !removers.has(code)) subscribe(code);
     }
   };
 
   const removeAll = () => {
-    generation += 1;
-    for (const remove of removers) remove();
-    removers = [];
+    for (const remove of removers.values()) remove();
+    removers.clear();
   };
 
   const setCodes = (list: readonly string[]) => {
-    removeAll();
+    const wanted = new Set(list);
+    for (const [code, remove] of [...removers]) {
+      if (!wanted.has(code)) {
+        remove();
+        removers.delete(code);
+      }
+    }
     codes.set([...list]);
     subscribeAll(list);
   };
