@@ -1,0 +1,192 @@
+import { expect, test, type Locator, type Page } from '@playwright/test';
+import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, StreamLog, unlockTrading } from '../support/market';
+import { DEMO_USERS, type Sim } from '../support/sim';
+
+// budi holds none of BKNU (bought here) and 60 lots of SGRA (sold beyond here); the market moves only when stepped.
+const BUY_CODE = 'BKNU';
+const SELL_CODE = 'SGRA';
+const USER = DEMO_USERS.user.username;
+
+let sim: Sim;
+let streams: StreamLog;
+
+test.beforeEach(async ({ context, page }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(context, sim);
+  streams = new StreamLog(page);
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  await unlockTrading(page);
+});
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+interface SimOrder {
+  id: number;
+  code: string;
+  type: string;
+  status: string;
+  price: number;
+  qty: number;
+  done: number;
+}
+interface SimAccount {
+  balance: { cash: number; open: number; potensial: number };
+  positions: { code: string; total: number; available: number }[];
+  orders: SimOrder[];
+}
+const account = async () => (await sim.control<SimAccount>('GET', `/portfolio/state?username=${USER}`)).body.data!;
+
+/** Opens the company window the way a user does: the top bar's Buy (F2) or Sell (F4), then the stock's code. */
+async function openOrderWindow(page: Page, side: 'BUY' | 'SELL', code: string): Promise<Locator> {
+  await page.keyboard.press(side === 'BUY' ? 'F2' : 'F4');
+  const win = page.getByTestId('company-window');
+  await expect(win).toBeVisible();
+  await expect(win.getByRole('tab', { name: 'Order' })).toHaveAttribute('aria-selected', 'true');
+  const field = win.getByRole('textbox', { name: 'Stock code' });
+  await expect(field).toBeFocused();
+  await page.keyboard.type(code);
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('company-code')).toHaveText(code);
+  await expect(win.getByTestId('company-name')).not.toBeEmpty();
+  await expect(win.getByTestId('order-form')).toBeVisible();
+  return win;
+}
+
+const form = (win: Locator) => win.getByTestId('order-form');
+// The form's rows are labels holding a caption and a stepper.
+const field = (win: Locator, caption: string) =>
+  form(win).locator('label').filter({ has: win.page().getByText(caption, { exact: true }) }).locator('input');
+const priceField = (win: Locator) => field(win, 'Price');
+const lotField = (win: Locator) => field(win, 'Lot');
+
+async function enter(win: Locator, lots: number, price?: number): Promise<void> {
+  if (price !== undefined) await priceField(win).fill(String(price));
+  await lotField(win).fill(String(lots));
+  await lotField(win).press('Tab');
+}
+
+/** The best bid of the window's book: a buy there rests instead of taking the offers. */
+async function bestBid(win: Locator): Promise<number> {
+  const row = win.getByTestId('company-order-tab').getByTestId('book-row').first();
+  await expect(row).toBeVisible();
+  // Columns: frequency and lot of the bid, then its price.
+  const bidPrice = row.locator('button.text-right.font-semibold').first();
+  await expect(bidPrice).not.toBeEmpty();
+  return shownAmount((await bidPrice.textContent()) ?? '');
+}
+
+const tradeFrames = (kind: string) =>
+  streams
+    .of('trade')
+    .flatMap((r) => r.received)
+    .filter((f) => f.startsWith(`${kind}$`) || f.startsWith(`${kind}|`));
+
+test('a confirmed buy appears, fills in part and then in full, and the balance and position follow live', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  expect(price).toBeGreaterThan(0);
+  const lots = 3;
+  const cost = price * lots * 100;
+
+  const power = form(win).getByTestId('buying-power');
+  await expect(power).not.toHaveText(/^-?$/);
+  const before = shownAmount((await power.textContent()) ?? '');
+  expect(before).toBe(100_000_000);
+
+  await enter(win, lots, price);
+  await expect(form(win).getByTestId('insufficient-trading')).toHaveCount(0);
+  await form(win).getByTestId('order-send').click();
+  const confirm = page.getByTestId('order-confirm');
+  await expect(confirm).toBeVisible();
+  await confirm.getByTestId('confirm-send').click();
+  await expect(confirm).toHaveCount(0);
+
+  // Accepted and resting: the order sits on its bid level, and its cost is held from the buying power.
+  await expect.poll(async () => (await account()).orders.map((o) => [o.code, o.type, o.status, o.price, o.qty, o.done])).toEqual([
+    [BUY_CODE, 'BUY', 'OPEN', price, lots, 0],
+  ]);
+  const book = win.getByTestId('company-order-tab');
+  const ownBid = book.locator('[data-testid="book-row"] button[style*="inset 3px"]');
+  await expect(ownBid.first()).toBeVisible();
+  await expect.poll(async () => shownAmount((await power.textContent()) ?? '')).toBeLessThan(before);
+  const held = before - shownAmount((await power.textContent()) ?? '');
+  expect(held).toBeGreaterThanOrEqual(cost);
+  await expect(book.getByTestId('position')).toHaveCount(0);
+
+  // One lot fills: the position shows it, the order is still open on its level.
+  await sim.control('POST', '/portfolio/match', { code: BUY_CODE, username: USER, lots: 1 });
+  await expect(book.getByTestId('position')).toHaveText(/Tot 1\s*Avail 1$/);
+  await expect.poll(async () => (await account()).orders[0]?.done).toBe(1);
+  expect((await account()).orders[0]?.status).toBe('OPEN');
+  await expect(ownBid.first()).toBeVisible();
+
+  // The rest fills: the position holds all three lots, the mark goes and the cash is spent.
+  await sim.control('POST', '/portfolio/match', { code: BUY_CODE, username: USER });
+  await expect(book.getByTestId('position')).toHaveText(/Tot 3\s*Avail 3$/);
+  await expect(ownBid).toHaveCount(0);
+  const state = await account();
+  expect(state.orders[0]).toMatchObject({ status: 'MATCHED', done: lots });
+  expect(state.balance.open).toBe(0);
+  // Buying power of a plain account (multiplier 1): potential plus cash less what is open, to the rupiah.
+  const { potensial, cash } = state.balance;
+  await expect.poll(async () => shownAmount((await power.textContent()) ?? '')).toBe(Math.round(potensial + cash));
+  expect(cash).toBeLessThanOrEqual(before - cost);
+
+  // All of it reached the page live on the trade stream, not by reloading.
+  // order$<action>|<status>|<id>|…|<done>|<code>|…: accepted, one lot, then all of it.
+  const orderSteps = tradeFrames('order')
+    .map((f) => f.slice('order$'.length).split('|'))
+    .filter((fields) => fields[11] === BUY_CODE)
+    .map((fields) => `${fields[0]}/${fields[1]}`);
+  expect(orderSteps).toEqual(['O/OPEN', 'M/OPEN', 'M/MATCHED']);
+  expect(tradeFrames('balance').length).toBeGreaterThanOrEqual(3);
+  expect(tradeFrames('stock').length).toBeGreaterThanOrEqual(2);
+});
+
+test('a buy beyond the trading limit shows its message and is not sent', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  // More lots than 100 M of buying power pays for at this price.
+  const lots = Math.ceil(100_000_000 / (price * 100)) + 10;
+  await enter(win, lots, price);
+  const message = form(win).getByTestId('insufficient-trading');
+  await expect(message).toContainText('Insufficient Trading Balance.');
+  const send = form(win).getByTestId('order-send');
+  await expect(send).toBeDisabled();
+  await send.click({ force: true });
+  await lotField(win).press('Enter');
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+  expect((await account()).orders).toEqual([]);
+});
+
+test('a sell beyond the available lots shows its message and is not sent', async ({ page }) => {
+  const win = await openOrderWindow(page, 'SELL', SELL_CODE);
+  await expect(form(win).getByTestId('available-lot')).toHaveText('60 Lot');
+  await enter(win, 61);
+  await expect(form(win).getByTestId('insufficient-lots')).toBeVisible();
+  const send = form(win).getByTestId('order-send');
+  await expect(send).toBeDisabled();
+  await send.click({ force: true });
+  await lotField(win).press('Enter');
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+  const state = await account();
+  expect(state.orders).toEqual([]);
+  expect(state.positions.find((p) => p.code === SELL_CODE)).toMatchObject({ total: 6000, available: 6000 });
+});
+
+test("a refused order shows the server's message", async ({ page }) => {
+  const refusal = 'Order refused by the exchange gateway';
+  await sim.control('POST', '/portfolio/reject', { message: refusal });
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  await enter(win, 1, price);
+  await form(win).getByTestId('order-send').click();
+  const confirm = page.getByTestId('order-confirm');
+  await expect(confirm).toBeVisible();
+  await confirm.getByTestId('confirm-send').click();
+  await expect(page.getByText(refusal)).toBeVisible();
+  expect((await account()).orders).toEqual([]);
+});
