@@ -3,11 +3,13 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 
 #include <vantrel/context/app_context.hpp>
+#include <vantrel/context/build_settings.hpp>
 #include <vantrel/framework/application.hpp>
 #include <vantrel/plugins/dialog.hpp>
 #include <vantrel/plugins/fs.hpp>
@@ -91,6 +93,12 @@ void app_main() { run(); }
 int host_main(int argc, char** argv) {
   (void)argc;
   (void)argv;  // the host reads no argument
+  // The web engine opens a remote page-control server when these are set; only sandbox builds,
+  // whose end-to-end tests drive the page through it, leave that door open.
+  if (vantrel::build_settings::profile != "sandbox") {
+    ::unsetenv("WEBKIT_INSPECTOR_SERVER");
+    ::unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   try {
     app_main();
     return 0;
