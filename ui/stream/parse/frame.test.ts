@@ -58,6 +58,18 @@ describe('level texts', () => {
   ])('%d is written as formatNumber writes it', (n) => expect(levelText(n)).toBe(formatNumber(n)));
 });
 
+/** Numbers (some odd) joined by separators picked from `separators`. */
+function tokens(rnd: () => number, separators: string[]): string {
+  const numbers = ['4500', '7', '0', '-3', '+2', '1.5', '', 'a', '99999999999999999'];
+  let t = '';
+  const n = Math.floor(rnd() * 16);
+  for (let j = 0; j < n; j++) {
+    t += rnd() < 0.85 ? numbers[Math.floor(rnd() * 3)] : numbers[3 + Math.floor(rnd() * 6)];
+    t += separators[Math.floor(rnd() * separators.length)];
+  }
+  return t;
+}
+
 describe('order book levels', () => {
   /** Levels read the plain way: split on "_" and ":". */
   function levelsRule(text: string): Array<[number, number, number]> | null {
@@ -76,15 +88,53 @@ describe('order book levels', () => {
   it('random level lists read as the plain split rule does', () => {
     let seed = 11;
     const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-    const chars = '0123456789_:-+ a';
     for (let i = 0; i < 20000; i++) {
-      let t = '';
-      const n = Math.floor(rnd() * 30);
-      for (let j = 0; j < n; j++) t += rnd() < 0.6 ? chars[Math.floor(rnd() * 10)] : chars[10 + Math.floor(rnd() * 6)];
+      const t = tokens(rnd, ['_', ':', ':', ':', ' ', '-']);
       const queue = parseOrderBookFrame(`X?B|1|1|${t}`)!.queues[0];
       const got = queue ? queue.prices.map((l) => [l.price, l.lot, l.freq]) : null;
       const want = levelsRule(t);
       if (JSON.stringify(got) !== JSON.stringify(want)) throw new Error(`differs on ${JSON.stringify(t)}`);
+    }
+  });
+
+  /** Whole frames read the plain way: split on ";", "|", "_" and ":". */
+  function frameRule(payload: string) {
+    const at = payload.indexOf('?');
+    if (at <= 0) return null;
+    const frame = { code: payload.slice(0, at), queues: [] as unknown[], summary: null as unknown, theo: null as unknown };
+    for (const line of payload.slice(at + 1).split(';')) {
+      if (line === '') continue;
+      const f = line.split('|');
+      if (f[0] === 'T' || f[0] === 'S') {
+        const n = f[0] === 'T' ? 6 : 7;
+        const read = f[0] === 'T' ? intRule : decimalRule;
+        const values = f.length > n ? f.slice(1, n + 1).map(read) : null;
+        if (values && !values.includes(null)) {
+          if (f[0] === 'T') frame.theo = values;
+          else frame.summary = values;
+        }
+      } else if (f.length >= 4) {
+        const totals = [decimalRule(f[1]), decimalRule(f[2])];
+        const levels = levelsRule(f[3]);
+        if (!totals.includes(null) && levels) frame.queues.push([f[0], ...totals, levels]);
+      }
+    }
+    return frame;
+  }
+
+  it('random frames read as the plain split rule does', () => {
+    let seed = 5;
+    const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (let i = 0; i < 30000; i++) {
+      const t = (rnd() < 0.8 ? 'X?' : '') + tokens(rnd, ['|', '|', '|', ';', ':', ':', '_', '?', ';T|', ';S|', ';B|1|1|', '']);
+      const f = parseOrderBookFrame(t);
+      const got = f && {
+        code: f.code,
+        queues: f.queues.map((q) => [q.queueType, q.totalLot, q.totalFreq, q.prices.map((l) => [l.price, l.lot, l.freq])]),
+        summary: f.summary && Object.values(f.summary),
+        theo: f.theo && Object.values(f.theo),
+      };
+      if (JSON.stringify(got) !== JSON.stringify(frameRule(t))) throw new Error(`differs on ${JSON.stringify(t)}`);
     }
   });
 

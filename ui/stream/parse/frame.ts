@@ -81,3 +81,9 @@ export function readIntAt(text: string, from: number, to: number): number | null
   const fast = readPlain(text, from, to, false);
   return fast !== SLOW ? fast : readInt(text.slice(from, to));
 }
+
+/** `readDecimal` of `text.slice(from, to)`, without making the slice for a plain decimal. */
+export function readDecimalAt(text: string, from: number, to: number): number | null {
+  const fast = readPlain(text, from, to, true);
+  return fast !== SLOW ? fast : readDecimal(text.slice(from, to));
+}

@@ -1,5 +1,5 @@
 import { formatNumber } from '../../shell/format/number';
-import { readDecimal, readInt, readIntAt } from './frame';
+import { readDecimalAt, readIntAt } from './frame';
 
 export interface OrderBookLevel {
   price: number;
@@ -115,51 +115,77 @@ export function orderBookFrameCode(payload: string): string | null {
   return at < 0 ? null : payload.slice(0, at);
 }
 
-function readAll(fields: string[], from: number, count: number, read: (t: string) => number | null): number[] | null {
-  const out: number[] = [];
-  for (let i = from; i < from + count; i++) {
-    const n = read(fields[i]);
-    if (n === null) return null;
-    out.push(n);
+/**
+ * Field bounds of the line being read, as `split('|')` would cut it: field i is text[starts[i], ends[i]).
+ * Shared between lines (nothing else runs while a frame is read), so a line costs no field strings.
+ */
+const starts: number[] = [];
+const ends: number[] = [];
+
+/** Cuts text[from, to) at "|"; returns the number of fields. */
+function cutFields(text: string, from: number, to: number): number {
+  let count = 0;
+  let at = from;
+  for (;;) {
+    let bar = text.indexOf('|', at);
+    if (bar < 0 || bar > to) bar = to;
+    starts[count] = at;
+    ends[count] = bar;
+    count++;
+    if (bar === to) return count;
+    at = bar + 1;
   }
-  return out;
 }
 
-function parseTheo(f: string[]): OrderBookTheo | null {
-  if (f.length < 7) return null;
-  const n = readAll(f, 1, 6, readInt);
-  if (!n) return null;
-  return { price: n[0], volume: n[1], bbPrice: n[2], bbVolume: n[3], boPrice: n[4], boVolume: n[5] };
+function parseTheo(text: string, count: number): OrderBookTheo | null {
+  if (count < 7) return null;
+  const price = readIntAt(text, starts[1], ends[1]);
+  const volume = readIntAt(text, starts[2], ends[2]);
+  const bbPrice = readIntAt(text, starts[3], ends[3]);
+  const bbVolume = readIntAt(text, starts[4], ends[4]);
+  const boPrice = readIntAt(text, starts[5], ends[5]);
+  const boVolume = readIntAt(text, starts[6], ends[6]);
+  if (price === null || volume === null || bbPrice === null || bbVolume === null || boPrice === null || boVolume === null) {
+    return null;
+  }
+  return { price, volume, bbPrice, bbVolume, boPrice, boVolume };
 }
 
-function parseSummary(f: string[]): OrderBookSummary | null {
-  if (f.length < 8) return null;
-  const n = readAll(f, 1, 7, readDecimal);
-  if (!n) return null;
-  return { open: n[0], high: n[1], low: n[2], prev: n[3], vol: n[4], val: n[5], avg: n[6] };
+function parseSummary(text: string, count: number): OrderBookSummary | null {
+  if (count < 8) return null;
+  const open = readDecimalAt(text, starts[1], ends[1]);
+  const high = readDecimalAt(text, starts[2], ends[2]);
+  const low = readDecimalAt(text, starts[3], ends[3]);
+  const prev = readDecimalAt(text, starts[4], ends[4]);
+  const vol = readDecimalAt(text, starts[5], ends[5]);
+  const val = readDecimalAt(text, starts[6], ends[6]);
+  const avg = readDecimalAt(text, starts[7], ends[7]);
+  if (open === null || high === null || low === null || prev === null || vol === null || val === null || avg === null) {
+    return null;
+  }
+  return { open, high, low, prev, vol, val, avg };
 }
 
-function parseQueue(f: string[]): OrderBookQueue | null {
-  if (f.length < 4) return null;
-  const totalLot = readDecimal(f[1]);
-  const totalFreq = readDecimal(f[2]);
+function parseQueue(text: string, count: number): OrderBookQueue | null {
+  if (count < 4) return null;
+  const totalLot = readDecimalAt(text, starts[1], ends[1]);
+  const totalFreq = readDecimalAt(text, starts[2], ends[2]);
   if (totalLot === null || totalFreq === null) return null;
-  const prices = readLevels(f[3]);
+  const prices = readLevels(text, starts[3], ends[3]);
   if (!prices) return null;
-  return { queueType: f[0], totalLot, totalFreq, prices };
+  return { queueType: text.slice(starts[0], ends[0]), totalLot, totalFreq, prices };
 }
 
 /**
- * "price:lot:freq_price:lot:freq..." scanned in place; empty levels are skipped, text after a third ":"
- * is not read, and a short or unreadable level fails the whole list.
+ * text[from, to) as "price:lot:freq_price:lot:freq...", scanned in place; empty levels are skipped, text
+ * after a third ":" is not read, and a short or unreadable level fails the whole list.
  */
-function readLevels(text: string): OrderBookLevel[] | null {
+function readLevels(text: string, from: number, to: number): OrderBookLevel[] | null {
   const prices: OrderBookLevel[] = [];
-  const length = text.length;
-  let start = 0;
-  while (start <= length) {
+  let start = from;
+  while (start <= to) {
     let end = text.indexOf('_', start);
-    if (end < 0) end = length;
+    if (end < 0 || end > to) end = to;
     if (end > start) {
       const a = text.indexOf(':', start);
       if (a < 0 || a >= end) return null;
@@ -178,6 +204,9 @@ function readLevels(text: string): OrderBookLevel[] | null {
   return prices;
 }
 
+/** The line's first field is exactly the one letter `code`. */
+const isKind = (text: string, code: number): boolean => ends[0] - starts[0] === 1 && text.charCodeAt(starts[0]) === code;
+
 /**
  * "code?line;line;..." with lines of "|"-separated fields: "T" auction figures, "S" the summary, any other
  * first field a queue line. A line that fails is skipped; of several "T" or "S" lines the last wins.
@@ -195,15 +224,17 @@ export function parseOrderBookFrame(payload: string): OrderBookFrame | null {
     const from = start;
     start = end + 1;
     if (end === from) continue;
-    const f = payload.slice(from, end).split('|');
-    if (f[0] === 'T') {
-      const theo = parseTheo(f);
+    const count = cutFields(payload, from, end);
+    if (isKind(payload, 84)) {
+      // "T"
+      const theo = parseTheo(payload, count);
       if (theo) frame.theo = theo;
-    } else if (f[0] === 'S') {
-      const summary = parseSummary(f);
+    } else if (isKind(payload, 83)) {
+      // "S"
+      const summary = parseSummary(payload, count);
       if (summary) frame.summary = summary;
     } else {
-      const queue = parseQueue(f);
+      const queue = parseQueue(payload, count);
       if (queue) frame.queues.push(queue);
     }
   }
