@@ -342,3 +342,28 @@ test('signed in inside the host: the title bar is drawn and works, and the three
   await main.evaluate(`document.querySelector('[data-testid="title-bar"] button[aria-label="Minimize"]').click()`);
   await waitFor(() => netWmState(windows[0]).includes('_NET_WM_STATE_HIDDEN') || undefined, 'the window to be minimised', 15_000);
 });
+
+test('a second main window opened while trading is unlocked takes the trading session over, asking no PIN', async () => {
+  const logStart = sim.output.length;
+  const apiLines = (prefix: string) => sim.output.slice(logStart).split('\n').filter((l) => l.startsWith(prefix));
+  app = new HostProcess(user, appBinary);
+  const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
+  await untilShown(main, '[data-testid="title-bar"]', 'the title bar');
+  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
+  await untilShown(main, '[role="dialog"]', 'the PIN dialog');
+  await main.evaluate(`(() => {
+    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  })()`);
+  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
+
+  const mainUrl = await main.evaluate<string>('location.href');
+  await main.evaluate(`document.querySelector('[data-testid="title-bar"] button[aria-label="New window"]').click()`);
+  const second = await inspect((url) => isMainPage(url) && url !== mainUrl && url.includes('trade='), 'the second window, handed the trading session in its address');
+  // Its own copy of the UI is trading at once: nobody typed a PIN there.
+  await untilShown(second, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading unlocked in the second window');
+  expect(await second.evaluate<boolean>(`document.querySelector('[role="dialog"]') === null`)).toBe(true);
+  expect(apiLines('POST /api/identity/trade/login ')).toHaveLength(1);
+  await waitFor(() => apiLines('POST /api/identity/trade/refresh 200').length > 0 || undefined, 'the second window refreshing the handed-over session');
+  expect(app.windows()).toHaveLength(2);
+});
