@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { formatNumber } from '../../shell/format/number';
 import { readDecimal, readInt, readIntAt } from './frame';
 import { levelText, parseOrderBookFrame } from './orderBook';
+import { parsePriceFrame } from './price';
 
 /** The plain rules the fast readers must match for every input. */
 function decimalRule(text: string | undefined): number | null {
@@ -145,5 +146,26 @@ describe('order book levels', () => {
   ])('%s', (_name, text, expected) => {
     const queue = parseOrderBookFrame(`X?B|1|1|${text}`)!.queues[0];
     expect(queue ? queue.prices.map((l) => [l.price, l.lot, l.freq]) : null).toEqual(expected);
+  });
+});
+
+describe('price frames', () => {
+  /** The plain way: split on "|", six fields at least and a code. */
+  function priceRule(payload: string) {
+    const f = payload.split('|');
+    if (f.length < 6 || f[0] === '') return null;
+    const n = f.slice(1, 6).map(decimalRule);
+    return n.includes(null) ? null : [f[0], n[0], n[0]! - n[1]!, n[2], n[3], n[4]];
+  }
+
+  it('random price frames read as the plain split rule does', () => {
+    let seed = 3;
+    const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (let i = 0; i < 20000; i++) {
+      const t = (rnd() < 0.7 ? 'BBCA|' : '') + tokens(rnd, ['|', '|', '|', '|', ' ', '.', '']);
+      const p = parsePriceFrame(t);
+      const got = p && [p.code, p.current, p.change, p.open, p.high, p.low];
+      if (JSON.stringify(got) !== JSON.stringify(priceRule(t))) throw new Error(`differs on ${JSON.stringify(t)}`);
+    }
   });
 });
