@@ -318,6 +318,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 class GtkPlatform final : public Platform {
  public:
   ~GtkPlatform() override {
+    if (newest_view_) g_object_remove_weak_pointer(G_OBJECT(newest_view_), reinterpret_cast<gpointer*>(&newest_view_));
     if (context_) g_object_unref(context_);
     if (loop_) g_main_loop_unref(loop_);
   }
@@ -364,8 +365,18 @@ class GtkPlatform final : public Platform {
     WebKitSettings* ws = webkit_settings_new();
     webkit_settings_set_enable_back_forward_navigation_gestures(ws, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(ws, FALSE);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", ucm,
-                                              "settings", ws, nullptr));
+    // The UI's window switch opens "main" or "auth" just before it closes the window it replaces; such a
+    // window joins the newest view's web process instead of starting one, which saves most of the start-up
+    // hand-over. Extra windows ("main-<time>") keep a process of their own, so one crash cannot take them all.
+    const bool replaces_window = (d.label == "main" || d.label == "auth") && newest_view_ != nullptr;
+    auto* view = replaces_window
+                     ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", newest_view_,
+                                                    "user-content-manager", ucm, "settings", ws, nullptr))
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                    "user-content-manager", ucm, "settings", ws, nullptr));
+    if (newest_view_) g_object_remove_weak_pointer(G_OBJECT(newest_view_), reinterpret_cast<gpointer*>(&newest_view_));
+    newest_view_ = view;
+    g_object_add_weak_pointer(G_OBJECT(newest_view_), reinterpret_cast<gpointer*>(&newest_view_));
     g_object_unref(ucm);
     g_object_unref(ws);
     g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(d.label.c_str()), g_free);
@@ -427,6 +438,7 @@ class GtkPlatform final : public Platform {
   PlatformSettings settings_;
   SchemeHandler handler_;
   WebKitWebContext* context_ = nullptr;
+  WebKitWebView* newest_view_ = nullptr;  // weak: the newest web view, for windows that replace another
   GMainLoop* loop_ = nullptr;
 };
 
