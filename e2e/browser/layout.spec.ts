@@ -1,5 +1,5 @@
-import { expect, test, type BrowserContext, type Page } from '@playwright/test';
-import { DEMO_USERS, routeSandboxApi, startSim, type Sim } from '../support/sim';
+import { expect, test, type Page } from '@playwright/test';
+import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
 let sim: Sim;
@@ -11,26 +11,6 @@ test.beforeAll(async () => {
 test.afterAll(async () => {
   await sim?.stop();
 });
-
-/**
- * The browser build reaches its streams at the fixed sandbox address; the page's WebSocket is pointed at
- * this test's sim instead (a routed socket cannot change its server's address).
- */
-async function routeSandboxStreams(context: BrowserContext, target: Sim): Promise<void> {
-  if (target.port === 4000) return;
-  const base = `ws://127.0.0.1:${target.port}/`;
-  await context.addInitScript({
-    content: `(() => {
-      const Native = window.WebSocket;
-      function Redirected(url, protocols) {
-        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
-      }
-      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-      Redirected.prototype = Native.prototype;
-      window.WebSocket = Redirected;
-    })();`,
-  });
-}
 
 test.beforeEach(async ({ context }) => {
   await sim.reset();

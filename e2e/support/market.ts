@@ -2,7 +2,7 @@
 // of every stream connection and its frames, sign-in and the trading PIN, and the account answers
 // sim does not serve yet.
 import { expect, type BrowserContext, type Locator, type Page, type WebSocket } from '@playwright/test';
-import { DEMO_USERS, routeSandboxApi, SANDBOX_API_ORIGIN, startSim, type Sim } from './sim';
+import { DEMO_USERS, SANDBOX_API_ORIGIN, startSim, type Sim } from './sim';
 
 export type DemoUser = (typeof DEMO_USERS)[keyof typeof DEMO_USERS];
 
@@ -14,31 +14,8 @@ export function startMarketSim(): Promise<Sim> {
   return startSim({ port: 0, extraArgs: ['--market-interval', '0'] });
 }
 
-/**
- * The browser build opens its streams at the fixed sandbox address; the page's WebSocket is pointed at
- * the test's own sim instead (a routed socket cannot change its server's address).
- */
-export async function routeStreamsToSim(context: BrowserContext, sim: Sim): Promise<void> {
-  if (sim.port === 4000) return;
-  const base = `ws://127.0.0.1:${sim.port}/`;
-  await context.addInitScript({
-    content: `(() => {
-      const Native = window.WebSocket;
-      function Redirected(url, protocols) {
-        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
-      }
-      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-      Redirected.prototype = Native.prototype;
-      window.WebSocket = Redirected;
-    })();`,
-  });
-}
-
-/** REST and streams of the page both go to the test's own sim. */
-export async function routeAllToSim(context: BrowserContext, sim: Sim): Promise<void> {
-  await routeSandboxApi(context, sim);
-  await routeStreamsToSim(context, sim);
-}
+// The page's REST and streams go to the test's own sim (the helpers live with sim's).
+export { routeSandboxStreams as routeStreamsToSim, routeSandboxToSim as routeAllToSim } from './sim';
 
 export type StreamEndpoint = 'market' | 'trade';
 
