@@ -1,7 +1,9 @@
 // The /market and /trade streams through a real WebSocket client on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "sim_harness.hpp"
 
@@ -222,6 +224,8 @@ TEST_F(Streams, FaultScenarios) {
     EXPECT_GE(a.data()["dropped"].get<int>(), 1) << c.name;
     EXPECT_TRUE(ws->waitClosed()) << c.name;
   }
+  // The client may see its close before sim has finished its side of the closing handshake.
+  for (int i = 0; i < 200 && !streamState()["connections"].empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(streamState()["connections"].size(), 0u);
 
   // Refused keys: the next handshake fails even with a good key, then keys work again.
