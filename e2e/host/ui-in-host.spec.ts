@@ -242,16 +242,7 @@ test.afterEach(async () => {
   app?.stop();
   if (app) await app.exited;
   app = undefined;
-  // The web view's helper processes may still be writing their caches for a moment after the exit.
-  for (let attempt = 0; ; attempt++) {
-    try {
-      user.dispose();
-      break;
-    } catch (error) {
-      if (attempt >= 20) throw error;
-      await new Promise((r) => setTimeout(r, 250));
-    }
-  }
+  await user.disposeWhenReleased();
 });
 
 /** Waits for the one page whose address matches, and attaches to it. */

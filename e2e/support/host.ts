@@ -94,6 +94,19 @@ export class TestUser {
   dispose() {
     rmSync(this.root, { recursive: true, force: true });
   }
+
+  /** Like dispose, for after a full UI ran: its web processes may still write their caches for a moment. */
+  async disposeWhenReleased(): Promise<void> {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        this.dispose();
+        return;
+      } catch (error) {
+        if (attempt >= 20) throw error;
+        await new Promise((r) => setTimeout(r, 250));
+      }
+    }
+  }
 }
 
 export class HostProcess {
