@@ -21,7 +21,7 @@ export function portfolioKey(user: User | null | undefined): string {
   return `${user.accountNumber}_${isFastTrade(user) ? 'OUCH' : 'FIX'}`;
 }
 
-type FrameType = 'order' | 'balance' | 'stock';
+export type FrameType = 'order' | 'balance' | 'stock';
 
 /**
  * One store's subscription to one frame type: at most one listener at a time, and "unsub" only while the
