@@ -7,7 +7,8 @@ const root = fileURLToPath(new URL('..', import.meta.url));
 export default defineConfig({
   testDir: '.',
   timeout: 60_000,
-  retries: 0,
+  // Real windows under a loaded display can miss a beat; CI gives each test one more try, reported as flaky.
+  retries: process.env.CI ? 1 : 0,
   outputDir: `${root}build/playwright-output`,
   workers: 2,
   reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],

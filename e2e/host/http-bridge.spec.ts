@@ -77,7 +77,7 @@ test.describe('HTTP through the host', () => {
   test.afterEach(async () => {
     host.stop();
     await host.exited;
-    user.dispose();
+    await user.disposeWhenReleased();
   });
 
   test('a page fetches from the sandbox address through the bridge, body in chunks', async () => {

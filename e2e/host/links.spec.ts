@@ -59,7 +59,7 @@ test('link clicks: which go to the system\'s default program and which stay in t
     expect(await host.eval('return location.pathname')).toBe('/');
   } finally {
     host.stop();
-    user.dispose();
+    await user.disposeWhenReleased();
   }
 });
 
@@ -83,6 +83,6 @@ test('open_url refuses addresses outside the opener scope', async () => {
     await waitFor(() => user.opened().includes('tel:+62215550001'), 'the tel: address to open');
   } finally {
     host.stop();
-    user.dispose();
+    await user.disposeWhenReleased();
   }
 });

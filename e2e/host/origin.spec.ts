@@ -74,7 +74,7 @@ for (const where of ['top', 'frame'] as const) {
       expect(netWmState(win)).not.toContain('_NET_WM_STATE_HIDDEN');
     } finally {
       host.stop();
-      user.dispose();
+      await user.disposeWhenReleased();
     }
   });
 }
@@ -100,6 +100,6 @@ test('our own page is admitted, and unknown or refused commands get the exact te
     });
   } finally {
     host.stop();
-    user.dispose();
+    await user.disposeWhenReleased();
   }
 });

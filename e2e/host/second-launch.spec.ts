@@ -20,7 +20,7 @@ test('a second launch exits 0; the first instance stays the only process and com
     expect(first.exitCode).toBeUndefined();
   } finally {
     first.stop();
-    user.dispose();
+    await user.disposeWhenReleased();
   }
 });
 
@@ -40,6 +40,6 @@ test('a lock and socket left by a process that died do not stop the next start',
     }
   } finally {
     crashed.stop();
-    user.dispose();
+    await user.disposeWhenReleased();
   }
 });

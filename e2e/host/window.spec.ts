@@ -9,9 +9,9 @@ test.describe('the main window', () => {
     user = new TestUser();
     host = new HostProcess(user);
   });
-  test.afterEach(() => {
+  test.afterEach(async () => {
     host.stop();
-    user.dispose();
+    await user.disposeWhenReleased();
   });
 
   test('at start exactly one window "main" exists: maximised, undecorated, titled "Vantrel", showing the page at "/"', async () => {

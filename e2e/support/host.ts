@@ -95,7 +95,7 @@ export class TestUser {
     rmSync(this.root, { recursive: true, force: true });
   }
 
-  /** Like dispose, for after a full UI ran: its web processes may still write their caches for a moment. */
+  /** Like dispose, for after the host ran: its web processes may still write their caches for a moment. */
   async disposeWhenReleased(): Promise<void> {
     for (let attempt = 0; ; attempt++) {
       try {
