@@ -10,7 +10,7 @@ APT_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   minisign
   xvfb xauth openbox xdotool x11-utils dbus-x11 imagemagick
-  chromium fonts-dejavu-core
+  chromium chromium-headless-shell fonts-dejavu-core
   nodejs npm
 )
 

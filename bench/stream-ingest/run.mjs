@@ -1,16 +1,20 @@
 #!/usr/bin/env node
 // Stream-ingest benchmark: sim floods price, trade and order-book frames at rising rates into
 //   1. a bare Node WebSocket client (how fast sim gets frames onto the wire),
-//   2. a bare browser WebSocket in headless Chromium (the browser's own ceiling),
+//   2. a bare browser WebSocket in the page (the engine's own ceiling),
 //   3. the real market socket, live price store and order-book store in the same page,
 // then replays frames recorded in step 3 side by side with a bare split, and watches the main thread
-// while 5,000 frames/s come in. Loopback only; every flood is capped in count and time; the whole run
-// stops itself after RUN_LIMIT_MS.
+// while 5,000 frames/s come in. Steps 2 and 3 run in headless Chromium and then in the desktop host's
+// engine (a bare WebKitGTK view). The page is driven over a loopback HTTP line, not the devtools
+// protocol: an attached devtools client is told of every WebSocket frame, which halves what the
+// browser can take. Loopback only; every flood is capped in count and time; the whole run stops
+// itself after RUN_LIMIT_MS.
 //
-//   node bench/stream-ingest/run.mjs            (needs build/sim/vantrel-sim; VANTREL_SIM_BINARY overrides)
-import { chromium } from '@playwright/test';
+//   cmake --build build --target bench-stream-ingest && node bench/stream-ingest/run.mjs
+//   (VANTREL_SIM_BINARY, VANTREL_BENCH_WEBVIEW and VANTREL_BENCH_CHROMIUM override the programs)
 import { spawn } from 'node:child_process';
 import { createCipheriv, createHash, randomBytes } from 'node:crypto';
+import http from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -22,12 +26,15 @@ import { startReferenceServer } from './wsserver.mjs';
 const HERE = dirname(fileURLToPath(import.meta.url));
 const REPO = join(HERE, '..', '..');
 const SIM_BINARY = process.env.VANTREL_SIM_BINARY || join(REPO, 'build', 'sim', 'vantrel-sim');
+const WEBVIEW_BINARY = process.env.VANTREL_BENCH_WEBVIEW || join(REPO, 'build', 'bench', 'vantrel-bench-webview');
+// The headless shell is Chromium's own headless build; the full browser in headless mode is the fallback.
+const CHROMIUM_BINARY =
+  process.env.VANTREL_BENCH_CHROMIUM || ['/usr/bin/chromium-headless-shell', '/usr/bin/chromium'].find((p) => existsSync(p)) || '/usr/bin/chromium';
 const HOST = '127.0.0.1';
 const USER = { username: 'budi', password: 'Budi@2025' };
-// The flags of e2e/playwright.config.ts.
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
-const RUN_LIMIT_MS = 170_000;
+const RUN_LIMIT_MS = 300_000;
 const RATES = [10_000, 25_000, 50_000, 100_000, 200_000, 400_000];
 const STEP_SECONDS = 2;
 const WATCH_RATE = 5_000;
@@ -51,11 +58,12 @@ const fmt1 = (n) => (n === null || n === undefined ? '-' : n.toFixed(1));
 const log = (...args) => console.log(...args);
 
 let sim = null;
-let browser = null;
+let engine = null;
 let outDir = null;
 
 function cleanUp() {
-  if (browser) browser.close().catch(() => {});
+  engine?.close();
+  engine = null;
   if (sim && sim.exitCode === null) sim.kill('SIGTERM');
   if (outDir) rmSync(outDir, { recursive: true, force: true });
 }
@@ -264,37 +272,37 @@ async function nodeSeries(base, token) {
 
 function pageMeter(page) {
   return {
-    reset: (rate, record) => page.evaluate(([r, k]) => window.bench.reset(r, k), [rate, record]),
-    read: () => page.evaluate(() => window.bench.stats()),
+    reset: (rate, record) => page.call('reset', rate, record),
+    read: () => page.call('stats'),
   };
 }
 
 async function bareSeries(base, page) {
-  const opened = await page.evaluate(() => window.bench.openBare());
+  const opened = await page.call('openBare');
   if (opened !== 'open') throw new Error(`bare page socket: ${opened}`);
   await untilConnections(base, 1);
   const watch = await floodStep(base, pageMeter(page), WATCH_RATE, STEP_SECONDS);
-  log(stepLine('page, bare socket', watch));
-  const series = await risingSeries(base, 'page, bare socket', pageMeter(page), RATES);
-  await page.evaluate(() => window.bench.closeBare());
+  log(stepLine(`${page.tag}, bare socket`, watch));
+  const series = await risingSeries(base, `${page.tag}, bare socket`, pageMeter(page), RATES);
+  await page.call('closeBare');
   await untilConnections(base, 0);
   return { watch, ...series };
 }
 
 async function storeSeries(base, page, codes) {
-  const ready = await page.evaluate((c) => window.bench.openStores(c), codes);
+  const ready = await page.call('openStores', codes);
   if (ready !== 'ready') throw new Error(`stores: ${ready}`);
   await untilConnections(base, 1);
   const meter = pageMeter(page);
 
-  await page.evaluate(() => window.bench.startWatch());
+  await page.call('startWatch');
   const watch = await floodStep(base, meter, WATCH_RATE, WATCH_SECONDS, RECORD_FRAMES);
-  const main = await page.evaluate(() => window.bench.stopWatch());
-  log(stepLine('page, real stores', watch));
+  const main = await page.call('stopWatch');
+  log(stepLine(`${page.tag}, real stores`, watch));
 
-  const series = await risingSeries(base, 'page, real stores', meter, RATES);
+  const series = await risingSeries(base, `${page.tag}, real stores`, meter, RATES);
   await control(base, 'POST', '/stream/flood', { rate: 0 });
-  const replay = await page.evaluate(([c, r, p]) => window.bench.replay(c, r, p), [codes, REPLAY_ROUNDS, REPLAY_PASSES]);
+  const replay = await page.call('replay', codes, REPLAY_ROUNDS, REPLAY_PASSES);
   if (replay.error) throw new Error(`replay: ${replay.error}`);
   return { watch, main, replay, ...series };
 }
@@ -304,7 +312,7 @@ async function storeSeries(base, page, codes) {
  * message and then REFERENCE_BATCH frames per message: what the browser's cost per message leaves.
  */
 async function referenceSeries(page) {
-  const frames = await page.evaluate(() => window.bench.recordedFrames());
+  const frames = await page.call('recordedFrames');
   const server = await startReferenceServer(frames);
   const meter = pageMeter(page);
   const results = [];
@@ -312,7 +320,7 @@ async function referenceSeries(page) {
     for (const batch of [1, REFERENCE_BATCH]) {
       const n = REFERENCE_RATE * STEP_SECONDS;
       await meter.reset(REFERENCE_RATE, 0);
-      const opened = await page.evaluate(([p, r, c, b]) => window.bench.openReference(p, r, c, b), [server.port, REFERENCE_RATE, n, batch]);
+      const opened = await page.call('openReference', server.port, REFERENCE_RATE, n, batch);
       if (opened !== 'open') throw new Error(`reference socket: ${opened}`);
       const t0 = Date.now();
       let last = -1;
@@ -327,13 +335,13 @@ async function referenceSeries(page) {
         } else if (Date.now() - stableSince > 1000) break;
         if (Date.now() - t0 > STEP_SECONDS * 3000 + 3000) break;
       }
-      await page.evaluate(() => window.bench.closeBare());
+      await page.call('closeBare');
       const s = await meter.read();
       const spanMs = s.last - s.first;
       const r = { batch, n, count: s.count, spanMs, achieved: s.count > 1 && spanMs > 0 ? ((s.count - 1) * 1000) / spanMs : 0 };
       r.keptUp = r.count === n && spanMs <= ((n - 1) / REFERENCE_RATE) * 1000 * 1.05 + 50;
       log(
-        `  reference ${fmt(REFERENCE_RATE)}/s, ${batch} frame${batch > 1 ? 's' : ''} a message: ${fmt(r.count)} of ${fmt(n)} frames in ` +
+        `  ${page.tag}, reference ${fmt(REFERENCE_RATE)}/s, ${batch} frame${batch > 1 ? 's' : ''} a message: ${fmt(r.count)} of ${fmt(n)} frames in ` +
           `${fmt(spanMs)} ms = ${fmt(r.achieved)}/s ${r.keptUp ? 'kept up' : 'FELL BEHIND'}`,
       );
       results.push(r);
@@ -342,6 +350,168 @@ async function referenceSeries(page) {
     server.close();
   }
   return results;
+}
+
+// ---- the page's engines, driven over a loopback HTTP line ----
+
+/**
+ * A loopback server the page fetches its calls from (`/next`, held open until there is one) and posts
+ * their answers to (`/done/<id>`). `call` resolves with the answer or rejects with the page's error.
+ */
+function startDriverLine(pageOrigin) {
+  const queue = [];
+  const waiting = new Map();
+  const errors = [];
+  let parked = null;
+  let nextId = 1;
+  let stopped = false;
+  let onReady;
+  const ready = new Promise((r) => (onReady = r));
+  const hand = (res, value) => {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': pageOrigin, 'Cache-Control': 'no-store' });
+    res.end(JSON.stringify(value));
+  };
+  const server = http.createServer((req, res) => {
+    if (req.headers.origin !== pageOrigin) {
+      res.writeHead(403);
+      return res.end();
+    }
+    if (req.method === 'GET' && req.url === '/next') {
+      onReady();
+      if (stopped) return hand(res, null);
+      if (queue.length) return hand(res, queue.shift());
+      parked = res;
+      return;
+    }
+    let body = '';
+    req.setEncoding('utf8');
+    req.on('data', (c) => (body += c));
+    req.on('end', () => {
+      hand(res, true);
+      let value = null;
+      try {
+        value = JSON.parse(body);
+      } catch {
+        value = { error: 'unreadable answer' };
+      }
+      const done = /^\/done\/(\d+)$/.exec(req.url ?? '');
+      if (done && waiting.has(Number(done[1]))) {
+        const { resolve, reject } = waiting.get(Number(done[1]));
+        waiting.delete(Number(done[1]));
+        if (value?.error) reject(new Error(`page: ${value.error}`));
+        else resolve(value?.value);
+      } else if (req.url === '/error') {
+        errors.push(String(value));
+      }
+    });
+  });
+  const push = (call) => {
+    if (parked) {
+      const res = parked;
+      parked = null;
+      hand(res, call);
+    } else queue.push(call);
+  };
+  return new Promise((resolve) => {
+    server.listen(0, HOST, () =>
+      resolve({
+        port: server.address().port,
+        ready,
+        errors,
+        call: (method, ...args) =>
+          new Promise((res, rej) => {
+            const id = nextId++;
+            waiting.set(id, { resolve: res, reject: rej });
+            push({ id, method, args });
+          }),
+        close() {
+          stopped = true;
+          if (parked) hand(parked, null);
+          parked = null;
+          for (const { reject } of waiting.values()) reject(new Error('driver line closed'));
+          waiting.clear();
+          server.close();
+          server.closeAllConnections?.();
+        },
+      }),
+    );
+  });
+}
+
+// The targets are set for headless Chromium; the host's engine is measured beside it for comparison.
+const ENGINES = [
+  {
+    tag: 'chromium',
+    judged: true,
+    title: `headless Chromium (${CHROMIUM_BINARY.split('/').pop()})`,
+    missing: () => (existsSync(CHROMIUM_BINARY) ? null : `${CHROMIUM_BINARY} is missing`),
+    argv: (url, profile) => [
+      CHROMIUM_BINARY,
+      ...(CHROMIUM_BINARY.endsWith('headless-shell') ? [] : ['--headless']),
+      ...CHROMIUM_ARGS,
+      `--user-data-dir=${profile}`,
+      url,
+    ],
+  },
+  {
+    tag: 'webkit',
+    title: "WebKitGTK view (the desktop host's engine)",
+    missing: () => (existsSync(WEBVIEW_BINARY) ? null : `${WEBVIEW_BINARY} is missing; cmake --build build --target bench-stream-ingest`),
+    // Its own display, so the run needs none.
+    argv: (url) => ['xvfb-run', '-a', '-s', '-screen 0 1280x800x24 -nolisten tcp', WEBVIEW_BINARY, url],
+  },
+];
+
+/** Starts the engine on the bench page and resolves when the page asks for its first call. */
+async function openEngine(spec, base, token) {
+  const line = await startDriverLine(base);
+  const profile = mkdtempSync(join(tmpdir(), `vantrel-stream-ingest-${spec.tag}-`));
+  const [program, ...args] = spec.argv(`${base}/?ctl=${line.port}`, profile);
+  // Its own process group, so the engine's helper processes end with it.
+  const proc = spawn(program, args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  let stderr = '';
+  proc.stderr.on('data', (d) => (stderr = (stderr + d).slice(-2000)));
+  const close = () => {
+    line.close();
+    try {
+      process.kill(-proc.pid, 'SIGTERM');
+    } catch {}
+    rmSync(profile, { recursive: true, force: true });
+  };
+  const exited = new Promise((r) => proc.once('exit', r));
+  const timeout = sleep(30_000).then(() => 'timeout');
+  const first = await Promise.race([line.ready.then(() => 'ready'), exited.then(() => 'exited'), timeout]);
+  if (first !== 'ready') {
+    close();
+    throw new Error(`${spec.title}: the page never called (${first}):\n${stderr}`);
+  }
+  const page = { tag: spec.tag, title: spec.title, call: line.call, errors: line.errors, close };
+  engine = page;
+  await page.call('init', token);
+  return page;
+}
+
+async function engineRun(spec, base, token, codes) {
+  const why = spec.missing();
+  if (why) {
+    log(`${spec.title}: skipped, ${why}`);
+    return null;
+  }
+  const page = await openEngine(spec, base, token);
+  try {
+    log(`sim -> bare WebSocket in ${spec.title}`);
+    const bare = await bareSeries(base, page);
+    log(`sim -> real market socket + live price store + order-book store (${codes.length} codes) in ${spec.title}`);
+    const stores = await storeSeries(base, page, codes);
+    log(`loopback Node server -> bare WebSocket in ${spec.title}, the recorded frames`);
+    const reference = await referenceSeries(page);
+    if (page.errors.length) log(`page errors: ${page.errors.slice(0, 3).join(' | ')}`);
+    return { spec, bare, stores, reference };
+  } finally {
+    page.close();
+    engine = null;
+    await untilConnections(base, 0).catch(() => {});
+  }
 }
 
 // ---- main ----
@@ -367,78 +537,67 @@ async function main() {
   const node = await nodeSeries(base, token);
   if (node.codes.length === 0) throw new Error('no price frames seen; cannot tell the flood codes');
 
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
-  const page = await browser.newPage();
-  const pageErrors = [];
-  page.on('pageerror', (err) => pageErrors.push(String(err)));
-  await page.goto(`${base}/`);
-  await page.waitForFunction(() => typeof window.bench === 'object');
-  await page.evaluate((t) => window.bench.init(t), token);
-
-  log('sim -> bare WebSocket in Chromium');
-  const bare = await bareSeries(base, page);
-  log(`sim -> real market socket + live price store + order-book store (${node.codes.length} codes) in Chromium`);
-  const stores = await storeSeries(base, page, node.codes);
-  log('loopback Node server -> bare WebSocket in Chromium, the recorded frames');
-  const reference = await referenceSeries(page);
-  if (pageErrors.length) log(`page errors: ${pageErrors.slice(0, 3).join(' | ')}`);
-
-  report({ node, bare, stores, reference });
-}
-
-function verdict(met) {
-  return met ? 'target met' : 'target NOT met';
+  const runs = [];
+  for (const spec of ENGINES) {
+    const run = await engineRun(spec, base, token, node.codes);
+    if (run) runs.push(run);
+  }
+  if (!runs.length) throw new Error('no engine to run the page in');
+  report(node, runs);
 }
 
 function ceiling(series) {
   return series.topped ? `≥ ${fmt(series.sustained)}/s (highest rate tried)` : `${fmt(series.sustained)}/s (peak measured ${fmt(series.peak)}/s)`;
 }
 
-function report({ node, bare, stores, reference }) {
-  const { replay, main } = stores;
-  const ratio = replay.applyMs / replay.splitMs;
-  const perFrameUs = (replay.applyMs * 1000) / replay.frames;
-  const storeCeiling = (replay.frames * 1000) / replay.applyMs;
-  const fpsMet = stores.sustained >= TARGET_FPS;
-  // Judged on the tasks the browser measured; a late timer can also mean the OS ran something else.
-  const taskMet = main.supported && main.longestTaskMs <= TARGET_TASK_MS;
-
+function report(node, runs) {
   log('');
   log('stream-ingest results');
-  log(`  sim -> Node client kept up with       ${ceiling(node)}; worst hold-up at 5,000/s ${fmt1(node.watch.lagMs)} ms`);
-  log(`  sim -> bare browser socket kept up with ${ceiling(bare)}; worst hold-up at 5,000/s ${fmt1(bare.watch.lagMs)} ms`);
-  log(`  1. sustained frames/s into the real stores: ${ceiling(stores)}  (target ≥ ${fmt(TARGET_FPS)}/s: ${verdict(fpsMet)})`);
-  log(
-    `  2. parse + apply vs bare split over the same ${fmt(replay.frames)} recorded frames: ${replay.applyMs.toFixed(2)} ms vs ` +
-      `${replay.splitMs.toFixed(2)} ms = ${ratio.toFixed(2)}x  (target within ${TARGET_RATIO}x: ${verdict(ratio <= TARGET_RATIO)})`,
-  );
-  for (const [kind, k] of Object.entries(replay.kinds)) {
-    if (kind === 'all') continue;
-    log(`     ${kind.padEnd(10)} ${fmt(k.frames).padStart(6)} frames: ${k.applyMs.toFixed(2)} ms vs ${k.splitMs.toFixed(2)} ms = ${(k.applyMs / k.splitMs).toFixed(2)}x`);
-  }
-  if (replay.appliedPerRound !== replay.frames) log(`     (only ${fmt(replay.appliedPerRound)} of them reached a store)`);
-  log(`     ${perFrameUs.toFixed(2)} µs a frame on the main thread: the stores alone could take ~${fmt(storeCeiling)} frames/s`);
-  log(
-    `  3. longest main-thread task at ${fmt(WATCH_RATE)} frames/s over ${WATCH_SECONDS} s: ` +
-      `${!main.supported ? 'long tasks not reported by this browser' : main.longTasks ? `${main.longestTaskMs.toFixed(0)} ms (${main.longTasks} long tasks)` : 'no long task (none ≥ 50 ms)'}; ` +
-      `a 10 ms timer ran late by at most ${main.timerLatenessMs.toFixed(1)} ms  (target none over ${TARGET_TASK_MS} ms: ${verdict(taskMet)})`,
-  );
-  if (!fpsMet) {
-    const simBound = node.sustained < TARGET_FPS;
-    const browserBound = !simBound && bare.sustained < TARGET_FPS;
-    const where = simBound
-      ? "sim's sending (a bare Node client falls behind too)"
-      : browserBound
-        ? "the browser's socket delivery (a bare page socket falls behind too)"
-        : `the stores (a bare page socket kept up with ${fmt(bare.sustained)}/s)`;
-    log(`  bottleneck below ${fmt(TARGET_FPS)}/s: ${where}`);
-    const [single, batched] = reference;
+  log(`  sim -> Node client kept up with ${ceiling(node)}; worst hold-up at 5,000/s ${fmt1(node.watch.lagMs)} ms`);
+  for (const { spec, bare, stores, reference } of runs) {
+    const { replay, main } = stores;
+    const verdict = (met) => (!spec.judged ? 'for comparison' : met ? 'target met' : 'target NOT met');
+    const ratio = replay.applyMs / replay.splitMs;
+    const perFrameUs = (replay.applyMs * 1000) / replay.frames;
+    const storeCeiling = (replay.frames * 1000) / replay.applyMs;
+    const fpsMet = stores.sustained >= TARGET_FPS;
+    // Judged on the tasks the engine measured; a late timer can also mean the OS ran something else.
+    const taskMet = main.supported ? main.longestTaskMs <= TARGET_TASK_MS : null;
+    log(`  in ${spec.title}${spec.judged ? '' : ', beside the targets'}:`);
+    log(`    bare page socket kept up with ${ceiling(bare)}; worst hold-up at 5,000/s ${fmt1(bare.watch.lagMs)} ms`);
+    log(`    1. sustained frames/s into the real stores: ${ceiling(stores)}  (target ≥ ${fmt(TARGET_FPS)}/s: ${verdict(fpsMet)})`);
     log(
-      `  the browser took ${fmt(single.achieved)} frames/s at one frame a message and ${fmt(batched.achieved)} frames/s at ` +
-        `${batched.batch} a message from a loopback server: its cost is per message, not per frame`,
+      `    2. parse + apply vs bare split over the same ${fmt(replay.frames)} recorded frames: ${replay.applyMs.toFixed(2)} ms vs ` +
+        `${replay.splitMs.toFixed(2)} ms = ${ratio.toFixed(2)}x  (target within ${TARGET_RATIO}x: ${verdict(ratio <= TARGET_RATIO)})`,
     );
+    for (const [kind, k] of Object.entries(replay.kinds)) {
+      if (kind === 'all') continue;
+      log(`       ${kind.padEnd(10)} ${fmt(k.frames).padStart(6)} frames: ${k.applyMs.toFixed(2)} ms vs ${k.splitMs.toFixed(2)} ms = ${(k.applyMs / k.splitMs).toFixed(2)}x`);
+    }
+    if (replay.appliedPerRound !== replay.frames) log(`       (only ${fmt(replay.appliedPerRound)} of them reached a store)`);
+    log(`       ${perFrameUs.toFixed(2)} µs a frame on the main thread: the stores alone could take ~${fmt(storeCeiling)} frames/s`);
+    log(
+      `    3. longest main-thread task at ${fmt(WATCH_RATE)} frames/s over ${WATCH_SECONDS} s: ` +
+        `${!main.supported ? 'long tasks not reported by this engine' : main.longTasks ? `${main.longestTaskMs.toFixed(0)} ms (${main.longTasks} long tasks)` : 'no long task (none ≥ 50 ms)'}; ` +
+        `a 10 ms timer ran late by at most ${main.timerLatenessMs.toFixed(1)} ms  (target none over ${TARGET_TASK_MS} ms: ${taskMet === null ? 'not reported' : verdict(taskMet)})`,
+    );
+    if (!fpsMet && spec.judged) {
+      const simBound = node.sustained < TARGET_FPS;
+      const engineBound = !simBound && bare.sustained < TARGET_FPS;
+      const where = simBound
+        ? "sim's sending (a bare Node client falls behind too)"
+        : engineBound
+          ? "the engine's socket delivery (a bare page socket falls behind too)"
+          : `the stores (a bare page socket kept up with ${fmt(bare.sustained)}/s)`;
+      log(`    bottleneck below ${fmt(TARGET_FPS)}/s: ${where}`);
+      const [single, batched] = reference;
+      log(
+        `    the engine took ${fmt(single.achieved)} frames/s at one frame a message and ${fmt(batched.achieved)} frames/s at ` +
+          `${batched.batch} a message from a loopback server: its cost is per message, not per frame`,
+      );
+    }
   }
-  log(`  run time ${((Date.now() - started) / 1000).toFixed(1)} s; load average ${loadavg()[0].toFixed(1)} on this machine (figures from the browser are sensitive to it)`);
+  log(`  run time ${((Date.now() - started) / 1000).toFixed(1)} s; load average ${loadavg()[0].toFixed(1)} on this machine (figures from the engines are sensitive to it)`);
 }
 
 main()
@@ -446,8 +605,4 @@ main()
     console.error(`stream-ingest failed: ${err?.stack ?? err}`);
     process.exitCode = 1;
   })
-  .finally(async () => {
-    if (browser) await browser.close().catch(() => {});
-    browser = null;
-    cleanUp();
-  });
+  .finally(() => cleanUp());

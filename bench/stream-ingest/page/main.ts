@@ -342,9 +342,35 @@ const bench = {
   },
 };
 
-declare global {
-  interface Window {
-    bench: typeof bench;
+// ---- the driver's line: no devtools protocol is attached (it would report every frame it sees) ----
+
+type Call = { id: number; method: keyof typeof bench; args: unknown[] };
+
+/** Fetches calls from the driver's loopback server, runs them and posts their results, until told to stop. */
+async function serveDriver(ctl: string): Promise<void> {
+  const post = (path: string, value: unknown) =>
+    fetch(ctl + path, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: JSON.stringify(value ?? null) });
+  addEventListener('error', (e) => void post('/error', String(e.message)));
+  addEventListener('unhandledrejection', (e) => void post('/error', String(e.reason)));
+  for (;;) {
+    let call: Call | null;
+    try {
+      call = (await (await fetch(ctl + '/next')).json()) as Call | null;
+    } catch {
+      await new Promise((r) => setTimeout(r, 200));
+      continue;
+    }
+    if (!call) return;
+    let answer: { value?: unknown; error?: string };
+    try {
+      const fn = bench[call.method] as (...a: unknown[]) => unknown;
+      answer = { value: await fn.apply(bench, call.args) };
+    } catch (err) {
+      answer = { error: String(err) };
+    }
+    await post(`/done/${call.id}`, answer);
   }
 }
-window.bench = bench;
+
+const ctl = new URLSearchParams(location.search).get('ctl');
+if (ctl && /^[0-9]{1,5}$/.test(ctl)) void serveDriver(`http://127.0.0.1:${ctl}`);
