@@ -1,18 +1,12 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { get } from 'svelte/store';
 import { installHostStandIn, type HostStandIn } from '../test-support/hostStandIn';
+import { stubAnimations } from '../test-support/stubAnimations';
 import type { AuthResult, User } from './identity/types';
 
 let host: HostStandIn | null = null;
 
-// jsdom has no Web Animations; the dialog's opening transition finishes at once here.
-if (!Element.prototype.animate) {
-  Element.prototype.animate = function () {
-    const animation = { onfinish: null as null | (() => void), cancel() {}, finished: Promise.resolve(), currentTime: 0 };
-    queueMicrotask(() => animation.onfinish?.());
-    return animation as unknown as Animation;
-  };
-}
+stubAnimations();
 
 beforeAll(async () => {
   await import('./sessionStore');

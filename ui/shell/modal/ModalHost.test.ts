@@ -5,23 +5,11 @@ import ModalHost from './ModalHost.svelte';
 import TestDialog from './TestDialog.test-view.svelte';
 import { askConfirmation } from './askConfirmation';
 import { modalStack, openModal } from './modalStack';
+import { stubAnimations } from '../../test-support/stubAnimations';
 
 let host: ReturnType<typeof mount>;
 
-// jsdom has no Web Animations; transitions finish at once here.
-if (!Element.prototype.animate) {
-  Element.prototype.animate = function () {
-    const animation = {
-      onfinish: null as null | (() => void),
-      cancel() {},
-      finished: Promise.resolve(),
-      currentTime: 0,
-      playState: 'finished',
-    };
-    queueMicrotask(() => animation.onfinish?.());
-    return animation as unknown as Animation;
-  };
-}
+stubAnimations();
 
 const layers = () => Array.from(document.querySelectorAll<HTMLElement>('[data-modal-layer]'));
 const keyup = (key: string) => {

@@ -4,6 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { modalStack, openModal, type ModalView } from '../modal';
 import { catalogService } from '../../stream/live/services';
 import type { Company } from '../../stream/live/types';
+import { stubAnimations } from '../../test-support/stubAnimations';
 import { companySearchBus } from './companySearchBus';
 import Harness from './TopBarSearchHarness.test-view.svelte';
 
@@ -24,13 +25,7 @@ beforeAll(() => {
     unobserve() {}
     disconnect() {}
   } as unknown as typeof ResizeObserver;
-  if (typeof (Element.prototype as { animate?: unknown }).animate !== 'function') {
-    Element.prototype.animate = function () {
-      const a = { onfinish: null as null | (() => void), cancel() {}, finished: Promise.resolve() };
-      queueMicrotask(() => a.onfinish?.());
-      return a as unknown as Animation;
-    };
-  }
+  stubAnimations();
   Element.prototype.scrollIntoView ??= function () {};
 });
 
