@@ -7,7 +7,7 @@ export default defineConfig({
   plugins: [vantrelBuild({ target: 'browser' }), svelte()],
   resolve: { conditions: ['browser'] },
   test: {
-    include: ['ui/**/*.test.ts'],
+    include: ['ui/**/*.test.ts', 'scripts/**/*.test.ts'],
     environment: 'jsdom',
     setupFiles: [],
   },

@@ -7,7 +7,7 @@ RESULTS=$ROOT/build/test-results
 rm -rf "$RESULTS"; mkdir -p "$RESULTS"
 export VANTREL_RESULTS="$RESULTS"
 
-step_failed() { echo "$1" >> "$RESULTS/failed-steps.txt"; echo "test: step failed: $1" >&2; }
+source scripts/runner.sh
 
 ./scripts/setup.sh || { step_failed setup; node scripts/summarize.mjs "$RESULTS"; exit 1; }
 
@@ -19,20 +19,25 @@ start_display || step_failed display
 
 JOBS=$(nproc)
 if [ -d build ]; then
-  (cd build && ctest --output-on-failure -j"$JOBS" --output-junit "$RESULTS/ctest.xml") || true
+  run_runner ctest "$RESULTS/ctest.xml" \
+    bash -c 'cd build && ctest --output-on-failure -j"$0" --output-junit "$1"' "$JOBS" "$RESULTS/ctest.xml"
 fi
 
-npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml" || true
+run_runner vitest "$RESULTS/vitest.xml" \
+  npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml"
 
 # Browser tests run side by side; host tests one at a time, since the host's sandbox build
 # talks to sim on the fixed port 4000 and windows compete for the one display.
+# The JSON reports tell which tests passed only on their retry.
 if ls e2e/browser/*.spec.ts >/dev/null 2>&1; then
-  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-browser.xml" \
-    npx playwright test -c e2e/playwright.config.ts --project=browser --reporter=list,junit || true
+  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-browser.xml" PLAYWRIGHT_JSON_OUTPUT_NAME="$RESULTS/playwright-browser.json" \
+    run_runner "playwright (browser)" "$RESULTS/playwright-browser.xml" \
+    npx playwright test -c e2e/playwright.config.ts --project=browser --reporter=list,junit,json
 fi
 if ls e2e/host/*.spec.ts >/dev/null 2>&1; then
-  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-host.xml" \
-    npx playwright test -c e2e/playwright.config.ts --project=host --workers=1 --reporter=list,junit || true
+  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-host.xml" PLAYWRIGHT_JSON_OUTPUT_NAME="$RESULTS/playwright-host.json" \
+    run_runner "playwright (host)" "$RESULTS/playwright-host.xml" \
+    flock /tmp/vantrel-host-e2e.lock npx playwright test -c e2e/playwright.config.ts --project=host --workers=1 --reporter=list,junit,json
 fi
 
 stop_display
