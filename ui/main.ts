@@ -1,6 +1,6 @@
 import './shell/theme/app.css';
 import { mount } from 'svelte';
-import ShellRoot from './shell/ShellRoot.svelte';
+import App from './app/App.svelte';
 import { APP_VERSION, BUILD_REVISION } from './shell/config';
 import { useDisplayScaling } from './shell/theme/displayScaling';
 import { bindDocumentTheme, followSystemColorScheme } from './shell/theme/documentTheme';
@@ -16,4 +16,4 @@ bindDocumentTheme();
 
 const target = document.getElementById('app');
 if (!target) throw new Error('The page has no element with id "app"');
-mount(ShellRoot, { target });
+mount(App, { target });

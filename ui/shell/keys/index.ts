@@ -18,4 +18,3 @@ export {
   IDLE_BODY,
   type IdleTradingSignOutOptions,
 } from './idleTradingSignOut';
-export { useIdleTradingSignOut } from './useIdleTradingSignOut';

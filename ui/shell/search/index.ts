@@ -1,5 +1,4 @@
 export { companySearchBus, createCompanySearchBus, type CompanySearchBus, type CompanySearchListener } from './companySearchBus';
-export { searchStocks } from './stockSearch';
 export {
   createSearchPopup,
   SEARCH_DEBOUNCE_MS,
@@ -10,5 +9,3 @@ export {
 } from './searchPopup';
 export { createTopBarSearch, type TopBarSearch as TopBarSearchController, type TopBarSearchOptions, type TopBarSearchState } from './topBarSearch';
 export { default as SearchPopup } from './SearchPopup.svelte';
-export { default as StockSearchPopup } from './StockSearchPopup.svelte';
-export { default as TopBarSearch } from './TopBarSearch.svelte';

@@ -1,4 +1,4 @@
-import { environmentStore, PREFERS_DARK_QUERY } from '../root/environmentStore.svelte';
+import { environmentStore, PREFERS_DARK_QUERY } from '../environment/environmentStore.svelte';
 import { applyColorFallbacks } from './colors';
 import { useThemePalette } from './themePalette';
 import { themeStore, type ThemeStore } from './themeStore';

@@ -1,7 +1,7 @@
 import { derived, toStore, type Readable } from 'svelte/store';
 import { persistedValue } from '../format/persisted';
 import type { SettableHolder } from '../format/holder';
-import { environmentStore, type SystemTheme } from '../root/environmentStore.svelte';
+import { environmentStore, type SystemTheme } from '../environment/environmentStore.svelte';
 import type { ThemeName } from './palettes';
 
 export const THEME_NAMES = ['light', 'dark', 'black', 'system'] as const;

@@ -1,0 +1,29 @@
+import { get } from 'svelte/store';
+import { askForPin } from '../../session/pin/tradeLoginPrompt';
+import { sessionStore } from '../../session/sessionStore';
+import { laterViews } from '../layout/laterViews';
+import { modalStack, openModal } from '../../shell/modal';
+import { createStockWindowOpener, type OrderSide } from './openStockWindow';
+
+export { createStockWindowOpener, isShowing, type OrderSide, type StockWindowDeps, type StockWindowOpener } from './openStockWindow';
+
+/** The window's stock-window opener: the top bar's Buy and Sell, their keys and the symbol search. */
+export const stockWindows = createStockWindowOpener({
+  hasTradingSession: () => sessionStore.currentTrade() !== null,
+  askForPin,
+  openCompanyWindow: ({ onClose, ...props }) => {
+    const CompanyWindow = get(laterViews).CompanyWindow;
+    if (!CompanyWindow) return false;
+    const id = openModal(CompanyWindow, { ...props, onClose });
+    if (!modalStack.isOpen(id)) {
+      onClose();
+      return false;
+    }
+    modalStack.onRemoved(id, onClose);
+    return true;
+  },
+});
+
+export function openStockWindow(code?: string, side?: OrderSide): Promise<boolean> {
+  return stockWindows.open(code, side);
+}
