@@ -270,7 +270,9 @@ TEST_F(Updater, RefusesBadSignaturesAndStartsNothing) {
 
 TEST_F(Updater, InstallStartsThePackageAndExitsWithZero) {
   const std::string marker = dir.path + "/installed";
-  package = "#!/bin/sh\necho \"$0\" > '" + marker + ".tmp' && mv '" + marker + ".tmp' '" + marker + "'\n";
+  // The installer also tells whether it holds its own file open on descriptor 3 (its lock).
+  package = "#!/bin/sh\n{ echo \"$0\"; [ \"$(readlink /proc/$$/fd/3)\" = \"$0\" ] && echo held; } > '" + marker +
+            ".tmp' && mv '" + marker + ".tmp' '" + marker + "'\n";
   offer(sign(package, false));
   auto update = check_update();
   auto bytes = download(update->json["rid"]);
@@ -284,6 +286,7 @@ TEST_F(Updater, InstallStartsThePackageAndExitsWithZero) {
   // Under the local data folder, not the temporary folder, which may forbid running programs.
   const std::string folder = app.app_paths.local_data + "/updates";
   EXPECT_EQ(ran_as.rfind(folder + "/vantrel-update-", 0), 0u) << ran_as;
+  EXPECT_NE(ran_as.find("\nheld\n"), std::string::npos) << ran_as;
   struct stat st{};
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
