@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -97,6 +98,63 @@ Result<std::string> resolve_path(const std::string& path) {
     cur = std::move(next);
   }
   return cur;
+}
+
+bool path_glob(const char* p, const char* s) {
+  if (*p == '\0') return *s == '\0';
+  if (p[0] == '*' && p[1] == '*') {
+    for (const char* t = s;; ++t) {
+      if (path_glob(p + 2, t)) return true;
+      if (*t == '\0') return false;
+    }
+  }
+  if (*p == '*') {
+    for (const char* t = s;; ++t) {
+      if (path_glob(p + 1, t)) return true;
+      if (*t == '\0' || *t == '/') return false;
+    }
+  }
+  return *p == *s && path_glob(p + 1, s + 1);
+}
+
+std::vector<std::string> scope_path_patterns(const fw::Json& scope, const char* list, const fw::AppPaths& folders) {
+  std::vector<std::string> out;
+  if (!scope.is_object() || !scope.contains(list) || !scope[list].is_array()) return out;
+  const std::map<std::string, std::string> vars = {{"$APPCONFIG", folders.config},     {"$APPDATA", folders.data},
+                                                   {"$APPLOCALDATA", folders.local_data}, {"$APPCACHE", folders.cache},
+                                                   {"$APPLOG", folders.log}};
+  for (const auto& e : scope[list]) {
+    std::string pat;
+    if (e.is_string())
+      pat = e.get<std::string>();
+    else if (e.is_object() && e.contains("path") && e["path"].is_string())
+      pat = e["path"].get<std::string>();
+    else
+      continue;
+    if (pat.empty()) continue;
+    if (pat[0] == '$') {
+      auto slash = pat.find('/');
+      auto var = vars.find(pat.substr(0, slash));
+      if (var == vars.end() || var->second.empty()) continue;  // unknown folder: matches nothing
+      auto base = resolve_path(var->second);
+      if (!base) continue;
+      pat = *base + (slash == std::string::npos ? "" : pat.substr(slash));
+    } else if (pat[0] != '/') {
+      continue;
+    }
+    out.push_back(std::move(pat));
+  }
+  return out;
+}
+
+Result<std::string> path_in_scope(const fw::Json& scope, const std::string& path, const fw::AppPaths& folders) {
+  auto resolved = resolve_path(path);
+  if (!resolved) return resolved;
+  for (const auto& d : scope_path_patterns(scope, "deny", folders))
+    if (path_glob(d.c_str(), resolved->c_str())) return fail("denied by the scope");
+  for (const auto& a : scope_path_patterns(scope, "allow", folders))
+    if (path_glob(a.c_str(), resolved->c_str())) return resolved;
+  return fail("not in the scope");
 }
 
 }  // namespace vantrel::plugins

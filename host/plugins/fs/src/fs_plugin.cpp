@@ -33,24 +33,6 @@ struct FileHandle {
   }
 };
 
-// '*' matches within one component, "**" across components.
-bool glob(const char* p, const char* s) {
-  if (*p == '\0') return *s == '\0';
-  if (p[0] == '*' && p[1] == '*') {
-    for (const char* t = s;; ++t) {
-      if (glob(p + 2, t)) return true;
-      if (*t == '\0') return false;
-    }
-  }
-  if (*p == '*') {
-    for (const char* t = s;; ++t) {
-      if (glob(p + 1, t)) return true;
-      if (*t == '\0' || *t == '/') return false;
-    }
-  }
-  return *p == *s && glob(p + 1, s + 1);
-}
-
 std::string errno_text() { return std::strerror(errno); }
 
 class FsPlugin final : public fw::Plugin {
@@ -80,48 +62,15 @@ class FsPlugin final : public fw::Plugin {
 
  private:
   // ---- scope
-  std::vector<std::string> patterns(const Json& scope, const char* list) const {
-    std::vector<std::string> out;
-    if (!scope.is_object() || !scope.contains(list) || !scope[list].is_array()) return out;
-    const fw::AppPaths p = app_->paths();
-    const std::map<std::string, std::string> vars = {{"$APPCONFIG", p.config},     {"$APPDATA", p.data},
-                                                     {"$APPLOCALDATA", p.local_data}, {"$APPCACHE", p.cache},
-                                                     {"$APPLOG", p.log}};
-    for (const auto& e : scope[list]) {
-      std::string pat;
-      if (e.is_string())
-        pat = e.get<std::string>();
-      else if (e.is_object() && e.contains("path") && e["path"].is_string())
-        pat = e["path"].get<std::string>();
-      else
-        continue;
-      if (pat.empty()) continue;
-      if (pat[0] == '$') {
-        auto slash = pat.find('/');
-        auto var = vars.find(pat.substr(0, slash));
-        if (var == vars.end() || var->second.empty()) continue;  // unknown folder: matches nothing
-        auto base = resolve_path(var->second);
-        if (!base) continue;
-        pat = *base + (slash == std::string::npos ? "" : pat.substr(slash));
-      } else if (pat[0] != '/') {
-        continue;
-      }
-      out.push_back(std::move(pat));
-    }
-    return out;
-  }
-
   // The resolved path when `path` may be written, else the refusal text.
   Result<std::string> check(const fw::Invocation& inv, const std::string& path) const {
     const std::string refusal = "forbidden path: " + path;
     auto resolved = resolve_path(path);
     if (!resolved) return fail(refusal);
     if (saved_files::contains(*resolved)) return *resolved;
-    for (const auto& d : patterns(inv.global_scope, "deny"))
-      if (glob(d.c_str(), resolved->c_str())) return fail(refusal);
-    for (const auto& a : patterns(inv.global_scope, "allow"))
-      if (glob(a.c_str(), resolved->c_str())) return *resolved;
-    return fail(refusal);
+    auto allowed = path_in_scope(inv.global_scope, *resolved, app_->paths());
+    if (!allowed) return fail(refusal);
+    return *allowed;
   }
 
   static const Json& options_of(const Json& args) {

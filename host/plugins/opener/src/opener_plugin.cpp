@@ -1,5 +1,6 @@
 #include <gio/gio.h>
 
+#include <vantrel/plugins/common/paths.hpp>
 #include <vantrel/plugins/opener.hpp>
 
 #include "opener_scripts.hpp"
@@ -89,6 +90,11 @@ class OpenerPlugin final : public fw::Plugin {
   std::string name() const override { return "opener"; }
   std::string page_script() const override { return links_ ? std::string(opener::scripts::link_click) : std::string(); }
 
+  std::optional<std::string> setup(fw::AppHandle& app) override {
+    app_ = &app;
+    return std::nullopt;
+  }
+
   void invoke(fw::Invocation inv) override {
     if (inv.command == "open_url") return open_url(inv);
     if (inv.command == "reveal_item_in_dir") return reveal(inv);
@@ -113,11 +119,18 @@ class OpenerPlugin final : public fw::Plugin {
       }
     }
     if (paths.empty()) return inv.reply->reject("invalid arguments: path must be a string");
+    // The scope decides before anything about the path is looked at, so a refusal tells
+    // nothing about what exists; the checked (resolved) path is the one shown.
+    for (auto& path : paths) {
+      auto allowed = app_ ? path_in_scope(inv.global_scope, path, app_->paths()) : Result<std::string>(fail("no folders"));
+      if (!allowed) return inv.reply->reject("Not allowed to open path " + path);
+      path = *allowed;
+    }
     GVariantBuilder b;
     g_variant_builder_init(&b, G_VARIANT_TYPE("as"));
     std::string first_parent;
     for (const auto& path : paths) {
-      if (!g_path_is_absolute(path.c_str()) || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+      if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
         return inv.reply->reject("path does not exist: " + path);
       GFile* f = g_file_new_for_path(path.c_str());
       char* uri = g_file_get_uri(f);
@@ -145,6 +158,7 @@ class OpenerPlugin final : public fw::Plugin {
   }
 
   bool links_;
+  fw::AppHandle* app_ = nullptr;
 };
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +98,43 @@ bool final_uri_ok(SoupMessage* msg, bool insecure) {
   return insecure || (u && g_ascii_strcasecmp(g_uri_get_scheme(u), "https") == 0);
 }
 
+constexpr const char* kPackagePrefix = "vantrel-update-";
+// The installer gets a read-only copy of its own file on this descriptor, holding a shared
+// lock for as long as it runs, so that a start meanwhile leaves that package alone.
+constexpr int kInstallerLockFd = 3;
+
+// Packages live in <local data>/updates: the temporary folder may forbid running programs,
+// and the page's file access reaches only the files directly in <local data>.
+std::string package_folder(const std::string& local_data) { return local_data + "/updates"; }
+
+// "" when `dir` exists (created 0700 when missing) and only this user controls it.
+std::string prepare_package_folder(const std::string& dir) {
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return std::string("cannot create ") + dir + ": " + std::strerror(errno);
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) != 0) return std::string("cannot read ") + dir + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)))
+    return dir + " is not a folder of this user's own";
+  return {};
+}
+
+// Removes the packages an earlier install left behind, except one whose installer still runs.
+void remove_old_packages(const std::string& dir) {
+  GDir* d = g_dir_open(dir.c_str(), 0, nullptr);
+  if (!d) return;
+  while (const char* name = g_dir_read_name(d)) {
+    if (!g_str_has_prefix(name, kPackagePrefix)) continue;
+    const std::string path = dir + "/" + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    ::unlink(path.c_str());
+    if (fd >= 0) ::close(fd);
+  }
+  g_dir_close(d);
+}
+
 class UpdaterPlugin final : public fw::Plugin {
  public:
   std::string name() const override { return "updater"; }
@@ -104,6 +144,7 @@ class UpdaterPlugin final : public fw::Plugin {
     state_ = std::make_shared<State>();
     const auto& cfg = app.context().config;
     current_version_ = cfg.version.empty() ? app.context().packageInfo.version : cfg.version;
+    if (!app.paths().local_data.empty()) remove_old_packages(package_folder(app.paths().local_data));
     auto it = cfg.plugins.find("updater");
     if (it == cfg.plugins.end() || !it->second.is_object()) {
       settings_error_ = "updater: no updater settings in the configuration";
@@ -351,16 +392,12 @@ class UpdaterPlugin final : public fw::Plugin {
     if (pkg->update.lock() != update)
       return inv.reply->reject("updater: the package was not downloaded for this update");
 
-    GError* err = nullptr;
-    gchar* path = nullptr;
-    int fd = g_file_open_tmp("vantrel-update-XXXXXX", &path, &err);
-    if (fd < 0) {
-      std::string m = err ? err->message : "?";
-      g_clear_error(&err);
-      return inv.reply->reject("updater: cannot create a temporary file: " + m);
-    }
-    std::string file = path;
-    g_free(path);
+    if (app_->paths().local_data.empty()) return inv.reply->reject("updater: no local data folder for the package");
+    const std::string dir = package_folder(app_->paths().local_data);
+    if (auto why = prepare_package_folder(dir); !why.empty()) return inv.reply->reject("updater: " + why);
+    std::string file = dir + "/" + kPackagePrefix + "XXXXXX";
+    int fd = g_mkstemp_full(file.data(), O_RDWR | O_CLOEXEC, 0700);
+    if (fd < 0) return inv.reply->reject("updater: cannot create the package file: " + std::string(std::strerror(errno)));
     std::size_t done = 0;
     while (done < pkg->bytes.size()) {
       ssize_t n = ::write(fd, pkg->bytes.data() + done, pkg->bytes.size() - done);
@@ -373,19 +410,32 @@ class UpdaterPlugin final : public fw::Plugin {
       }
       done += static_cast<std::size_t>(n);
     }
-    fchmod(fd, 0700);
     if (::close(fd) != 0) {
       g_unlink(file.c_str());
       return inv.reply->reject("updater: cannot write the package");
     }
+    // No descriptor open for writing may remain, or the kernel refuses to run the file.
+    int held = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0 || ::flock(held, LOCK_SH) != 0) {
+      if (held >= 0) ::close(held);
+      g_unlink(file.c_str());
+      return inv.reply->reject("updater: cannot hold the package");
+    }
     // An update package on this platform is a program: its "open" action is running it.
-    gchar* argv[] = {file.data(), nullptr};
-    if (!g_spawn_async(g_get_tmp_dir(), argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr, &err)) {
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+    g_subprocess_launcher_set_cwd(launcher, dir.c_str());
+    g_subprocess_launcher_take_fd(launcher, held, kInstallerLockFd);
+    GError* err = nullptr;
+    const gchar* argv[] = {file.c_str(), nullptr};
+    GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv, &err);
+    g_object_unref(launcher);  // closes our copy of the held descriptor
+    if (!child) {
       std::string m = err ? err->message : "?";
       g_clear_error(&err);
       g_unlink(file.c_str());
       return inv.reply->reject("updater: cannot start the installer: " + m);
     }
+    g_object_unref(child);
     inv.reply->resolve(nullptr);
     app_->exit(0);
   }

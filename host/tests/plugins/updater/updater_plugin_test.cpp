@@ -2,6 +2,11 @@
 // minisign tool at test time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -265,7 +270,9 @@ TEST_F(Updater, RefusesBadSignaturesAndStartsNothing) {
 
 TEST_F(Updater, InstallStartsThePackageAndExitsWithZero) {
   const std::string marker = dir.path + "/installed";
-  package = "#!/bin/sh\necho \"$0\" > '" + marker + ".tmp' && mv '" + marker + ".tmp' '" + marker + "'\n";
+  // The installer also tells whether it holds its own file open on descriptor 3 (its lock).
+  package = "#!/bin/sh\n{ echo \"$0\"; [ \"$(readlink /proc/$$/fd/3)\" = \"$0\" ] && echo held; } > '" + marker +
+            ".tmp' && mv '" + marker + ".tmp' '" + marker + "'\n";
   offer(sign(package, false));
   auto update = check_update();
   auto bytes = download(update->json["rid"]);
@@ -276,8 +283,42 @@ TEST_F(Updater, InstallStartsThePackageAndExitsWithZero) {
   EXPECT_EQ(app.exit_code, 0);
   ASSERT_TRUE(ts::run_until([&] { return stdfs::exists(marker); })) << "the package never ran";
   const std::string ran_as = slurp(marker);
-  EXPECT_NE(ran_as.find("vantrel-update-"), std::string::npos) << ran_as;
-  stdfs::remove(ran_as.substr(0, ran_as.find('\n')));
+  // Under the local data folder, not the temporary folder, which may forbid running programs.
+  const std::string folder = app.app_paths.local_data + "/updates";
+  EXPECT_EQ(ran_as.rfind(folder + "/vantrel-update-", 0), 0u) << ran_as;
+  EXPECT_NE(ran_as.find("\nheld\n"), std::string::npos) << ran_as;
+  struct stat st{};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// What an earlier install left goes at the next start, unless its installer still runs.
+TEST(UpdaterPackages, LeftoversAreRemovedAtStart) {
+  ts::TempDir dir;
+  ts::TestApp app{dir.path};
+  const std::string folder = app.app_paths.local_data + "/updates";
+  stdfs::create_directories(folder);
+  for (const char* name : {"vantrel-update-aaaaaa", "vantrel-update-running", "notes.txt"})
+    std::ofstream(folder + "/" + name) << "#!/bin/sh\n";
+  stdfs::create_symlink(dir.path + "/elsewhere", folder + "/vantrel-update-link");
+  std::ofstream(dir.path + "/elsewhere") << "kept";
+  // A running installer holds its own file with a shared lock.
+  int held = ::open((folder + "/vantrel-update-running").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);
+
+  auto plugin = plugins::make_updater_plugin();
+  ASSERT_EQ(plugin->setup(app), std::nullopt);
+  EXPECT_FALSE(stdfs::exists(folder + "/vantrel-update-aaaaaa"));
+  EXPECT_FALSE(stdfs::is_symlink(folder + "/vantrel-update-link"));
+  EXPECT_TRUE(stdfs::exists(dir.path + "/elsewhere"));
+  EXPECT_TRUE(stdfs::exists(folder + "/vantrel-update-running"));
+  EXPECT_TRUE(stdfs::exists(folder + "/notes.txt"));
+
+  ::close(held);
+  auto again = plugins::make_updater_plugin();
+  ASSERT_EQ(again->setup(app), std::nullopt);
+  EXPECT_FALSE(stdfs::exists(folder + "/vantrel-update-running"));
 }
 
 TEST_F(Updater, MalformedCallsAnswerClearErrors) {

@@ -2,6 +2,8 @@
 // Keeps the program to one running instance per user. A later launch hands its working
 // folder and arguments to the running instance over a local socket and ends with code 0.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,26 @@ namespace vantrel::plugins {
 using SecondInstanceCallback =
     std::function<void(fw::AppHandle& app, std::vector<std::string> args, std::string working_folder)>;
 
+namespace single_instance {
+
+struct Options {
+  // Folders tried in order for the lock and the socket. Empty: the user's runtime folder,
+  // then a folder of the user's own, <user cache folder>/<identifier>-si.
+  std::vector<std::string> folders;
+  // The whole exchange with one later launch (greeting, message, acknowledgement).
+  std::chrono::milliseconds exchange_limit{2000};
+  // Why the guard could not use a folder, or runs without a guard. Default: standard error.
+  std::function<void(const std::string&)> report;
+};
+
+// "" when `folder` may hold the lock and the socket: created 0700 when missing, a folder,
+// owned by this user, not writable by group or others. Otherwise why not.
+std::string prepare_private_folder(const std::string& folder);
+
+}  // namespace single_instance
+
 fw::PluginPtr make_single_instance_plugin(SecondInstanceCallback callback);
+fw::PluginPtr make_single_instance_plugin(SecondInstanceCallback callback, single_instance::Options options);
 
 namespace single_instance {
 

@@ -30,8 +30,10 @@
 //     -> <bytes handle> of the verified package; a bad signature rejects and keeps nothing.
 //
 //   plugin:updater|install {"updateRid": <update handle>, "bytesRid": <bytes handle>}
-//     Writes the package to a temporary file, makes it executable, starts it, answers
-//     null and asks the application to exit with code 0.
+//     Writes the package to <local data>/updates/vantrel-update-XXXXXX (mode 0700), starts
+//     it there, answers null and asks the application to exit with code 0. The installer
+//     holds its file open (descriptor 3, a shared lock); the next start removes every
+//     package left in that folder whose installer no longer runs.
 
 #include <vantrel/framework/plugin.hpp>
 
