@@ -55,7 +55,19 @@ export function readUiBuildSettings(profile = process.env.VANTREL_PROFILE || 'sa
   const settings = Object.fromEntries(UI_SETTING_KEYS.map((key) => [key, pick(key)])) as Record<(typeof UI_SETTING_KEYS)[number], string>;
   const contact: Record<string, string> = {};
   for (const [key, value] of Object.entries(raw.contact ?? {})) contact[key] = process.env[`VANTREL_SETTING_contact_${key}`] ?? String(value);
+  if (profile === 'release') refuseMissingReleaseSettings(settings, contact);
   return { profile, target, ...settings, buildRev: settings.buildRev || gitRevision(), contact };
+}
+
+/** A release bundle without its passphrase, or with a stand-in contact, would ship broken: stop the build. */
+function refuseMissingReleaseSettings(settings: Record<string, string>, contact: Record<string, string>): void {
+  if (!settings.passphrase) throw new Error(`Release build setting 'passphrase' is empty; give it as VANTREL_SETTING_passphrase`);
+  const entries: Array<[string, string]> = [...Object.entries(settings), ...Object.entries(contact).map(([k, v]): [string, string] => [`contact_${k}`, v])];
+  for (const [key, value] of entries) {
+    if (/^[a-z]+:\/\/[^/?#]*\.invalid(?::\d+)?(?:[/?#]|$)/i.test(value)) {
+      throw new Error(`Release build setting '${key}' is a stand-in on an ".invalid" host; give it as VANTREL_SETTING_${key}`);
+    }
+  }
 }
 
 const FONT_FILES: Array<[string, string]> = [
