@@ -23,6 +23,7 @@ if [ -d build ]; then
 fi
 
 npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml" || true
+node scripts/check-imports.mjs "$RESULTS/imports.xml" || true
 
 # Browser tests run side by side; host tests one at a time, since the host's sandbox build
 # talks to sim on the fixed port 4000 and windows compete for the one display.
