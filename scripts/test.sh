@@ -25,6 +25,7 @@ fi
 
 run_runner vitest "$RESULTS/vitest.xml" \
   npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml"
+run_runner "import rules" "$RESULTS/imports.xml" node scripts/check-imports.mjs "$RESULTS/imports.xml"
 
 # Browser tests run side by side; host tests one at a time, since the host's sandbox build
 # talks to sim on the fixed port 4000 and windows compete for the one display.

@@ -4,7 +4,6 @@ import App from './app/App.svelte';
 import { APP_VERSION, BUILD_REVISION } from './shell/config';
 import { useDisplayScaling } from './shell/theme/displayScaling';
 import { bindDocumentTheme, followSystemColorScheme } from './shell/theme/documentTheme';
-import './market/company/register';
 
 // The machine-wide scaling preferences are read once, when the window starts.
 useDisplayScaling();

@@ -1,13 +1,26 @@
 #!/usr/bin/env node
 // Prints the script and stylesheet bytes of both UI builds, raw and after Brotli, beside the figures of the
-// reference build (JS 1,471,153 B, CSS 130,488 B), as ratios. Run after `node scripts/build-ui.mjs`.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+// reference build (JS 1,471,153 B, CSS 130,488 B), and what each window's first screen loads.
+//
+// A first screen is measured by loading the window's address in headless Chromium (Debian's) against a
+// sandbox broker that serves the build, and adding up every script the page requested before the screen
+// showed: the sign-in window at "/login" until its form shows; the main window as a fresh load of "/" with
+// a session (the way a new main window starts) until the layout, top bar, side bar and the page area show.
+// The host build is loaded the same way in the browser: its chunk graph is the host's.
+// Run after `node scripts/build-ui.mjs` and with sim built (build/sim/vantrel-sim or VANTREL_SIM_BINARY).
+import { spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
+import { chromium } from '@playwright/test';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const REFERENCE = { js: 1_471_153, css: 130_488 };
+const TARGETS = { signIn: 150_000, main: 300_000, totalJs: Math.floor(REFERENCE.js / 2) };
+const SIM = process.env.VANTREL_SIM_BINARY || join(root, 'build', 'sim', 'vantrel-sim');
+const SANDBOX_API = 'http://127.0.0.1:4000';
+const USER = { username: 'budi', password: 'Budi@2025' };
 
 function filesUnder(dir) {
   return readdirSync(dir).flatMap((name) => {
@@ -18,17 +31,92 @@ function filesUnder(dir) {
 
 const brotli = (bytes) =>
   brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }).length;
-
-/** The files the page's first screen loads: those named in index.html. */
-function firstScreen(dist) {
-  const html = readFileSync(join(dist, 'index.html'), 'utf8');
-  return new Set([...html.matchAll(/(?:src|href)="\/([^"]+\.(?:js|css))"/g)].map((m) => join(dist, m[1])));
-}
-
 const fmt = (n) => n.toLocaleString('en-US');
 const ratio = (a, b) => (a / b).toFixed(3);
-let missing = false;
+const verdict = (value, limit) => `${value <= limit ? 'met' : 'NOT MET'} (≤ ${fmt(limit)} B)`;
 
+function startSim(staticDir) {
+  return new Promise((resolve, reject) => {
+    const proc = spawn(SIM, ['--port', '0', '--static', staticDir], { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const onData = (d) => {
+      out += d.toString();
+      const m = /listening on (\S+)/.exec(out);
+      if (m) resolve({ proc, baseUrl: m[1].replace(/\/$/, '') });
+    };
+    proc.stdout.on('data', onData);
+    proc.stderr.on('data', onData);
+    proc.on('exit', (code) => reject(new Error(`sim exited (${code}): ${out}`)));
+  });
+}
+
+/** The page talks only to this sim: REST by routing, streams by pointing the page's WebSocket at it. */
+async function routeToSim(context, baseUrl) {
+  const port = new URL(baseUrl).port;
+  await context.route(`${SANDBOX_API}/api/**`, async (route) => {
+    const request = route.request();
+    try {
+      const response = await route.fetch({ url: baseUrl + request.url().slice(SANDBOX_API.length) });
+      await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': baseUrl } });
+    } catch {
+      await route.abort().catch(() => {});
+    }
+  });
+  await context.addInitScript({
+    content: `(() => { const N = window.WebSocket; function R(u, p) { return new N(String(u).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, 'ws://127.0.0.1:${port}/'), p); }
+      Object.assign(R, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 }); R.prototype = N.prototype; window.WebSocket = R; })();`,
+  });
+}
+
+/** Scripts the page requests from now until `shown` resolves, with their bytes. */
+async function scriptsUntil(page, dist, shown) {
+  const requested = new Set();
+  const onRequest = (request) => {
+    const path = new URL(request.url()).pathname;
+    if (path.endsWith('.js')) requested.add(path);
+  };
+  page.on('request', onRequest);
+  await shown();
+  page.off('request', onRequest);
+  return [...requested].map((path) => ({ path, bytes: statSync(join(dist, path)).size }));
+}
+
+async function measureWindows(dist) {
+  const sim = await startSim(dist);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--no-first-run'] });
+  try {
+    const context = await browser.newContext({ viewport: { width: 1366, height: 800 } });
+    await routeToSim(context, sim.baseUrl);
+    const page = await context.newPage();
+    const signIn = await scriptsUntil(page, dist, async () => {
+      await page.goto(sim.baseUrl + '/login');
+      await page.getByRole('button', { name: 'Login', exact: true }).waitFor();
+      await page.getByPlaceholder('Enter your password').waitFor();
+    });
+    await page.getByPlaceholder('Enter your username').fill(USER.username);
+    await page.getByPlaceholder('Enter your password').fill(USER.password);
+    await page.getByRole('button', { name: 'Login', exact: true }).click();
+    await page.getByTestId('main-layout').waitFor({ timeout: 30_000 });
+    // A new main window starts from a fresh load of "/" with the session's refresh token.
+    const main = await scriptsUntil(page, dist, async () => {
+      await page.goto(sim.baseUrl + '/');
+      for (const id of ['main-layout', 'top-bar', 'side-bar', 'status-bar']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
+      await page.getByText('You are signed in').waitFor({ timeout: 30_000 });
+    });
+    return { signIn, main };
+  } finally {
+    await browser.close();
+    sim.proc.kill();
+  }
+}
+
+function printScreen(name, scripts, limit) {
+  const total = scripts.reduce((n, s) => n + s.bytes, 0);
+  console.log(`  first screen, ${name}: JS raw ${fmt(total)} B in ${scripts.length} file(s), target ${verdict(total, limit)}`);
+  for (const s of scripts.sort((a, b) => b.bytes - a.bytes)) console.log(`      ${fmt(s.bytes).padStart(9)} B  ${s.path}`);
+}
+
+let failed = false;
 for (const target of ['host', 'browser']) {
   const dist = join(root, 'ui', 'dist', target);
   let files;
@@ -36,34 +124,35 @@ for (const target of ['host', 'browser']) {
     files = filesUnder(dist);
   } catch {
     console.log(`${target}: no build in ${relative(root, dist)} (run node scripts/build-ui.mjs)`);
-    missing = true;
+    failed = true;
     continue;
   }
-  const first = firstScreen(dist);
-  const totals = { js: { raw: 0, br: 0, firstRaw: 0, firstBr: 0, files: 0 }, css: { raw: 0, br: 0, firstRaw: 0, firstBr: 0, files: 0 } };
+  const totals = { js: { raw: 0, br: 0, files: 0 }, css: { raw: 0, br: 0, files: 0 } };
   for (const file of files) {
     const kind = file.endsWith('.js') ? 'js' : file.endsWith('.css') ? 'css' : null;
     if (!kind) continue;
     const bytes = readFileSync(file);
-    const br = brotli(bytes);
     const t = totals[kind];
     t.files += 1;
     t.raw += bytes.length;
-    t.br += br;
-    if (first.has(file)) {
-      t.firstRaw += bytes.length;
-      t.firstBr += br;
-    }
+    t.br += brotli(bytes);
   }
   console.log(`${target} build (${relative(root, dist)})`);
   for (const kind of ['js', 'css']) {
     const t = totals[kind];
     console.log(
       `  ${kind.toUpperCase().padEnd(3)} ${String(t.files).padStart(2)} file(s): raw ${fmt(t.raw).padStart(11)} B, brotli ${fmt(t.br).padStart(9)} B;` +
-        ` first screen raw ${fmt(t.firstRaw).padStart(11)} B, brotli ${fmt(t.firstBr).padStart(9)} B;` +
-        ` reference ${fmt(REFERENCE[kind])} B; raw/reference ${ratio(t.raw, REFERENCE[kind])},` +
-        ` first-screen/reference ${ratio(t.firstRaw, REFERENCE[kind])}, brotli/reference ${ratio(t.br, REFERENCE[kind])}`,
+        ` reference ${fmt(REFERENCE[kind])} B; raw/reference ${ratio(t.raw, REFERENCE[kind])}, brotli/reference ${ratio(t.br, REFERENCE[kind])}`,
     );
   }
+  console.log(`  total JS: ${fmt(totals.js.raw)} B, target for the finished product ${verdict(totals.js.raw, TARGETS.totalJs)}`);
+  if (!existsSync(SIM)) {
+    console.log(`  first screens: not measured, sim is missing at ${SIM}`);
+    failed = true;
+    continue;
+  }
+  const windows = await measureWindows(dist);
+  printScreen('sign-in window ("/login")', windows.signIn, TARGETS.signIn);
+  printScreen('main window ("/", layout, top bar, side bar, page area)', windows.main, TARGETS.main);
 }
-process.exitCode = missing ? 1 : 0;
+process.exitCode = failed ? 1 : 0;

@@ -358,3 +358,25 @@ test('a second main window opened while trading is unlocked takes the trading se
   await waitFor(() => apiLines('POST /api/identity/trade/refresh 200').length > 0 || undefined, 'the second window refreshing the handed-over session');
   expect(app.windows()).toHaveLength(2);
 });
+
+test('code loaded on demand comes from the embedded table: the company window and its order tab open inside the host', async () => {
+  app = new HostProcess(user, appBinary);
+  const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
+  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
+  await untilShown(main, '[role="dialog"]', 'the PIN dialog');
+  await main.evaluate(`(() => {
+    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  })()`);
+  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
+
+  // Neither the window nor its tab is part of the page's first script.
+  expect(await main.evaluate<boolean>(`document.querySelector('[data-testid="company-window"]') === null`)).toBe(true);
+  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.trim().startsWith('Buy')).click()`);
+  await untilShown(main, '[data-testid="company-window"] [data-testid="company-order-tab"]', 'the company window with its order tab');
+  // Nothing is left waiting or failed, and the chunks came over the application scheme.
+  expect(await main.evaluate<number>(`document.querySelectorAll('[data-testid="lazy-view"]').length`)).toBe(0);
+  const preloaded = await main.evaluate<string[]>(`[...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href)`);
+  expect(preloaded.length).toBeGreaterThan(0);
+  expect(preloaded.every((href) => href.startsWith('app://localhost/assets/'))).toBe(true);
+});

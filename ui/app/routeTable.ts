@@ -1,22 +1,21 @@
-import LoginPage from '../session/login/LoginPage.svelte';
-import RegisterPage from '../session/login/RegisterPage.svelte';
-import MainLayout from './layout/MainLayout.svelte';
-import HomePage from './pages/HomePage.svelte';
-import IpoPage from './pages/IpoPage.svelte';
-import type { Route } from '../shell/router/routes';
+import { lazyView } from '../shell/lazy/lazyView';
+import type { Route, View } from '../shell/router/routes';
 
 // In order. Every path other than "/login" and "/register" falls to the "/" layout route, so an
-// unknown path shows the not-found page inside the main layout. The main layout and the pages under
-// "/" (workspace, bonds, watchlist, insights, portfolio, markets) join this table as they are built.
+// unknown path shows the not-found page inside the main layout. The pages under "/" (workspace, bonds,
+// watchlist, insights, portfolio, markets) join this table as they are built. Each page and the layout
+// load with their first visit, so the sign-in window never fetches the main window's code.
 export const routes: readonly Route[] = [
-  { path: '/login', page: LoginPage },
-  { path: '/register', page: RegisterPage },
+  { path: '/login', page: lazyView(() => import('../session/login/LoginPage.svelte')) },
+  { path: '/register', page: lazyView(() => import('../session/login/RegisterPage.svelte')) },
   {
     path: '/',
-    layout: MainLayout,
+    layout: lazyView(() => import('./layout/MainLayout.svelte')),
     children: [
-      { path: '/', page: HomePage },
-      { path: '/ipo', page: IpoPage },
+      { path: '/', page: lazyView(() => import('./pages/HomePage.svelte')) },
+      { path: '/ipo', page: lazyView(() => import('./pages/IpoPage.svelte')) },
     ],
   },
 ];
+
+export const notFoundPage: View = lazyView(() => import('./pages/NotFoundPage.svelte'));

@@ -144,7 +144,8 @@ describe('Session Expired dialog', () => {
     flushSync();
     expect(get(s.sessionStore.expired)).toBe(true);
     expect(target.querySelectorAll('[data-modal-layer="999888"]')).toHaveLength(1);
-    expect(target.textContent).toContain('Session Expired');
+    // The dialog's code arrives on demand.
+    await vi.waitFor(() => { flushSync(); expect(target.textContent).toContain('Session Expired'); }, { timeout: 10_000 });
     expect(target.textContent).toContain('Your session has expired. No worry, simply login gain.');
     const button = [...target.querySelectorAll('button')].find((b) => b.textContent?.trim() === 'Login')!;
     button.click();

@@ -15,6 +15,5 @@ export { sideBarExpanded } from './sideBarState';
 export { shortName, profileBadge } from './shortName';
 export { wantedConnections, followConnections, type ConnectionInput, type WantedConnections, type LayoutSockets, type ConnectableSocket } from './connections';
 export { startLayoutWork, dailyCheckDue, signInPath, type LayoutWorkDeps, type DailyUpdateCheckDeps } from './layoutWork';
-export { provideLaterView, laterViews, laterView, type LaterViewName } from './laterViews';
 export { lightTone, type LightTone } from './connectionLights';
 export { masked, MASKED_TEXT } from './masking';

@@ -1,8 +1,8 @@
-import { get } from 'svelte/store';
+import { openLazyModal } from '../../shell/lazy';
+import { modalStack } from '../../shell/modal';
 import { askForPin } from '../../session/pin/tradeLoginPrompt';
 import { sessionStore } from '../../session/sessionStore';
-import { laterViews } from '../layout/laterViews';
-import { modalStack, openModal } from '../../shell/modal';
+import { layoutViews } from '../views';
 import { createStockWindowOpener, type OrderSide } from './openStockWindow';
 
 export { createStockWindowOpener, isShowing, type OrderSide, type StockWindowDeps, type StockWindowOpener } from './openStockWindow';
@@ -12,9 +12,9 @@ export const stockWindows = createStockWindowOpener({
   hasTradingSession: () => sessionStore.currentTrade() !== null,
   askForPin,
   openCompanyWindow: ({ onClose, ...props }) => {
-    const CompanyWindow = get(laterViews).CompanyWindow;
+    const CompanyWindow = layoutViews.CompanyWindow;
     if (!CompanyWindow) return false;
-    const id = openModal(CompanyWindow, { ...props, onClose });
+    const id = openLazyModal(CompanyWindow, { ...props, onClose });
     if (!modalStack.isOpen(id)) {
       onClose();
       return false;

@@ -71,6 +71,7 @@ describe('trading PIN against the sandbox broker', () => {
     try {
       const ready = sessionStore.tradeReady();
       flushSync();
+      await vi.waitFor(() => { flushSync(); expect(document.body.textContent).toContain('Verifikasi PIN'); }, { timeout: 10_000 });
       typeKeys('000000');
       pressKey('Enter');
       await vi.waitFor(() => {

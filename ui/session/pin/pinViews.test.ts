@@ -48,7 +48,7 @@ describe('PIN dialog on the modal stack', () => {
       });
     const ready = sessionStore.tradeReady();
     flushSync();
-    expect(document.body.textContent).toContain('Verifikasi PIN');
+    await vi.waitFor(() => { flushSync(); expect(document.body.textContent).toContain('Verifikasi PIN'); }, { timeout: 10_000 });
 
     typeKeys('000000');
     expect(dots()).toBe(6);

@@ -1,6 +1,8 @@
-import { modalStack, openModal } from '../../shell/modal';
+import { openLazyModal, lazyView } from '../../shell/lazy';
+import { modalStack } from '../../shell/modal';
 import { sessionStore } from '../sessionStore';
-import PinDialog from './PinDialog.svelte';
+
+const PinDialog = lazyView(() => import('./PinDialog.svelte'));
 
 let asking: Promise<boolean> | null = null;
 
@@ -18,7 +20,7 @@ export function askForPin(): Promise<boolean> {
       asking = null;
       resolve(verified);
     };
-    const id = openModal(PinDialog, { onClose: answer });
+    const id = openLazyModal(PinDialog, { onClose: answer });
     // The dialog reports from its own teardown; leaving the stack unseen (nothing drew it) is a "no".
     if (modalStack.isOpen(id)) modalStack.onRemoved(id, () => queueMicrotask(() => answer(false)));
     else answer(false);

@@ -1,8 +1,9 @@
 import type { Component } from 'svelte';
+import type { LazyView } from '../lazy/lazyView';
 
-// A page or layout view. Layouts receive the page as their `children` snippet.
+// A page or layout view, or one whose code loads on first use. Layouts receive the page as their `children` snippet.
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
-export type View = Component<any>;
+export type View = Component<any> | LazyView;
 
 export interface PlainRoute {
   path: string;

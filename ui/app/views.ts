@@ -1,0 +1,25 @@
+import { lazyView, type LazyView } from '../shell/lazy/lazyView';
+
+/**
+ * The dialogs and areas that the layout opens or shows, each loaded with its first use. A view not
+ * built yet is absent, and the control that needs it is shown disabled (or, for a whole area such as
+ * the status bar's contents, left out), never as something that seems to work.
+ *
+ * Properties the layout passes:
+ * - `CompanyWindow`: {code?: string, orderType?: "BUY" | "SELL", tab?: string, onClose: () => void}, opened as a dialog;
+ * - `SettingsDialog`: {}; `CashModal`: {tab: "withdraw" | "deposit"}; `AutomatedOrderModal`: {}, dialogs;
+ * - `StatusBar`: no properties, drawn in the status-bar row;
+ * - `WorkspaceControls`: no properties, the top bar's workspace group (Save, the picker, Add Widget).
+ */
+export interface LayoutViews {
+  CompanyWindow?: LazyView;
+  SettingsDialog?: LazyView;
+  CashModal?: LazyView;
+  AutomatedOrderModal?: LazyView;
+  StatusBar?: LazyView;
+  WorkspaceControls?: LazyView;
+}
+
+export const layoutViews: LayoutViews = {
+  CompanyWindow: lazyView(() => import('../market/company/CompanyWindow.svelte')),
+};
