@@ -17,6 +17,9 @@ start_display || step_failed display
 
 ./scripts/build.sh || step_failed build
 
+# Kit class names against the built stylesheet: an unprefixed or undefined one would be unstyled.
+run_runner "UI classes" "$RESULTS/ui-classes.xml" node scripts/check-ui-classes.mjs
+
 JOBS=$(nproc)
 if [ -d build ]; then
   run_runner ctest "$RESULTS/ctest.xml" \

@@ -190,3 +190,61 @@ test("a refused order shows the server's message", async ({ page }) => {
   await expect(page.getByText(refusal)).toBeVisible();
   expect((await account()).orders).toEqual([]);
 });
+
+test('Enter in the confirmation: the held Enter that sent the form and Enter on Cancel send nothing; a new press sends', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  await enter(win, 2, price);
+  const confirm = page.getByTestId('order-confirm');
+
+  // Enter in the Lot field sends the form; held down, it repeats into the open dialog.
+  await lotField(win).focus();
+  await page.keyboard.down('Enter');
+  await expect(confirm).toBeVisible();
+  await page.keyboard.down('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.up('Enter');
+  await expect(confirm.getByTestId('confirm-send')).toBeEnabled();
+  expect((await account()).orders).toEqual([]);
+
+  // Enter on a focused Cancel is Cancel.
+  await confirm.getByRole('button', { name: 'Cancel' }).focus();
+  await page.keyboard.press('Enter');
+  await expect(confirm).toHaveCount(0);
+  expect((await account()).orders).toEqual([]);
+
+  // A new press with the focus outside the dialog's controls confirms, and the form starts over.
+  await lotField(win).press('Enter');
+  await expect(confirm).toBeVisible();
+  await page.keyboard.press('Enter');
+  await expect(confirm).toHaveCount(0);
+  await expect.poll(async () => (await account()).orders.map((o) => [o.code, o.type, o.price, o.qty])).toEqual([[BUY_CODE, 'BUY', price, 2]]);
+  await expect(lotField(win)).toHaveValue('');
+});
+
+test('a late first book does not take the focus from the Lot field', async ({ page }) => {
+  await sim.control('POST', '/delay', { ms: 2500, path: `/catalog/company/${BUY_CODE}/order-book` });
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  await expect(priceField(win)).toBeFocused();
+  await lotField(win).click();
+  await page.keyboard.type('4');
+  const row = win.getByTestId('company-order-tab').getByTestId('book-row').first();
+  await expect(row).toBeVisible({ timeout: 10_000 });
+  // The first book still sets the price to its best offer, but the focus stays where the user types.
+  await expect(priceField(win)).not.toHaveValue('');
+  await page.keyboard.type('2');
+  await expect(lotField(win)).toBeFocused();
+  await expect(lotField(win)).toHaveValue('42');
+});
+
+test('a price clicked in the book sets the price field, also the same price again after an edit', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  const bidPrice = win.getByTestId('company-order-tab').getByTestId('book-row').first().locator('button.text-right.font-semibold').first();
+  await bidPrice.click();
+  await expect(priceField(win)).toHaveValue(price.toLocaleString('en-US'));
+  await priceField(win).fill(String(price + 1000));
+  await expect(priceField(win)).not.toHaveValue(price.toLocaleString('en-US'));
+  await bidPrice.click();
+  await expect(priceField(win)).toHaveValue(price.toLocaleString('en-US'));
+});

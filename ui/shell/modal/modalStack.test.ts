@@ -77,6 +77,22 @@ describe('modal stack', () => {
     expect(get(stack.length)).toBe(2);
   });
 
+  it('a held dialog ignores every close request until released, but its own close still works', () => {
+    const stack = createModalStack();
+    const id = stack.open(View);
+    stack.holdOpen(id, true);
+    for (const source of ['escape', 'backdrop', 'back'] as const) expect(stack.requestClose(source)).toBe(false);
+    expect(get(stack.length)).toBe(1);
+    stack.holdOpen(id, false);
+    expect(stack.requestClose('escape')).toBe(true);
+    // A hold ends with its dialog: the same fixed id opened again is not held.
+    const fixed = stack.open(View, { modalId: 'order' });
+    stack.holdOpen(fixed, true);
+    expect(stack.closeById(fixed)).toBe(true);
+    stack.open(View, { modalId: 'order' });
+    expect(stack.requestClose('escape')).toBe(true);
+  });
+
   it('removes a given entry by id while it is open, and ignores unknown ids', () => {
     const stack = createModalStack();
     const a = stack.open(View);

@@ -42,6 +42,8 @@ export interface ModalStack {
   closeById(id: ModalId): boolean;
   /** Applies the closing rules to the topmost entry; true when it was removed. */
   requestClose(source: CloseRequest): boolean;
+  /** While held, a dialog ignores Escape, the backdrop and the back event (its own action is still running). */
+  holdOpen(id: ModalId, held: boolean): void;
   isOpen(id: ModalId): boolean;
   /** Runs once when the entry leaves the stack, whatever removed it. */
   onRemoved(id: ModalId, callback: () => void): void;
@@ -53,10 +55,12 @@ export function createModalStack(): ModalStack {
   const entries = writable<ModalEntry[]>([]);
   const refs = writable<Map<ModalId, HTMLElement>>(new Map());
   const removedCallbacks = new Map<ModalId, Array<() => void>>();
+  const held = new Set<ModalId>();
   let counter = 0;
 
   const notifyRemoved = (removed: ModalEntry[]) => {
     for (const entry of removed) {
+      held.delete(entry.modalId);
       const callbacks = removedCallbacks.get(entry.modalId);
       removedCallbacks.delete(entry.modalId);
       callbacks?.forEach((cb) => cb());
@@ -109,10 +113,15 @@ export function createModalStack(): ModalStack {
     requestClose(source) {
       const list = get(entries);
       const top = list[list.length - 1];
-      if (!top || top.actionClose) return false;
+      if (!top || top.actionClose || held.has(top.modalId)) return false;
       if (source === 'backdrop' && !top.dismissible) return false;
       stack.close();
       return true;
+    },
+
+    holdOpen(id, on) {
+      if (on && isOpen(id)) held.add(id);
+      else held.delete(id);
     },
 
     isOpen,
@@ -152,4 +161,8 @@ export function closeModal(): void {
 
 export function closeModalById(id: ModalId): boolean {
   return modalStack.closeById(id);
+}
+
+export function holdModalOpen(id: ModalId, held: boolean): void {
+  modalStack.holdOpen(id, held);
 }

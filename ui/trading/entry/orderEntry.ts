@@ -75,6 +75,15 @@ export function startingPrice(s: {
   return best || s.current || undefined;
 }
 
+const NOT_TYPED_IN = new Set(['button', 'checkbox', 'radio', 'range', 'submit', 'reset', 'file', 'color', 'image']);
+
+/** Whether the focus is in a field the user types in, other than the one inside `own`. */
+export function typingElsewhere(active: Element | null, own: Element | undefined): boolean {
+  if (!active || (own && own.contains(active))) return false;
+  if (active instanceof HTMLInputElement) return !NOT_TYPED_IN.has(active.type);
+  return active instanceof HTMLTextAreaElement || active instanceof HTMLSelectElement || (active as HTMLElement).isContentEditable === true;
+}
+
 /** The live best opposite price that a market order goes at; else the current price. */
 export function marketPrice(book: OrderBook | undefined, isBuy: boolean, current: number | undefined): number {
   const best = isBuy ? book?.offers[0]?.price : book?.bids[0]?.price;

@@ -1,7 +1,11 @@
 import { flushSync, mount, unmount } from 'svelte';
 import { get, writable } from 'svelte/store';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import ModalHost from '../../shell/modal/ModalHost.svelte';
+import { modalStack, openModal } from '../../shell/modal/modalStack';
 import { toastQueue } from '../../shell/toast/toastStore';
+import { stubAnimations } from '../../test-support/stubAnimations';
+import { deferred } from '../../stream/testing/market';
 import type { Company } from '../../stream/live/types';
 import OrderConfirmDialog from './OrderConfirmDialog.svelte';
 import LabelValueRow from './LabelValueRow.svelte';
@@ -85,6 +89,97 @@ describe('order confirmation', () => {
     expect(get(toastQueue.top).map((t) => [t.variant, t.message])).toContainEqual(['error', 'Order rejected: price out of range']);
     expect(el.querySelector('[data-testid="order-confirm"]')).not.toBeNull();
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe('order confirmation on the modal stack', () => {
+  stubAnimations();
+  let host: ReturnType<typeof mount>;
+  let beneath: HTMLInputElement;
+  let post: ReturnType<typeof deferred<{ success: boolean; code: number }>>;
+  let service: { createOrder: ReturnType<typeof vi.fn>; updateOrder: ReturnType<typeof vi.fn> };
+  let onClose: ReturnType<typeof vi.fn>;
+
+  beforeEach(() => {
+    // The form's field under the dialog keeps the focus when the dialog opens, as after a submit by Enter.
+    beneath = document.createElement('input');
+    document.body.appendChild(beneath);
+    beneath.focus();
+    host = mount(ModalHost, { target: document.body });
+    post = deferred();
+    service = { createOrder: vi.fn(() => post.promise), updateOrder: vi.fn() };
+    onClose = vi.fn();
+    openModal(OrderConfirmDialog, { qty: 1, price: 1000, expire: 'day', company, useLimit: true, isBuy: true, form: 'ro', service, onClose });
+    flushSync();
+  });
+
+  afterEach(() => {
+    while (get(modalStack.length) > 0) modalStack.close();
+    flushSync();
+    void unmount(host);
+  });
+
+  const dialog = () => document.querySelector<HTMLElement>('[data-testid="order-confirm"]');
+  const button = (name: string) =>
+    [...dialog()!.querySelectorAll('button')].find((b) => b.textContent!.trim() === name || b.getAttribute('aria-label') === name)!;
+  const enter = (at: Element, repeat = false) => {
+    at.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', repeat, bubbles: true, cancelable: true }));
+    flushSync();
+  };
+
+  const ownControls = [
+    { name: 'Cancel', control: () => button('Cancel') },
+    { name: 'the close button', control: () => button('Close') },
+    { name: "Don't show again", control: () => dialog()!.querySelector('input[type=checkbox]')! as HTMLElement },
+  ];
+  it.each(ownControls)('Enter on $name is that control\'s, not a confirmation', async ({ control }) => {
+    const el = control();
+    el.focus();
+    expect(document.activeElement).toBe(el);
+    enter(el);
+    await settle();
+    expect(service.createOrder).not.toHaveBeenCalled();
+  });
+
+  it('a held Enter that opened the dialog does not confirm; a new press does, once', async () => {
+    enter(beneath, true);
+    enter(beneath, true);
+    await settle();
+    expect(service.createOrder).not.toHaveBeenCalled();
+    enter(beneath);
+    enter(beneath);
+    await settle();
+    expect(service.createOrder).toHaveBeenCalledTimes(1);
+  });
+
+  it('while the order is posted the dialog cannot be dismissed, and its success closes it', async () => {
+    button('Buy ↵ Enter').click();
+    flushSync();
+    expect(service.createOrder).toHaveBeenCalledTimes(1);
+    window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Escape' }));
+    const layer = document.querySelector('[data-modal-layer]')!;
+    layer.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true }));
+    layer.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    window.dispatchEvent(new PopStateEvent('popstate'));
+    flushSync();
+    expect(dialog()).not.toBeNull();
+    expect(button('Cancel').disabled).toBe(true);
+    expect(button('Close').disabled).toBe(true);
+    post.resolve({ success: true, code: 200 });
+    await settle();
+    expect(dialog()).toBeNull();
+    expect(onClose).toHaveBeenCalledWith(true);
+  });
+
+  it('after a refusal Escape closes the dialog again', async () => {
+    enter(beneath);
+    post.resolve({ success: false, code: 400 });
+    await settle();
+    expect(dialog()).not.toBeNull();
+    window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Escape' }));
+    flushSync();
+    expect(dialog()).toBeNull();
+    expect(onClose).toHaveBeenCalledWith(false);
   });
 });
 
