@@ -58,12 +58,12 @@ function daisyNames() {
   return names;
 }
 
-function cssFile() {
+// Views loaded on demand bring stylesheets of their own, so the kit's classes may sit in any of them.
+function cssFiles() {
   const given = option('--css', '');
-  if (given) return given;
-  if (!existsSync(cssDir)) return '';
-  const found = readdirSync(cssDir).filter((f) => f.endsWith('.css'));
-  return found.length ? join(cssDir, found.sort()[0]) : '';
+  if (given) return [given];
+  if (!existsSync(cssDir)) return [];
+  return readdirSync(cssDir).filter((f) => f.endsWith('.css')).sort().map((f) => join(cssDir, f));
 }
 
 function sourceFiles(dir, out = []) {
@@ -93,12 +93,13 @@ function baseClass(token) {
   return token.slice(cut).replace(/^!|!$/g, '');
 }
 
-const cssPath = cssFile();
+const cssPaths = cssFiles();
+const cssPath = cssPaths.length ? cssPaths.join(', ') : '';
 const findings = { undefined: [], bare: [] };
 let scanned = 0;
 
 if (cssPath) {
-  const defined = classesOf(readFileSync(cssPath, 'utf8'));
+  const defined = classesOf(cssPaths.map((f) => readFileSync(f, 'utf8')).join('\n'));
   const daisy = daisyNames();
   if (daisy.size < 100) throw new Error(`only ${daisy.size} daisyUI classes found under node_modules/daisyui`);
   // Names that Tailwind defines itself unprefixed ("table", "collapse") are its utilities, not the kit's.
@@ -264,5 +265,5 @@ for (const c of cases) {
   console.log(`${c.failure ? 'FAIL' : 'ok'}  ${c.name}`);
   if (c.failure) console.log(c.failure.replace(/^/gm, '      '));
 }
-console.log(`check-ui-classes: ${scanned} files in ${seconds} s against ${cssPath ? relative(root, cssPath) : '(no stylesheet)'}`);
+console.log(`check-ui-classes: ${scanned} files in ${seconds} s against ${cssPaths.length ? cssPaths.map((f) => relative(root, f)).join(', ') : '(no stylesheet)'}`);
 process.exit(failures ? 1 : 0);
