@@ -48,16 +48,24 @@ beforeAll(async () => {
   await import('../sessionStore');
 }, 60_000);
 
+// Every back-end call here is stubbed; one that slips through would reach whatever listens on the
+// built-in address, so the page's fetch refuses and the test fails.
+let network: ReturnType<typeof vi.fn>;
+
 beforeEach(() => {
   localStorage.clear();
   sessionStorage.clear();
   window.history.replaceState({}, '', '/');
   vi.useFakeTimers();
+  network = vi.fn(() => Promise.reject(new Error('no network in unit tests')));
+  vi.stubGlobal('fetch', network);
 });
 
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  expect(network).not.toHaveBeenCalled();
 });
 
 describe('access timer', () => {
@@ -197,6 +205,8 @@ describe('trading timers', () => {
 
   it('a trading refresh with an empty refresh token keeps the hard end; a new one moves it', async () => {
     const s = await load();
+    // The trading timer fires on the way to the hard end; its answer carries no new refresh token.
+    s.refreshTrade.mockImplementation(async () => ok(tradeAuth(300, '', 9999)));
     s.sessionStore.setTrade(tradeAuth(300, 'trt-1', 1000));
     await vi.advanceTimersByTimeAsync(100_000);
     s.sessionStore.setTrade(tradeAuth(300, '', 5000)); // hard end stays at 999.5 s
@@ -204,6 +214,7 @@ describe('trading timers', () => {
     expect(s.reload).toHaveBeenCalledTimes(1);
 
     const t = await load();
+    t.refreshTrade.mockImplementation(async () => ok(tradeAuth(300, '', 9999)));
     t.sessionStore.setTrade(tradeAuth(300, 'trt-1', 1000));
     await vi.advanceTimersByTimeAsync(100_000);
     t.sessionStore.setTrade(tradeAuth(300, 'trt-2', 2000)); // hard end moves to 100 s + 1999.5 s
