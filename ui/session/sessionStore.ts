@@ -202,11 +202,13 @@ export class SessionStore {
     return hadSession ? '' : NO_TRADE_SESSION;
   }
 
-  /** True at once with a trading token; otherwise asks for the PIN. */
+  /** True at once with a trading token; otherwise asks for the PIN and answers whether one is held after. */
   async tradeReady(): Promise<boolean> {
     if (get(this.#trading) !== null) return true;
     if (!this.#prompt) return false;
-    return this.#prompt();
+    await this.#prompt();
+    // The dialog reports false when the window's own restore closed it; what counts is the token now held.
+    return get(this.#trading) !== null;
   }
 
   /** Registers the PIN dialog's opener; returns a function that unregisters it. */
