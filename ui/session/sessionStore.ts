@@ -173,16 +173,12 @@ export class SessionStore {
     page.reload();
   }
 
-  /** Restores this window's trading session at start, from its own storage or the "trade" query. */
+  /**
+   * Restores this window's trading session at start from its own storage, where the router put a token
+   * handed over in the "trade" query when the page loaded.
+   */
   async refreshTrade(): Promise<void> {
-    let refreshToken = this.#getTradeRefreshToken();
-    if (!refreshToken) {
-      const handedOver = router.search.get('trade');
-      if (handedOver) {
-        storageSet(perWindow, TRADE_REFRESH_TOKEN_KEY, handedOver);
-        refreshToken = handedOver;
-      }
-    }
+    const refreshToken = this.#getTradeRefreshToken();
     if (!refreshToken || get(this.#trading) !== null) return;
     this.#tradeLoading.set(true);
     const answer = await identityService.refreshTrade({ refreshToken });

@@ -36,11 +36,12 @@ async function load() {
   const identity = await import('../identity/identityService');
   const modal = await import('../../shell/modal/modalStack');
   const page = await import('../api/page');
+  const { router } = await import('../../shell/router');
   const reload = vi.spyOn(page.page, 'reload').mockImplementation(() => {});
   const refresh = vi.spyOn(identity.identityService, 'refresh');
   const refreshTrade = vi.spyOn(identity.identityService, 'refreshTrade');
   const expiredOpen = () => modal.modalStack.isOpen(store.SESSION_EXPIRED_MODAL_ID);
-  return { ...store, identity: identity.identityService, modal, reload, refresh, refreshTrade, expiredOpen };
+  return { ...store, identity: identity.identityService, modal, router, reload, refresh, refreshTrade, expiredOpen };
 }
 
 // The first import transforms the whole module graph; do it once, outside any test's time.
@@ -268,6 +269,36 @@ describe('refreshTrade at start', () => {
     expect(get(s.sessionStore.tradeLoading)).toBe(false);
     expect(sessionStorage.getItem('app-tjid')).toBe('handed+over');
     expect(get(s.sessionStore.trade)).not.toBeNull();
+  });
+
+  it.each([
+    ['a trading sign-out', async (s: Awaited<ReturnType<typeof load>>) => void (await s.sessionStore.logoutTrade())],
+    ['the hard end', async () => void (await vi.advanceTimersByTimeAsync(3600_000))],
+  ])('the handed-over token leaves the address at load, so a reload after %s asks for the PIN', async (_label, signOut) => {
+    window.history.replaceState({}, '', '/?trade=handed&to=%2Fbonds');
+    const s = await load();
+    expect(window.location.search).toBe('?to=%2Fbonds');
+    expect(s.router.search.has('trade')).toBe(false);
+    expect(sessionStorage.getItem('app-tjid')).toBe('handed');
+    s.refreshTrade.mockResolvedValue(ok(tradeAuth(3600, '', 3600)));
+    await s.sessionStore.refreshTrade();
+    expect(s.refreshTrade).toHaveBeenCalledWith({ refreshToken: 'handed' });
+    expect(get(s.sessionStore.trade)).not.toBeNull();
+    // A reload keeps it: the token lives in the window's session storage now.
+    const reloaded = await load();
+    reloaded.refreshTrade.mockResolvedValue(ok(tradeAuth(3600, '', 3600)));
+    await reloaded.sessionStore.refreshTrade();
+    expect(get(reloaded.sessionStore.trade)).not.toBeNull();
+
+    await signOut(reloaded);
+    expect(sessionStorage.getItem('app-tjid')).toBeNull();
+    const again = await load();
+    const prompt = vi.fn(async () => false);
+    again.sessionStore.setTradeLoginPrompt(prompt);
+    await again.sessionStore.refreshTrade();
+    expect(again.refreshTrade).not.toHaveBeenCalled();
+    await expect(again.sessionStore.tradeReady()).resolves.toBe(false);
+    expect(prompt).toHaveBeenCalledTimes(1);
   });
 
   it('removes the token quietly when the exchange fails', async () => {
