@@ -350,3 +350,34 @@ test('the handed-over token leaves the address; once trading is signed out, no r
   await afterExpiry;
   await stillLocked();
 });
+
+test('503 answers to the start-up restore reload the page at once, then 5 s and 10 s apart; a good answer ends it', async ({ page }) => {
+  await page.clock.install();
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+
+  let loads = 0;
+  page.on('load', () => (loads += 1));
+  const loaded = async (count: number) => expect.poll(() => loads).toBe(count);
+  await sim.force({ path: '/identity/refresh', status: 503, count: 3 });
+  await page.reload();
+  // The reload's restore meets the first 503 and reloads at once.
+  await loaded(2);
+  // The second in a row waits 5 s.
+  await expect(page.getByRole('button', { name: 'Try again' })).toBeVisible();
+  await page.clock.runFor(4_900);
+  expect(loads).toBe(2);
+  await page.clock.runFor(100);
+  await loaded(3);
+  // The third waits 10 s.
+  await expect(page.getByRole('button', { name: 'Try again' })).toBeVisible();
+  await page.clock.runFor(9_900);
+  expect(loads).toBe(3);
+  await page.clock.runFor(100);
+  await loaded(4);
+  // The broker is back: the session is restored and the count is gone.
+  await expectSignedIn(page, 'Budi Santoso');
+  expect(await page.evaluate(() => sessionStorage.getItem('app-503-reloads'))).toBeNull();
+});
