@@ -293,3 +293,91 @@ test('a page opened at the trading hand-over address unlocks trading with the ha
   await expectSignedIn(third, 'Budi Santoso');
   await expect(third.getByRole('button', { name: 'Start Trading' })).toBeVisible();
 });
+
+test('the handed-over token leaves the address; once trading is signed out, no reload brings it back', async ({ page, context }) => {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+  await page.getByRole('button', { name: 'Start Trading' }).click();
+  await page.keyboard.type(budi.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('button', { name: 'Logout trading' })).toBeVisible();
+  const token = await page.evaluate(() => sessionStorage.getItem('app-tjid'));
+
+  const second = await context.newPage();
+  await second.goto(`${sim.baseUrl}/?trade=${encodeURIComponent(token!)}`);
+  await expectSignedIn(second, 'Budi Santoso');
+  await expect(second.getByRole('button', { name: 'Logout trading' })).toBeVisible();
+  expect(new URL(second.url()).search).toBe('');
+  // Until trading is signed out, a reload keeps it: the token lives in the tab's session storage.
+  await second.reload();
+  await expect(second.getByRole('button', { name: 'Logout trading' })).toBeVisible();
+
+  await second.getByRole('button', { name: 'Logout trading' }).click();
+  await second.getByRole('dialog').filter({ hasText: 'Are you sure want to logout trading?' }).getByRole('button', { name: 'OK' }).click();
+  await expect(second.getByRole('button', { name: 'Start Trading' })).toBeVisible();
+  expect(await second.evaluate(() => sessionStorage.getItem('app-tjid'))).toBeNull();
+
+  const stillLocked = async () => {
+    await expectSignedIn(second, 'Budi Santoso');
+    await expect(second.getByRole('button', { name: 'Start Trading' })).toBeVisible();
+    expect(await second.evaluate(() => sessionStorage.getItem('app-tjid'))).toBeNull();
+    expect(new URL(second.url()).search).toBe('');
+  };
+  // F5.
+  await second.reload();
+  await stillLocked();
+  // The broker's "BC$reload" on the market stream.
+  await expect(second.locator('[data-testid="connection-lights"] [data-connection="market"]')).toHaveAttribute('data-state', 'open', { timeout: 15_000 });
+  const reloaded = second.waitForEvent('load');
+  await sim.control('POST', '/stream/reload', {});
+  await reloaded;
+  await stillLocked();
+  // A 503 answer to the start-up restore.
+  await sim.force({ path: '/identity/refresh', status: 503 });
+  const afterUnavailable = second.waitForEvent('load');
+  await second.reload();
+  await afterUnavailable;
+  await stillLocked();
+  // The "Session Expired" dialog's reload: the restore is refused once, then accepted again.
+  await sim.force({ path: '/identity/refresh', status: 401 });
+  await second.reload();
+  const expired = second.getByRole('dialog').filter({ hasText: 'Session Expired' });
+  await expect(expired).toBeVisible();
+  const afterExpiry = second.waitForEvent('load');
+  await expired.getByRole('button', { name: 'Login' }).click();
+  await afterExpiry;
+  await stillLocked();
+});
+
+test('503 answers to the start-up restore reload the page at once, then 5 s and 10 s apart; a good answer ends it', async ({ page }) => {
+  await page.clock.install();
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+
+  let loads = 0;
+  page.on('load', () => (loads += 1));
+  const loaded = async (count: number) => expect.poll(() => loads).toBe(count);
+  await sim.force({ path: '/identity/refresh', status: 503, count: 3 });
+  await page.reload();
+  // The reload's restore meets the first 503 and reloads at once.
+  await loaded(2);
+  // The second in a row waits 5 s.
+  await expect(page.getByRole('button', { name: 'Try again' })).toBeVisible();
+  await page.clock.runFor(4_900);
+  expect(loads).toBe(2);
+  await page.clock.runFor(100);
+  await loaded(3);
+  // The third waits 10 s.
+  await expect(page.getByRole('button', { name: 'Try again' })).toBeVisible();
+  await page.clock.runFor(9_900);
+  expect(loads).toBe(3);
+  await page.clock.runFor(100);
+  await loaded(4);
+  // The broker is back: the session is restored and the count is gone.
+  await expectSignedIn(page, 'Budi Santoso');
+  expect(await page.evaluate(() => sessionStorage.getItem('app-503-reloads'))).toBeNull();
+});

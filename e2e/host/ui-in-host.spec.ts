@@ -134,7 +134,10 @@ class InspectedPage {
   #pageTarget: string | undefined;
   readonly #answers = new Map<number, { result?: Record<string, unknown>; error?: { message: string } }>();
 
-  private constructor(readonly socket: TextSocket) {
+  private constructor(
+    readonly socket: TextSocket,
+    readonly target: Target,
+  ) {
     socket.onMessage = (text) => {
       const msg = JSON.parse(text);
       const params = msg.params ?? {};
@@ -149,7 +152,7 @@ class InspectedPage {
   }
 
   static async attach(port: number, target: Target): Promise<InspectedPage> {
-    const page = new InspectedPage(await TextSocket.open(`ws://127.0.0.1:${port}${target.socketPath}`));
+    const page = new InspectedPage(await TextSocket.open(`ws://127.0.0.1:${port}${target.socketPath}`), target);
     await waitFor(() => page.#pageTarget, 'the inspector to announce the page');
     return page;
   }
@@ -246,8 +249,8 @@ test.afterEach(async () => {
 });
 
 /** Waits for the one page whose address matches, and attaches to it. */
-async function inspect(match: (url: string) => boolean, what: string): Promise<InspectedPage> {
-  const target = await waitFor(async () => (await targets(port)).find((t) => match(t.url)), what, 30_000);
+async function inspect(match: (url: string, target: Target) => boolean, what: string): Promise<InspectedPage> {
+  const target = await waitFor(async () => (await targets(port)).find((t) => match(t.url, t)), what, 30_000);
   const page = await InspectedPage.attach(port, target);
   pages.push(page);
   return page;
@@ -348,11 +351,16 @@ test('a second main window opened while trading is unlocked takes the trading se
   })()`);
   await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
 
-  const mainUrl = await main.evaluate<string>('location.href');
   await main.evaluate(`document.querySelector('[data-testid="title-bar"] button[aria-label="New window"]').click()`);
-  const second = await inspect((url) => isMainPage(url) && url !== mainUrl && url.includes('trade='), 'the second window, handed the trading session in its address');
+  const second = await inspect(
+    (url, target) => isMainPage(url) && target.socketPath !== main.target.socketPath,
+    'the second window, handed the trading session in its address',
+  );
   // Its own copy of the UI is trading at once: nobody typed a PIN there.
   await untilShown(second, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading unlocked in the second window');
+  // The token was read once and has left the address, so no later reload can bring trading back.
+  expect(await second.evaluate<string>('location.href')).toBe('app://localhost/');
+  expect(await second.evaluate<boolean>(`sessionStorage.getItem('app-tjid') !== null`)).toBe(true);
   expect(await second.evaluate<boolean>(`document.querySelector('[role="dialog"]') === null`)).toBe(true);
   expect(apiLines('POST /api/identity/trade/login ')).toHaveLength(1);
   await waitFor(() => apiLines('POST /api/identity/trade/refresh 200').length > 0 || undefined, 'the second window refreshing the handed-over session');

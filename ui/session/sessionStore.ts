@@ -173,16 +173,12 @@ export class SessionStore {
     page.reload();
   }
 
-  /** Restores this window's trading session at start, from its own storage or the "trade" query. */
+  /**
+   * Restores this window's trading session at start from its own storage, where the router put a token
+   * handed over in the "trade" query when the page loaded.
+   */
   async refreshTrade(): Promise<void> {
-    let refreshToken = this.#getTradeRefreshToken();
-    if (!refreshToken) {
-      const handedOver = router.search.get('trade');
-      if (handedOver) {
-        storageSet(perWindow, TRADE_REFRESH_TOKEN_KEY, handedOver);
-        refreshToken = handedOver;
-      }
-    }
+    const refreshToken = this.#getTradeRefreshToken();
     if (!refreshToken || get(this.#trading) !== null) return;
     this.#tradeLoading.set(true);
     const answer = await identityService.refreshTrade({ refreshToken });
@@ -202,11 +198,13 @@ export class SessionStore {
     return hadSession ? '' : NO_TRADE_SESSION;
   }
 
-  /** True at once with a trading token; otherwise asks for the PIN. */
+  /** True at once with a trading token; otherwise asks for the PIN and answers whether one is held after. */
   async tradeReady(): Promise<boolean> {
     if (get(this.#trading) !== null) return true;
     if (!this.#prompt) return false;
-    return this.#prompt();
+    await this.#prompt();
+    // The dialog reports false when the window's own restore closed it; what counts is the token now held.
+    return get(this.#trading) !== null;
   }
 
   /** Registers the PIN dialog's opener; returns a function that unregisters it. */

@@ -5,8 +5,8 @@ import { markSessionExpired } from '../session/expiry';
 import { downloadFileName, saveFilter } from './downloadName';
 import { httpFetch } from './httpFetch';
 import type { HttpResponse } from './httpTypes';
-import { page } from './page';
 import { saveBytesInHost } from './hostSave';
+import { noteAvailable, reloadForUnavailable } from './unavailable';
 
 export type HttpMethod = 'get' | 'post' | 'put' | 'delete';
 export type QueryValue = string | number | boolean | null | undefined;
@@ -132,8 +132,9 @@ async function readJsonObject(response: HttpResponse): Promise<Record<string, un
 }
 
 function reactToStatus(status: number, refreshUnavailable: boolean): void {
+  if (status >= 200 && status <= 299) noteAvailable();
   if (status === 401 || status === 403) markSessionExpired();
-  if (status === 503 && refreshUnavailable) page.reload();
+  if (status === 503 && refreshUnavailable) reloadForUnavailable();
 }
 
 /** Every REST call goes through here. Never rejects: every outcome is a value. */
@@ -196,6 +197,7 @@ export async function apiDownload(options: ApiDownloadOptions): Promise<void | A
       return result as ApiDownloadFailure;
     }
 
+    noteAvailable();
     const fileName = downloadFileName(options.filename, response.headers.get('content-disposition'));
     if (!inHost()) {
       clickDownloadLink(await response.blob(), fileName);

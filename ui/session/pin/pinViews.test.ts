@@ -83,6 +83,32 @@ describe('PIN dialog on the modal stack', () => {
     await expect(second).resolves.toBe(false);
     expect(sessionStore.currentTrade()).toBeNull();
   });
+  it('the window\'s trading restore closing an open dialog resolves tradeReady with true', async () => {
+    sessionStorage.setItem('app-tjid', 'restored-refresh');
+    let finishRestore!: () => void;
+    vi.spyOn(identityService, 'refreshTrade').mockImplementation(
+      () =>
+        new Promise((resolve) => {
+          finishRestore = () =>
+            resolve({
+              success: true,
+              code: 200,
+              message: '',
+              data: { token: { accessToken: 'T-restored', accessExpired: 900, refreshToken: '', refreshExpired: 21600 } },
+            });
+        }),
+    );
+    const restoring = sessionStore.refreshTrade();
+    const ready = sessionStore.tradeReady();
+    flushSync();
+    expect(document.body.textContent).toContain('Verifikasi PIN');
+    finishRestore();
+    await restoring;
+    await expect(ready).resolves.toBe(true);
+    flushSync();
+    expect(get(modalStack.length)).toBe(0);
+    expect(sessionStore.currentTrade()?.token).toBe('T-restored');
+  });
 });
 
 describe('PIN pad', () => {

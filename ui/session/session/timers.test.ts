@@ -36,11 +36,12 @@ async function load() {
   const identity = await import('../identity/identityService');
   const modal = await import('../../shell/modal/modalStack');
   const page = await import('../api/page');
+  const { router } = await import('../../shell/router');
   const reload = vi.spyOn(page.page, 'reload').mockImplementation(() => {});
   const refresh = vi.spyOn(identity.identityService, 'refresh');
   const refreshTrade = vi.spyOn(identity.identityService, 'refreshTrade');
   const expiredOpen = () => modal.modalStack.isOpen(store.SESSION_EXPIRED_MODAL_ID);
-  return { ...store, identity: identity.identityService, modal, reload, refresh, refreshTrade, expiredOpen };
+  return { ...store, identity: identity.identityService, modal, router, reload, refresh, refreshTrade, expiredOpen };
 }
 
 // The first import transforms the whole module graph; do it once, outside any test's time.
@@ -48,16 +49,24 @@ beforeAll(async () => {
   await import('../sessionStore');
 }, 60_000);
 
+// Every back-end call here is stubbed; one that slips through would reach whatever listens on the
+// built-in address, so the page's fetch refuses and the test fails.
+let network: ReturnType<typeof vi.fn>;
+
 beforeEach(() => {
   localStorage.clear();
   sessionStorage.clear();
   window.history.replaceState({}, '', '/');
   vi.useFakeTimers();
+  network = vi.fn(() => Promise.reject(new Error('no network in unit tests')));
+  vi.stubGlobal('fetch', network);
 });
 
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  expect(network).not.toHaveBeenCalled();
 });
 
 describe('access timer', () => {
@@ -197,6 +206,8 @@ describe('trading timers', () => {
 
   it('a trading refresh with an empty refresh token keeps the hard end; a new one moves it', async () => {
     const s = await load();
+    // The trading timer fires on the way to the hard end; its answer carries no new refresh token.
+    s.refreshTrade.mockImplementation(async () => ok(tradeAuth(300, '', 9999)));
     s.sessionStore.setTrade(tradeAuth(300, 'trt-1', 1000));
     await vi.advanceTimersByTimeAsync(100_000);
     s.sessionStore.setTrade(tradeAuth(300, '', 5000)); // hard end stays at 999.5 s
@@ -204,6 +215,7 @@ describe('trading timers', () => {
     expect(s.reload).toHaveBeenCalledTimes(1);
 
     const t = await load();
+    t.refreshTrade.mockImplementation(async () => ok(tradeAuth(300, '', 9999)));
     t.sessionStore.setTrade(tradeAuth(300, 'trt-1', 1000));
     await vi.advanceTimersByTimeAsync(100_000);
     t.sessionStore.setTrade(tradeAuth(300, 'trt-2', 2000)); // hard end moves to 100 s + 1999.5 s
@@ -257,6 +269,36 @@ describe('refreshTrade at start', () => {
     expect(get(s.sessionStore.tradeLoading)).toBe(false);
     expect(sessionStorage.getItem('app-tjid')).toBe('handed+over');
     expect(get(s.sessionStore.trade)).not.toBeNull();
+  });
+
+  it.each([
+    ['a trading sign-out', async (s: Awaited<ReturnType<typeof load>>) => void (await s.sessionStore.logoutTrade())],
+    ['the hard end', async () => void (await vi.advanceTimersByTimeAsync(3600_000))],
+  ])('the handed-over token leaves the address at load, so a reload after %s asks for the PIN', async (_label, signOut) => {
+    window.history.replaceState({}, '', '/?trade=handed&to=%2Fbonds');
+    const s = await load();
+    expect(window.location.search).toBe('?to=%2Fbonds');
+    expect(s.router.search.has('trade')).toBe(false);
+    expect(sessionStorage.getItem('app-tjid')).toBe('handed');
+    s.refreshTrade.mockResolvedValue(ok(tradeAuth(3600, '', 3600)));
+    await s.sessionStore.refreshTrade();
+    expect(s.refreshTrade).toHaveBeenCalledWith({ refreshToken: 'handed' });
+    expect(get(s.sessionStore.trade)).not.toBeNull();
+    // A reload keeps it: the token lives in the window's session storage now.
+    const reloaded = await load();
+    reloaded.refreshTrade.mockResolvedValue(ok(tradeAuth(3600, '', 3600)));
+    await reloaded.sessionStore.refreshTrade();
+    expect(get(reloaded.sessionStore.trade)).not.toBeNull();
+
+    await signOut(reloaded);
+    expect(sessionStorage.getItem('app-tjid')).toBeNull();
+    const again = await load();
+    const prompt = vi.fn(async () => false);
+    again.sessionStore.setTradeLoginPrompt(prompt);
+    await again.sessionStore.refreshTrade();
+    expect(again.refreshTrade).not.toHaveBeenCalled();
+    await expect(again.sessionStore.tradeReady()).resolves.toBe(false);
+    expect(prompt).toHaveBeenCalledTimes(1);
   });
 
   it('removes the token quietly when the exchange fails', async () => {

@@ -25,6 +25,20 @@ describe('persistedValue', () => {
     expect(localStorage.getItem(key)).toBe(stored);
   });
 
+  it.each([
+    ['sidebar-expand', '5', true],
+    ['rememberMe', '"yes"', false],
+    ['fit-to-screen', 'null', true],
+    ['zoom-val', '"85"', 100],
+    ['zoom-val', 'true', 100],
+    ['list', '{"a":1}', [] as number[]],
+    ['record', '[1]', { a: 1 }],
+  ])('replaces a stored %s of %s, of another kind than the default, with the default', (key, stored, initial) => {
+    localStorage.setItem(key, stored);
+    expect(persistedValue<unknown>(key, initial).value).toEqual(initial);
+    expect(localStorage.getItem(key)).toBe(JSON.stringify(initial));
+  });
+
   it('replaces a stored value that is not JSON with the default', () => {
     localStorage.setItem('zoom-val', '{oops');
     expect(persistedValue('zoom-val', 100).value).toBe(100);

@@ -30,6 +30,15 @@ function read(storage: Storage | undefined, key: string): string | undefined {
   }
 }
 
+/** Whether a value read from JSON has the kind of the default (a stored 5 is no boolean, "85" no number). */
+function sameKind(value: unknown, initial: unknown): boolean {
+  if (initial === null || initial === undefined) return true;
+  if (typeof initial === 'number') return typeof value === 'number' && Number.isFinite(value);
+  if (Array.isArray(initial)) return Array.isArray(value);
+  if (typeof initial === 'object') return value !== null && typeof value === 'object' && !Array.isArray(value);
+  return typeof value === typeof initial;
+}
+
 /**
  * A preference kept in local storage. The key is read once, when the holder is made; every set updates all
  * readers and is written through at once (texts as they are, anything else as JSON).
@@ -46,9 +55,17 @@ export function persistedValue<T>(key: string, initial: PersistedInitial<T>, sto
   } else if (typeof initial === 'string') {
     start = stored as T;
   } else {
+    let parsed: unknown;
+    let readable = true;
     try {
-      start = JSON.parse(stored) as T;
+      parsed = JSON.parse(stored);
     } catch {
+      readable = false;
+    }
+    // Stored text is outside input: one that does not read as the default's kind is replaced by it.
+    if (readable && sameKind(parsed, initial)) {
+      start = parsed as T;
+    } else {
       start = initial;
       write(storage, key, start);
     }

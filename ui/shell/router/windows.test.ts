@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { WINDOW_PRESETS } from './routes';
-import { newMainWindowRequest, openNewMainWindowWith, switchWindowWith, windowForPath, type WindowHost } from './windows';
+import { newMainWindowRequest, openNewMainWindowWith, switchWindowWith, takeTradeHandover, windowForPath, type WindowHost } from './windows';
 
 function fakeHost(create: () => Promise<unknown> = () => Promise.resolve()) {
   const calls: string[] = [];
@@ -85,5 +85,37 @@ describe('openNewMainWindowWith', () => {
     const url = new URL(newMainWindowRequest(token, 1).url, 'app://localhost');
     expect(url.pathname).toBe('/');
     expect(url.searchParams.get('trade')).toBe(token);
+  });
+});
+
+describe('takeTradeHandover', () => {
+  it.each([
+    // address, token already stored, address left, token stored after
+    ['app://localhost/?trade=a%2Bb%2Fc', null, '/', 'a+b/c'],
+    ['app://localhost/?trade=', null, '/', null],
+    ['app://localhost/?to=%2Fbonds&trade=t1#top', null, '/?to=%2Fbonds#top', 't1'],
+    ['app://localhost/?trade=new', 'own', '/', 'own'],
+  ])('%s (stored %s) leaves %s and stores %s', (href, stored, left, after) => {
+    let token = stored as string | null;
+    const replaced: string[] = [];
+    const address = takeTradeHandover({
+      href,
+      replaceAddress: (url) => replaced.push(url),
+      storedToken: () => token,
+      storeToken: (t) => (token = t),
+    });
+    expect(replaced).toEqual([left]);
+    expect(token).toBe(after);
+    expect(new URL(address).searchParams.has('trade')).toBe(false);
+    expect(address.endsWith(left)).toBe(true);
+  });
+
+  it('leaves an address without a hand-over alone', () => {
+    const replaceAddress = vi.fn();
+    const storeToken = vi.fn();
+    const href = 'app://localhost/login?to=%2Fportfolio';
+    expect(takeTradeHandover({ href, replaceAddress, storedToken: () => null, storeToken })).toBe(href);
+    expect(replaceAddress).not.toHaveBeenCalled();
+    expect(storeToken).not.toHaveBeenCalled();
   });
 });

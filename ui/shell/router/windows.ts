@@ -50,6 +50,30 @@ export async function switchWindowWith(host: WindowHost, label: string, options:
   return true;
 }
 
+/** What taking the hand-over needs of the page: its address, a history replace and the window's storage. */
+export interface HandoverPage {
+  readonly href: string;
+  replaceAddress(url: string): void;
+  storedToken(): string | null;
+  storeToken(token: string): void;
+}
+
+/**
+ * Takes the trading refresh token handed over in the address ("?trade=", see `newMainWindowRequest`) once,
+ * at load: it goes into the window's session storage, unless that holds one already, and leaves the address
+ * through a history replace. Left in the address it would come back with every reload, also after a trading
+ * sign-out, and unlock trading without the PIN. Answers the address without it.
+ */
+export function takeTradeHandover(page: HandoverPage): string {
+  const url = new URL(page.href);
+  if (!url.searchParams.has('trade')) return page.href;
+  const token = url.searchParams.get('trade') ?? '';
+  url.searchParams.delete('trade');
+  if (token && !page.storedToken()) page.storeToken(token);
+  page.replaceAddress(url.pathname + url.search + url.hash);
+  return url.href;
+}
+
 export function newMainWindowRequest(tradeRefreshToken: string | null | undefined, now: number): SwitchOptions & { label: string } {
   return {
     ...WINDOW_PRESETS.main,

@@ -84,6 +84,23 @@ describe('display scaling', () => {
     expect([localStorage.getItem('fit-to-screen'), localStorage.getItem('zoom-val')]).toEqual(['true', '100']);
   });
 
+  it.each([
+    // stored "zoom-val", stored "fit-to-screen", read zoom, read auto-fit
+    ['5000', 'false', 165, false],
+    ['-20', 'true', 30, true],
+    ['73', 'false', 73, false],
+    ['1e999', '1', 100, true],
+    ['"85"', '"false"', 100, true],
+    ['null', 'null', 100, true],
+    ['{oops', '{oops', 100, true],
+  ])('a stored zoom %s and auto-fit %s read as %s and %s, and are written back so', (zoom, auto, readZoom, readAuto) => {
+    localStorage.setItem('zoom-val', zoom);
+    localStorage.setItem('fit-to-screen', auto);
+    const s = createDisplayScaling(new FakeHost());
+    expect([s.zoom.value, s.auto.value]).toEqual([readZoom, readAuto]);
+    expect([localStorage.getItem('zoom-val'), localStorage.getItem('fit-to-screen')]).toEqual([String(readZoom), String(readAuto)]);
+  });
+
   it('fits once a view is mounted; a manual step then turns auto-fit off', async () => {
     const host = new FakeHost();
     const s = createDisplayScaling(host);

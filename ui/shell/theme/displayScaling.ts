@@ -19,6 +19,20 @@ export const ZOOM_KEY = 'zoom-val';
 
 export const clampZoom = (zoom: number): number => (zoom > ZOOM_MAX ? ZOOM_MAX : zoom <= ZOOM_MIN ? ZOOM_MIN : zoom);
 
+export const DEFAULT_ZOOM = 100;
+
+/** The stored "zoom-val": a number outside the manual range is brought into it; anything else reads as 100. */
+export function validateZoom(stored: string | undefined): number {
+  if (stored === undefined) return DEFAULT_ZOOM;
+  let value: unknown;
+  try {
+    value = JSON.parse(stored);
+  } catch {
+    return DEFAULT_ZOOM;
+  }
+  return typeof value === 'number' && Number.isFinite(value) ? clampZoom(value) : DEFAULT_ZOOM;
+}
+
 /** A manual step: a zoom left between steps by auto-fit snaps to the nearest step first (halves up). */
 export function steppedZoom(zoom: number, delta: number): number {
   const start = zoom % ZOOM_STEP === 0 ? zoom : Math.floor(zoom / ZOOM_STEP + 0.5) * ZOOM_STEP;
@@ -56,7 +70,7 @@ export interface DisplayScaling {
 
 export function createDisplayScaling(host: ScalingHost = realHost, storage?: Storage): DisplayScaling {
   const auto = persistedValue<boolean>(FIT_TO_SCREEN_KEY, true, storage);
-  const storedZoom = persistedValue<number>(ZOOM_KEY, 100, storage);
+  const storedZoom = persistedValue<number>(ZOOM_KEY, validateZoom, storage);
 
   const fitZoomToMonitor = (monitor: Monitor | null | undefined) => {
     try {

@@ -106,18 +106,84 @@ describe('an attempt', () => {
     expect(states.filter((s) => s === 'open')).toHaveLength(2);
   });
 
-  it('a failed key call leaves the socket closed with no retry until the owner connects anew', async () => {
+  it.each([
+    ['a refused key call', () => keys.answer({ success: false, code: 401, message: 'Unauthorized' }), 'Unauthorized'],
+    ['no answer', () => keys.answer({ success: false, code: 501, message: 'REQUEST_FAILED' }), 'REQUEST_FAILED'],
+  ])('%s on the first attempt is retried 5 s later with a new key call', async (_label, fail, logged) => {
+    keys.auto = false;
+    await startAttempt();
+    fail();
+    await flush();
+    expect(socket.state.value).toBe('closed');
+    expect(console.warn).toHaveBeenCalledWith('failed to get key', logged);
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(keys.calls).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(keys.calls).toBe(2);
+    expect(socket.state.value).toBe('connecting');
+    keys.answer({ success: true, code: 200, data: 'k-after', message: '' });
+    await flush();
+    expect(factory.last.url).toMatch(/\?key=k-after$/);
+    factory.last.open();
+    await flush();
+    expect(socket.state.value).toBe('open');
+    expect(factory.sockets).toHaveLength(1);
+  });
+
+  it('a key call that throws is retried 5 s later', async () => {
+    let calls = 0;
+    const s = new MarketSocket('ws://h/market', async () => {
+      calls += 1;
+      if (calls === 1) throw new Error('bridge gone');
+      return { success: true, code: 200, data: 'k', message: '' };
+    }, { webSocket: factory.create, reload: vi.fn() });
+    s.connect();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(s.state.value).toBe('closed');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(calls).toBe(2);
+    expect(factory.last.url).toBe('ws://h/market?key=k');
+  });
+
+  it('the layout\'s reconnect after a missed pong keeps retrying when its key call fails', async () => {
+    let dispose: () => void = () => {};
+    const reconnect = () => {
+      dispose();
+      dispose = socket.connect(reconnect);
+    };
+    dispose = await connectOpen(reconnect);
+    const first = factory.last;
+    keys.auto = false;
+    // A ping goes unanswered: 20 s to the ping, 10 s to the stale callback, 1 ms to the new attempt.
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(first.closedByClient).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(keys.calls).toBe(2);
+    keys.answer({ success: false, code: 503, message: 'Service Unavailable' });
+    await flush();
+    expect(socket.state.value).toBe('closed');
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(keys.calls).toBe(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(keys.calls).toBe(3);
+    keys.answer({ success: true, code: 200, data: 'k3', message: '' });
+    await flush();
+    factory.last.open();
+    await flush();
+    expect(factory.sockets).toHaveLength(2);
+    expect(socket.state.value).toBe('open');
+    dispose();
+  });
+
+  it('the disposer cancels a retry that waits after a failed key call', async () => {
     keys.auto = false;
     const dispose = await startAttempt();
     keys.answer({ success: false, code: 401, message: 'Unauthorized' });
     await flush();
-    expect(socket.state.value).toBe('closed');
-    expect(console.warn).toHaveBeenCalledWith('failed to get key', 'Unauthorized');
-    await vi.advanceTimersByTimeAsync(120000);
-    socket.connect();
-    await vi.advanceTimersByTimeAsync(10);
-    expect(keys.calls).toBe(1);
     dispose();
+    await vi.advanceTimersByTimeAsync(120000);
+    expect(keys.calls).toBe(1);
+    // After the disposer a connect starts afresh.
     keys.auto = true;
     socket.connect();
     await vi.advanceTimersByTimeAsync(1);

@@ -27,9 +27,9 @@ export type KeyRequest = () => Promise<ApiResult<string>>;
 type Timer = ReturnType<typeof setTimeout>;
 
 /**
- * One self-healing stream connection: every attempt opens with a fresh one-time key, a failed attempt is
- * retried after 5 s and an unexpected close after 3 s, and "ping" every 20 s expects a "pong" within 10 s,
- * else the owner's stale callback runs. Frames other than the keep-alive go to the subclass by type.
+ * One self-healing stream connection: every attempt opens with a fresh one-time key, a failed attempt (key
+ * call or open) is retried after 5 s and an unexpected close after 3 s, and "ping" every 20 s expects a
+ * "pong" within 10 s, else the owner's stale callback runs. Frames other than the keep-alive go to the subclass by type.
  */
 export abstract class StreamSocket {
   readonly endpoint: string;
@@ -153,6 +153,9 @@ export abstract class StreamSocket {
       if (answer.message) {
         console.warn('failed to get key', answer.message);
         this.#setState('closed', 0);
+        // Retried like a failed open: the owner's reconnect after a missed pong cleared the keep-alive
+        // that would otherwise call it again, so without this the stream stays down for good.
+        this.#schedule(RETRY_AFTER_FAILURE_MS);
         return;
       }
       this.#key = typeof answer.data === 'string' ? answer.data : '';

@@ -16,13 +16,18 @@ const FIELDS = new Set<string>(SAVE_FIELD_ORDER);
 /**
  * The window's trading preferences. Reads give the stored value or the default; every write restarts
  * one save timer, and the save goes out only after the server's record arrived through `init`, so
- * defaults never overwrite what the server holds.
+ * defaults never overwrite what the server holds. A write not yet saved wins over any record that
+ * `init` brings, and is saved once saving is enabled.
  */
 export class SettingsStore {
   readonly #stored = writable<Partial<WorkspaceSettings>>({});
   #current: Partial<WorkspaceSettings> = {};
   #savingEnabled = false;
   #timer: ReturnType<typeof setTimeout> | undefined;
+  /** Fields written here and not yet settled by a save, with the number of their latest write. */
+  readonly #unsaved = new Map<SettingsField, number>();
+  #writes = 0;
+  #saving = false;
   readonly #fields = new Map<SettingsField, Holder<unknown>>();
   readonly #deps: SettingsStoreDeps;
 
@@ -49,6 +54,7 @@ export class SettingsStore {
   }
 
   set<K extends SettingsField>(field: K, value: WorkspaceSettings[K]): void {
+    this.#unsaved.set(field, ++this.#writes);
     this.#put({ ...this.#current, [field]: value });
     this.#schedule();
   }
@@ -70,18 +76,23 @@ export class SettingsStore {
     return holder;
   }
 
-  /** Takes the server's record (only the known fields it carries) and enables saving; saves nothing. */
+  /**
+   * Takes the server's record (only the known fields it carries) and enables saving. Fields written here
+   * and not yet saved keep their value; their save stays pending, or is scheduled when none is (a write made
+   * before the first record). Without such writes it saves nothing.
+   */
   init(record: Partial<WorkspaceSettings> | null | undefined): void {
     const next: Partial<WorkspaceSettings> = { ...this.#current };
     if (record && typeof record === 'object') {
       for (const [key, value] of Object.entries(record)) {
-        if (FIELDS.has(key) && value !== undefined && value !== null) (next as Record<string, unknown>)[key] = value;
+        if (!FIELDS.has(key) || value === undefined || value === null) continue;
+        if (this.#unsaved.has(key as SettingsField)) continue;
+        (next as Record<string, unknown>)[key] = value;
       }
     }
-    // A write made before the record arrived is not sent afterwards.
-    this.#clearTimer();
     this.#savingEnabled = true;
     this.#put(next);
+    if (this.#unsaved.size > 0 && this.#timer === undefined && !this.#saving) this.#schedule();
   }
 
   /** The record a save sends: every field, in the server's order. */
@@ -121,14 +132,23 @@ export class SettingsStore {
   }
 
   async #save(): Promise<void> {
+    // Before the first record the writes wait for `init`, which schedules their save.
     if (!this.#savingEnabled) return;
+    const sent = new Map(this.#unsaved);
+    this.#saving = true;
     let answer: ApiResult;
     try {
       answer = await this.#deps.save(this.body());
     } catch {
       answer = { success: false, code: 501, message: 'REQUEST_FAILED' };
+    } finally {
+      this.#saving = false;
     }
-    // The written values stay either way; nothing is retried.
+    // Settled either way (nothing is retried); a write made while the save was out stays unsaved.
+    for (const [field, write] of sent) {
+      if (this.#unsaved.get(field) === write) this.#unsaved.delete(field);
+    }
+    // The written values stay either way.
     if (!answer.success && !answer.canceled) this.#deps.showError(String(answer.message ?? ''));
   }
 }

@@ -49,18 +49,64 @@ describe('SettingsStore', () => {
     expect(save.mock.calls[0]![0].hideAmount).toBe(false);
   });
 
-  it('writes before the first init are never saved, and init overwrites what the record carries', async () => {
+  it('a write made before the first init wins over the record and is saved once the record arrives', async () => {
     const { store, save } = makeStore();
     store.set('autoLogoutTime', 30);
     store.set('orderConfirm', false);
-    await vi.advanceTimersByTimeAsync(500);
-    store.init({ autoLogoutTime: 15, unknownField: 1 } as Partial<WorkspaceSettings>);
     await vi.advanceTimersByTimeAsync(5000);
     expect(save).not.toHaveBeenCalled();
-    expect(store.get('autoLogoutTime')).toBe(15);
-    // Not in the record: the local write stays.
-    expect(store.get('orderConfirm')).toBe(false);
-    expect(store.body()).not.toHaveProperty('unknownField');
+    store.init({ autoLogoutTime: 15, orderConfirm: true, hideAmount: true, unknownField: 1 } as Partial<WorkspaceSettings>);
+    expect([store.get('autoLogoutTime'), store.get('orderConfirm'), store.get('hideAmount')]).toEqual([30, false, true]);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(save).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(save.mock.calls[0]![0]).toMatchObject({ autoLogoutTime: 30, orderConfirm: false, hideAmount: true });
+    expect(save.mock.calls[0]![0]).not.toHaveProperty('unknownField');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(save).toHaveBeenCalledTimes(1);
+  });
+
+  it('a pending change survives an init (such as a sound upload\'s answer) and is saved with the record\'s news', async () => {
+    const { store, save } = makeStore();
+    store.init({ hideAmount: false });
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(500);
+    store.init({ hideAmount: false, audioMatchUrl: 'https://cdn.example/match.mp3' });
+    expect(store.get('hideAmount')).toBe(true);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(save.mock.calls[0]![0]).toMatchObject({ hideAmount: true, audioMatchUrl: 'https://cdn.example/match.mp3' });
+  });
+
+  it('once a save has answered, a later record is taken as it comes', async () => {
+    for (const answer of [{ success: true, code: 200 }, { success: false, code: 500, message: 'Database down' }]) {
+      const { store, save } = makeStore(answer);
+      store.init({});
+      store.set('tradeNotif', 'Silent');
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(save).toHaveBeenCalledTimes(1);
+      store.init({ tradeNotif: 'Essentials' });
+      expect(store.get('tradeNotif')).toBe('Essentials');
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(save).toHaveBeenCalledTimes(1);
+    }
+  });
+
+  it('a write made while a save is out survives a record that arrives before the answer', async () => {
+    let answer!: (result: ApiResult) => void;
+    const save = vi.fn((_body: WorkspaceSettings) => new Promise<ApiResult>((resolve) => (answer = resolve)));
+    const store = new SettingsStore({ save, showError: vi.fn() });
+    store.init({});
+    store.set('orderConfirm', false);
+    await vi.advanceTimersByTimeAsync(1000);
+    store.set('cancelConfirm', false);
+    store.init({ orderConfirm: true, cancelConfirm: true });
+    expect([store.get('orderConfirm'), store.get('cancelConfirm')]).toEqual([false, false]);
+    answer({ success: true, code: 200 });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledTimes(2);
+    expect(save.mock.calls[1]![0]).toMatchObject({ orderConfirm: false, cancelConfirm: false });
   });
 
   it('init itself saves nothing', async () => {
