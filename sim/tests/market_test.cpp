@@ -10,6 +10,10 @@ namespace {
 
 using namespace sim::market;
 
+// A clock whose wall time starts at a fixed Jakarta moment, so nothing here follows the time of day.
+sim::Clock jakartaAt(const char* text) { return sim::Clock(sim::parseWallTime(text)); }
+constexpr const char* kWednesdayFirstSession = "2026-12-16T10:30:00+07:00";
+
 TEST(Ticks, StepsByBandInBothDirections) {
   struct Case {
     std::int64_t price;
@@ -61,7 +65,7 @@ TEST(Schedule, FollowsTheJakartaTradingDay) {
 }
 
 TEST(Walk, StaysInsideTheLimitsOnTheGridWithSaneBooks) {
-  sim::Clock clock;
+  auto clock = jakartaAt(kWednesdayFirstSession);
   Market m(clock, 7);
   m.pinStatus(Status::FirstSession);
   for (int i = 0; i < 3000; ++i) {
@@ -99,7 +103,7 @@ TEST(Walk, StaysInsideTheLimitsOnTheGridWithSaneBooks) {
 }
 
 TEST(Walk, RepeatsForTheSameSeed) {
-  sim::Clock clock;
+  auto clock = jakartaAt(kWednesdayFirstSession);
   Market a(clock, 99), b(clock, 99), c(clock, 100);
   for (Market* m : {&a, &b, &c}) {
     m->pinStatus(Status::SecondSession);
@@ -115,8 +119,10 @@ TEST(Walk, RepeatsForTheSameSeed) {
 }
 
 TEST(Walk, SessionsDecideWhatMoves) {
-  sim::Clock clock;
+  // The day starts in the first session, so each of the eight pins below is a change.
+  auto clock = jakartaAt(kWednesdayFirstSession);
   Market m(clock, 3);
+  ASSERT_EQ(m.status(), Status::FirstSession);
   int trades = 0, theo = 0, statuses = 0;
   MarketEvents ev;
   ev.trade = [&](const Trade&) { ++trades; };
@@ -140,6 +146,37 @@ TEST(Walk, SessionsDecideWhatMoves) {
   EXPECT_EQ(m.prevStatus(), Status::FirstSession);
   // The suspended stock never trades.
   EXPECT_EQ(m.quote("WNDU")->vol, 0);
+}
+
+TEST(Walk, FollowsTheScheduleOfItsClock) {
+  struct Case {
+    const char* start;
+    Status status;
+  } cases[] = {{"2026-12-16T03:00:00+07:00", Status::Closed},        {"2026-12-16T09:30:00+07:00", Status::FirstSession},
+               {"2026-12-16T17:30:00+07:00", Status::Closed},        {"2026-12-16T02:30:00Z", Status::FirstSession},
+               {"2026-12-18T13:45:00", Status::Break},               {"2026-12-19T10:00:00+07:00", Status::Closed}};
+  for (const auto& c : cases) {
+    auto clock = jakartaAt(c.start);
+    Market m(clock, 5);
+    EXPECT_EQ(m.status(), c.status) << c.start;
+  }
+  // The schedule moves with the clock, not with the machine's time.
+  auto clock = jakartaAt("2026-12-16T08:40:00+07:00");
+  Market m(clock, 5);
+  Status seen = Status::FirstSession, before = Status::FirstSession;
+  m.setEvents(MarketEvents{{}, {}, {}, [&](Status cur, Status prev) { seen = cur, before = prev; }});
+  m.step();
+  EXPECT_EQ(m.status(), Status::Closed);
+  clock.advance(6 * 60);
+  m.step();
+  EXPECT_EQ(seen, Status::PreOpen);
+  EXPECT_EQ(before, Status::Closed);
+  clock.advance(20 * 60);
+  m.step();
+  EXPECT_EQ(m.status(), Status::FirstSession);
+  EXPECT_FALSE(sim::parseWallTime("2026-02-31T10:00:00"));
+  EXPECT_FALSE(sim::parseWallTime("2026-12-16 10:00"));
+  EXPECT_FALSE(sim::parseWallTime("2026-12-16T10:00:00+7"));
 }
 
 TEST(Frames, EncodeTheWireGrammar) {

@@ -12,6 +12,7 @@ using server::Request;
 SimApp::SimApp(SimOptions options)
     : options_(std::move(options)),
       seed_(options_.seed.value_or(Random::systemSeed())),
+      clock_(options_.startTime),
       random_(seed_),
       files_(options_.staticDir),
       tokens_(clock_, random_),

@@ -31,6 +31,7 @@ struct SimOptions {
   std::string passphrase;  // the shared sign-in passphrase
   unsigned marketIntervalMs = 1000;  // one market step this often; 0: only when stepped through the control surface
   std::optional<int> marketStatus;   // pins the session state instead of following the Jakarta schedule
+  std::optional<Clock::WallTime> startTime;  // the wall clock starts here instead of at the machine's time
 };
 
 // Everything sim holds, wired together. Lives on the thread whose GLib main loop serves it.
