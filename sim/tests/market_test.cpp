@@ -1,6 +1,8 @@
 // The simulated market as plain logic: price grid, limits, the walk, books, sessions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/clock.hpp"
 #include "market/market.hpp"
 #include "market/ticks.hpp"
@@ -177,6 +179,73 @@ TEST(Walk, FollowsTheScheduleOfItsClock) {
   EXPECT_FALSE(sim::parseWallTime("2026-02-31T10:00:00"));
   EXPECT_FALSE(sim::parseWallTime("2026-12-16 10:00"));
   EXPECT_FALSE(sim::parseWallTime("2026-12-16T10:00:00+7"));
+}
+
+TEST(Book, RestingOrdersJoinTheirLevelKeepTheirPlaceAndLeave) {
+  auto clock = jakartaAt(kWednesdayFirstSession);
+  Market m(clock, 11);
+  std::vector<BookChange> changes;
+  m.setEvents(MarketEvents{{}, [&](const BookChange& c) { changes.push_back(c); }, {}, {}});
+  const std::string code = "BKNU";
+  const Book before = *m.book(code);
+  ASSERT_GE(before.bids.size(), 3u);
+  const Level crowd = before.bids[2];
+  const std::int64_t arb = m.quote(code)->limits.arb;
+  ASSERT_LT(arb, before.bids.back().price);
+
+  m.rest(code, 1, true, crowd.price, 7);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(changes[0].bids);
+  EXPECT_FALSE(changes[0].offers);
+  EXPECT_EQ(changes[0].bidLevels, (std::vector<Level>{{crowd.price, crowd.lot + 7, crowd.freq + 1}}));
+  EXPECT_EQ(m.book(code)->bids[2], (Level{crowd.price, crowd.lot + 7, crowd.freq + 1}));
+  EXPECT_EQ(m.book(code)->totalLot(true), before.totalLot(true) + 7);
+  EXPECT_EQ(m.book(code)->totalFreq(true), before.totalFreq(true) + 1);
+
+  // Later orders queue behind; a partial fill keeps the order's place.
+  m.rest(code, 2, true, crowd.price, 3);
+  m.rest(code, 1, true, crowd.price, 4);
+  EXPECT_EQ(m.queue(code, true, crowd.price), (std::vector<QueueSlot>{{crowd.lot, 0}, {4, 1}, {3, 2}}));
+  EXPECT_EQ(m.book(code)->bids[2], (Level{crowd.price, crowd.lot + 7, crowd.freq + 2}));
+  // Below every level of the crowd it is a level of its own; a sell joins the offers.
+  m.rest(code, 3, true, arb, 5);
+  EXPECT_EQ(m.book(code)->bids.back(), (Level{arb, 5, 1}));
+  m.rest(code, 4, false, before.offers[0].price, 2);
+  EXPECT_EQ(m.book(code)->offers[0], (Level{before.offers[0].price, before.offers[0].lot + 2, before.offers[0].freq + 1}));
+
+  // The walk moves the crowd around them: they stay at their prices, never with more lots in front.
+  m.pinStatus(Status::FirstSession);
+  std::int64_t ahead = crowd.lot;
+  for (int i = 0; i < 300; ++i) {
+    m.step();
+    const auto q = m.queue(code, true, crowd.price);
+    std::int64_t lots = 0, orders = 0;
+    for (const auto& slot : q) lots += slot.lot, orders += slot.orderId ? 1 : 0;
+    const Book& b = *m.book(code);
+    const auto level = std::find_if(b.bids.begin(), b.bids.end(), [&](const Level& l) { return l.price == crowd.price; });
+    ASSERT_NE(level, b.bids.end()) << i;
+    ASSERT_EQ(level->lot, lots) << i;
+    ASSERT_EQ(orders, 2) << i;
+    const std::int64_t nowAhead = q[0].orderId ? 0 : q[0].lot;
+    ASSERT_LE(nowAhead, ahead) << i;
+    ahead = nowAhead;
+    ASSERT_EQ(b.bids.back().price, arb) << i;
+  }
+
+  // Filled or withdrawn, they leave: the book is the crowd's again.
+  changes.clear();
+  for (std::int64_t id : {1, 2, 3, 4}) m.rest(code, id, id != 4, 0, 0);
+  EXPECT_EQ(changes.size(), 4u);
+  const Book& after = *m.book(code);
+  for (const auto& l : after.bids) {
+    const auto q = m.queue(code, true, l.price);
+    ASSERT_EQ(q.size(), 1u) << l.price;
+    EXPECT_EQ(q[0].orderId, 0) << l.price;
+    EXPECT_EQ(q[0].lot, l.lot) << l.price;
+  }
+  EXPECT_NE(after.bids.back().price, arb);
+  m.rest(code, 9, true, crowd.price, 0);  // nothing to take out: no change reported
+  EXPECT_EQ(changes.size(), 4u);
 }
 
 TEST(Frames, EncodeTheWireGrammar) {
