@@ -54,6 +54,7 @@ public:
 private:
   void registerControl();
   void registerMarketControl();
+  void registerGarbleControl();
   void wireMarket();
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
@@ -64,6 +65,7 @@ private:
   Clock clock_;
   Random random_;
   server::Control overrides_;
+  server::Garbler garbler_;
   server::Router api_;
   server::Router control_;
   server::Router site_;
