@@ -27,6 +27,8 @@ const SCENES: { name: string; scene: GarbleScene }[] = [
 interface Step {
   name: string;
   run: (page: Page) => Promise<void>;
+  /** Reaches what it opens whatever the data: a step that cannot finish fails the walk (the walk lost its way). */
+  required?: boolean;
 }
 
 const sideBar = (page: Page) => page.getByTestId('side-bar').getByRole('navigation', { name: 'Pages' });
@@ -35,6 +37,7 @@ const topBar = (page: Page) => page.getByTestId('top-bar');
 function sideBarPage(label: string): Step {
   return {
     name: `side bar: ${label}`,
+    required: true,
     run: async (page) => {
       await sideBar(page).getByRole('button', { name: label }).click();
       await expect(sideBar(page).getByRole('button', { name: label })).toHaveAttribute('aria-current', 'page');
@@ -58,6 +61,7 @@ async function openCompanyWindow(page: Page, key: 'F2' | 'F4'): Promise<void> {
 function dialogBehind(name: string, open: (page: Page) => Promise<import('@playwright/test').Locator>): Step {
   return {
     name,
+    required: true,
     run: async (page) => {
       const button = await open(page);
       if (!(await button.isEnabled())) {
@@ -97,6 +101,7 @@ const STEPS: Step[] = [
   },
   {
     name: 'profile menu',
+    required: true,
     run: async (page) => {
       await page.getByRole('button', { name: 'Profile menu' }).click();
       await expect(page.getByTestId('profile-menu')).toBeVisible();
@@ -114,6 +119,7 @@ const STEPS: Step[] = [
   },
   {
     name: 'PIN dialog',
+    required: true,
     run: async (page) => {
       await topBar(page).getByRole('button', { name: 'Start Trading' }).click();
       await expect(page.getByRole('dialog')).toBeVisible();
@@ -124,6 +130,7 @@ const STEPS: Step[] = [
   },
   {
     name: 'company window: market tab',
+    required: true,
     run: async (page) => {
       await openCompanyWindow(page, 'F2');
       const win = page.getByTestId('company-window');
@@ -156,6 +163,7 @@ const STEPS: Step[] = [
   },
   {
     name: 'logout trading confirmation',
+    required: true,
     run: async (page) => {
       await closeDialogs(page);
       await topBar(page).getByRole('button', { name: 'Logout trading' }).click();
@@ -225,7 +233,7 @@ for (const { name, scene } of SCENES) {
       try {
         await step.run(page);
       } catch (e) {
-        // A step that cannot go on (garbled data hid a control) is fine; only what the page throws counts.
+        // Garbled data may hide a control from an optional step; what the page throws counts in any case.
         thrown = String(e).split('\n')[0];
       }
       await sim.control('POST', '/market/step', { count: 20 });
@@ -233,7 +241,8 @@ for (const { name, scene } of SCENES) {
       const found = errors.slice(before);
       const blank = !(await page.getByTestId('main-layout').isVisible());
       if (blank) found.push('the main layout is gone');
-      if (thrown) test.info().annotations.push({ type: 'step did not finish', description: `${step.name}: ${thrown}` });
+      if (thrown && step.required) failures.push(`${step.name}: did not finish: ${thrown}`);
+      else if (thrown) test.info().annotations.push({ type: 'step did not finish', description: `${step.name}: ${thrown}` });
       if (thrown && process.env.WALK_TRACE) console.log(`walk: did not finish: ${step.name}: ${thrown}`);
       for (const error of found) {
         const known = KNOWN_FAILURES.find((k) => k.error.test(error));
