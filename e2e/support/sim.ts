@@ -26,7 +26,24 @@ export interface StartOptions {
   /** Folder served as the site (the browser build by default; null serves none). */
   staticDir?: string | null;
   seed?: number;
+  /**
+   * The session state sim starts pinned to (a `MarketStatus` value; closed unless given), so no test
+   * follows the wall clock's Jakarta day. `null` lets the schedule run from `startTime`.
+   */
+  marketStatus?: number | null;
+  /** Where sim's wall clock starts, e.g. "2026-12-16T10:30:00+07:00" (a fixed Wednesday evening by default). */
+  startTime?: string;
   extraArgs?: string[];
+}
+
+/** A fixed moment of the Jakarta week at which sim's clock starts unless a test says otherwise. */
+export const DEFAULT_START_TIME = '2026-12-16T19:30:00+07:00';
+
+/** What `POST /__sim/garble` takes: answers of chosen API paths and frames of chosen types come back damaged. */
+export interface GarbleScene {
+  seed?: number;
+  answers?: { paths: string[]; method?: string; mode?: 'data' | 'envelope'; rate?: number };
+  frames?: { types?: string[]; endpoint?: 'market' | 'trade'; mode?: 'fields' | 'shape'; rate?: number };
 }
 
 export interface SimAnswer<T = unknown> {
@@ -103,6 +120,16 @@ export class Sim {
     return answer.body.data!;
   }
 
+  /** Pins the session state (a "status" frame goes out), or `null` to follow the schedule of sim's clock. */
+  marketStatus(current: number | null): Promise<SimAnswer> {
+    return this.control('POST', '/market/status', current === null ? { schedule: true } : { current });
+  }
+
+  /** Sets the garbling scene; `{}` stops it. */
+  garble(scene: GarbleScene): Promise<SimAnswer> {
+    return this.control('POST', '/garble', scene);
+  }
+
   tokenLifetimes(lifetimes?: Record<string, number>): Promise<SimAnswer> {
     return lifetimes ? this.control('POST', '/token-lifetimes', lifetimes) : this.control('GET', '/token-lifetimes');
   }
@@ -129,6 +156,10 @@ export async function startSim(options: StartOptions = {}): Promise<Sim> {
   const staticDir = options.staticDir === undefined ? BROWSER_BUILD_DIR : options.staticDir;
   if (staticDir) args.push('--static', staticDir);
   if (options.seed !== undefined) args.push('--seed', String(options.seed));
+  args.push('--start-time', options.startTime ?? DEFAULT_START_TIME);
+  const status = options.marketStatus === undefined ? 0 : options.marketStatus;
+  if (status !== null) args.push('--market-status', String(status));
+  // Later options win, so extraArgs may still choose their own.
   args.push(...(options.extraArgs ?? []));
 
   const proc = spawn(SIM_BINARY, args, { cwd: REPO_DIR, stdio: ['ignore', 'pipe', 'pipe'] });

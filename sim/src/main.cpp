@@ -37,7 +37,8 @@ void printDemoUsers() {
 void usage() {
   std::fprintf(stderr,
                "usage: vantrel-sim [--port N] [--host ADDR] [--seed N] [--static DIR] [--data DIR]\n"
-               "                   [--market-interval MS] [--market-status 0-7] [--print-demo-users] [--quiet]\n");
+               "                   [--market-interval MS] [--market-status 0-7] [--start-time ISO]\n"
+               "                   [--print-demo-users] [--quiet]\n");
 }
 
 bool parseUnsigned(std::string_view text, unsigned long long max, unsigned long long& out) {
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v || !parseUnsigned(v, 7, n)) return usage(), 2;
       options.marketStatus = static_cast<int>(n);
+    } else if (arg == "--start-time") {
+      const auto t = sim::parseWallTime(value());
+      if (!t) return usage(), 2;
+      options.startTime = *t;
     } else if (arg == "--print-demo-users") {
       printDemoUsers();
       return 0;

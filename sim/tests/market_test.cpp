@@ -1,6 +1,8 @@
 // The simulated market as plain logic: price grid, limits, the walk, books, sessions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/clock.hpp"
 #include "market/market.hpp"
 #include "market/ticks.hpp"
@@ -9,6 +11,10 @@
 namespace {
 
 using namespace sim::market;
+
+// A clock whose wall time starts at a fixed Jakarta moment, so nothing here follows the time of day.
+sim::Clock jakartaAt(const char* text) { return sim::Clock(sim::parseWallTime(text)); }
+constexpr const char* kWednesdayFirstSession = "2026-12-16T10:30:00+07:00";
 
 TEST(Ticks, StepsByBandInBothDirections) {
   struct Case {
@@ -61,7 +67,7 @@ TEST(Schedule, FollowsTheJakartaTradingDay) {
 }
 
 TEST(Walk, StaysInsideTheLimitsOnTheGridWithSaneBooks) {
-  sim::Clock clock;
+  auto clock = jakartaAt(kWednesdayFirstSession);
   Market m(clock, 7);
   m.pinStatus(Status::FirstSession);
   for (int i = 0; i < 3000; ++i) {
@@ -99,7 +105,7 @@ TEST(Walk, StaysInsideTheLimitsOnTheGridWithSaneBooks) {
 }
 
 TEST(Walk, RepeatsForTheSameSeed) {
-  sim::Clock clock;
+  auto clock = jakartaAt(kWednesdayFirstSession);
   Market a(clock, 99), b(clock, 99), c(clock, 100);
   for (Market* m : {&a, &b, &c}) {
     m->pinStatus(Status::SecondSession);
@@ -115,8 +121,10 @@ TEST(Walk, RepeatsForTheSameSeed) {
 }
 
 TEST(Walk, SessionsDecideWhatMoves) {
-  sim::Clock clock;
+  // The day starts in the first session, so each of the eight pins below is a change.
+  auto clock = jakartaAt(kWednesdayFirstSession);
   Market m(clock, 3);
+  ASSERT_EQ(m.status(), Status::FirstSession);
   int trades = 0, theo = 0, statuses = 0;
   MarketEvents ev;
   ev.trade = [&](const Trade&) { ++trades; };
@@ -140,6 +148,104 @@ TEST(Walk, SessionsDecideWhatMoves) {
   EXPECT_EQ(m.prevStatus(), Status::FirstSession);
   // The suspended stock never trades.
   EXPECT_EQ(m.quote("WNDU")->vol, 0);
+}
+
+TEST(Walk, FollowsTheScheduleOfItsClock) {
+  struct Case {
+    const char* start;
+    Status status;
+  } cases[] = {{"2026-12-16T03:00:00+07:00", Status::Closed},        {"2026-12-16T09:30:00+07:00", Status::FirstSession},
+               {"2026-12-16T17:30:00+07:00", Status::Closed},        {"2026-12-16T02:30:00Z", Status::FirstSession},
+               {"2026-12-18T13:45:00", Status::Break},               {"2026-12-19T10:00:00+07:00", Status::Closed}};
+  for (const auto& c : cases) {
+    auto clock = jakartaAt(c.start);
+    Market m(clock, 5);
+    EXPECT_EQ(m.status(), c.status) << c.start;
+  }
+  // The schedule moves with the clock, not with the machine's time.
+  auto clock = jakartaAt("2026-12-16T08:40:00+07:00");
+  Market m(clock, 5);
+  Status seen = Status::FirstSession, before = Status::FirstSession;
+  m.setEvents(MarketEvents{{}, {}, {}, [&](Status cur, Status prev) { seen = cur, before = prev; }});
+  m.step();
+  EXPECT_EQ(m.status(), Status::Closed);
+  clock.advance(6 * 60);
+  m.step();
+  EXPECT_EQ(seen, Status::PreOpen);
+  EXPECT_EQ(before, Status::Closed);
+  clock.advance(20 * 60);
+  m.step();
+  EXPECT_EQ(m.status(), Status::FirstSession);
+  EXPECT_FALSE(sim::parseWallTime("2026-02-31T10:00:00"));
+  EXPECT_FALSE(sim::parseWallTime("2026-12-16 10:00"));
+  EXPECT_FALSE(sim::parseWallTime("2026-12-16T10:00:00+7"));
+}
+
+TEST(Book, RestingOrdersJoinTheirLevelKeepTheirPlaceAndLeave) {
+  auto clock = jakartaAt(kWednesdayFirstSession);
+  Market m(clock, 11);
+  std::vector<BookChange> changes;
+  m.setEvents(MarketEvents{{}, [&](const BookChange& c) { changes.push_back(c); }, {}, {}});
+  const std::string code = "BKNU";
+  const Book before = *m.book(code);
+  ASSERT_GE(before.bids.size(), 3u);
+  const Level crowd = before.bids[2];
+  const std::int64_t arb = m.quote(code)->limits.arb;
+  ASSERT_LT(arb, before.bids.back().price);
+
+  m.rest(code, 1, true, crowd.price, 7);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(changes[0].bids);
+  EXPECT_FALSE(changes[0].offers);
+  EXPECT_EQ(changes[0].bidLevels, (std::vector<Level>{{crowd.price, crowd.lot + 7, crowd.freq + 1}}));
+  EXPECT_EQ(m.book(code)->bids[2], (Level{crowd.price, crowd.lot + 7, crowd.freq + 1}));
+  EXPECT_EQ(m.book(code)->totalLot(true), before.totalLot(true) + 7);
+  EXPECT_EQ(m.book(code)->totalFreq(true), before.totalFreq(true) + 1);
+
+  // Later orders queue behind; a partial fill keeps the order's place.
+  m.rest(code, 2, true, crowd.price, 3);
+  m.rest(code, 1, true, crowd.price, 4);
+  EXPECT_EQ(m.queue(code, true, crowd.price), (std::vector<QueueSlot>{{crowd.lot, 0}, {4, 1}, {3, 2}}));
+  EXPECT_EQ(m.book(code)->bids[2], (Level{crowd.price, crowd.lot + 7, crowd.freq + 2}));
+  // Below every level of the crowd it is a level of its own; a sell joins the offers.
+  m.rest(code, 3, true, arb, 5);
+  EXPECT_EQ(m.book(code)->bids.back(), (Level{arb, 5, 1}));
+  m.rest(code, 4, false, before.offers[0].price, 2);
+  EXPECT_EQ(m.book(code)->offers[0], (Level{before.offers[0].price, before.offers[0].lot + 2, before.offers[0].freq + 1}));
+
+  // The walk moves the crowd around them: they stay at their prices, never with more lots in front.
+  m.pinStatus(Status::FirstSession);
+  std::int64_t ahead = crowd.lot;
+  for (int i = 0; i < 300; ++i) {
+    m.step();
+    const auto q = m.queue(code, true, crowd.price);
+    std::int64_t lots = 0, orders = 0;
+    for (const auto& slot : q) lots += slot.lot, orders += slot.orderId ? 1 : 0;
+    const Book& b = *m.book(code);
+    const auto level = std::find_if(b.bids.begin(), b.bids.end(), [&](const Level& l) { return l.price == crowd.price; });
+    ASSERT_NE(level, b.bids.end()) << i;
+    ASSERT_EQ(level->lot, lots) << i;
+    ASSERT_EQ(orders, 2) << i;
+    const std::int64_t nowAhead = q[0].orderId ? 0 : q[0].lot;
+    ASSERT_LE(nowAhead, ahead) << i;
+    ahead = nowAhead;
+    ASSERT_EQ(b.bids.back().price, arb) << i;
+  }
+
+  // Filled or withdrawn, they leave: the book is the crowd's again.
+  changes.clear();
+  for (std::int64_t id : {1, 2, 3, 4}) m.rest(code, id, id != 4, 0, 0);
+  EXPECT_EQ(changes.size(), 4u);
+  const Book& after = *m.book(code);
+  for (const auto& l : after.bids) {
+    const auto q = m.queue(code, true, l.price);
+    ASSERT_EQ(q.size(), 1u) << l.price;
+    EXPECT_EQ(q[0].orderId, 0) << l.price;
+    EXPECT_EQ(q[0].lot, l.lot) << l.price;
+  }
+  EXPECT_NE(after.bids.back().price, arb);
+  m.rest(code, 9, true, crowd.price, 0);  // nothing to take out: no change reported
+  EXPECT_EQ(changes.size(), 4u);
 }
 
 TEST(Frames, EncodeTheWireGrammar) {

@@ -1,6 +1,8 @@
 // The portfolio area: orders matched against the simulated book, and their frames on /trade.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim_harness.hpp"
 
 namespace {
@@ -290,6 +292,70 @@ TEST_F(Portfolio, BatchAmendAndCancelByPrice) {
   }
   EXPECT_EQ(withdrawn, 3);
   EXPECT_EQ(amended, 2);
+}
+
+// The level of `price` in the "B" (or "O") line of an order-book frame: {lot, freq}, or {-1, -1}; the
+// line's totals in `totals`.
+std::pair<std::int64_t, std::int64_t> levelIn(const std::string& frame, char side, std::int64_t price,
+                                              std::pair<std::int64_t, std::int64_t>* totals = nullptr) {
+  for (const auto& line : split(frame.substr(frame.find('?') + 1), ';')) {
+    const auto f = split(line, '|');
+    if (f.size() != 4 || f[0] != std::string(1, side)) continue;
+    if (totals) *totals = {std::stoll(f[1]), std::stoll(f[2])};
+    for (const auto& l : split(f[3], '_')) {
+      const auto p = split(l, ':');
+      if (p.size() == 3 && std::stoll(p[0]) == price) return {std::stoll(p[1]), std::stoll(p[2])};
+    }
+  }
+  return {-1, -1};
+}
+
+TEST_F(Portfolio, RestingOrdersStandInTheBookLevelsUntilFilledOrWithdrawn) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  auto r = WsClient::connect(sim.wsUrl("/market?key=" + sim.socketKey("market", access)));
+  ASSERT_TRUE(r.client);
+  auto& ws = *r.client;
+  ws.send("sub|market|order_book|" + code);
+  ASSERT_TRUE(ws.sync());
+  const Json before = book(code);
+  const std::int64_t price = before["bids"][1]["price"], lot = before["bids"][1]["lot"], freq = before["bids"][1]["freq"];
+  const std::int64_t totalLot = before["totalBidLot"], totalFreq = before["totalBidFreq"];
+  auto nextBook = [&] { return ws.next([&](const std::string& f) { return f.rfind("order_book$" + code + "?", 0) == 0; }); };
+  auto openIds = [&] {
+    std::vector<std::int64_t> ids;
+    const Json orders = get("/portfolio/order").data();
+    for (const auto& o : orders)
+      if (o["status"] == "OPEN") ids.push_back(o["id"]);
+    EXPECT_FALSE(ids.empty());
+    return ids;
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::int64_t lotAdded, ordersAdded;
+  } steps[] = {
+      {"a buy below the best offer rests", [&] { ASSERT_EQ(buy(code, price, 5).status, 200u); }, 5, 1},
+      {"a second one queues at the same level", [&] { ASSERT_EQ(buy(code, price, 2).status, 200u); }, 7, 2},
+      {"withdrawn, the first leaves",
+       [&] { ASSERT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({openIds().back()})).status, 200u); }, 2, 1},
+      {"filled, the second leaves",
+       [&] { ASSERT_EQ(sim.control("/portfolio/match", {{"username", "budi"}, {"code", code}}).data()["filled"], 2); }, 0, 0},
+  };
+  for (const auto& s : steps) {
+    ws.clearSeen();
+    s.act();
+    const auto frame = nextBook();
+    ASSERT_TRUE(frame) << s.what;
+    std::pair<std::int64_t, std::int64_t> totals;
+    const auto level = levelIn(*frame, 'B', price, &totals);
+    EXPECT_EQ(level, std::make_pair(lot + s.lotAdded, freq + s.ordersAdded)) << s.what << ": " << *frame;
+    EXPECT_EQ(totals, std::make_pair(totalLot + s.lotAdded, totalFreq + s.ordersAdded)) << s.what;
+    const Json now = book(code);
+    EXPECT_EQ(now["bids"][1], (Json{{"price", price}, {"lot", lot + s.lotAdded}, {"freq", freq + s.ordersAdded}})) << s.what;
+    EXPECT_EQ(now["totalBidLot"], totalLot + s.lotAdded) << s.what;
+  }
 }
 
 TEST_F(Portfolio, SellOfHeldSharesAndTheWalkFillsRestingOrders) {

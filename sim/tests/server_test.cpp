@@ -50,6 +50,24 @@ TEST_F(Sim, SignInAnswersEachDemoUserWithItsRole) {
   }
 }
 
+TEST(SimClock, TheWorkingDayIsJakartasWhateverTheMachinesZone) {
+  struct Case {
+    const char* start;
+    bool today;
+    const char* prev;
+  } cases[] = {{"2026-12-19T10:00:00+07:00", false, "2026-12-18"},  // Saturday
+               {"2026-12-21T06:00:00+07:00", true, "2026-12-18"},   // Monday morning, still Sunday in UTC
+               {"2026-12-16T23:30:00+07:00", true, "2026-12-15"}};  // Wednesday night, Wednesday afternoon in UTC
+  for (const auto& c : cases) {
+    sim::SimOptions o;
+    o.startTime = sim::parseWallTime(c.start);
+    SimHarness sim(o);
+    const auto day = sim.login("budi", "Budi@2025").data()["workingDayInfo"];
+    EXPECT_EQ(day["today"], c.today) << c.start;
+    EXPECT_EQ(day["prev"], c.prev) << c.start;
+  }
+}
+
 TEST_F(Sim, SignInRefusalsCarryTheTextsThePageReactsTo) {
   struct Case {
     const char* name;

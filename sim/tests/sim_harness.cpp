@@ -17,6 +17,9 @@ std::string encrypt(const std::string& plain) {
 
 SimHarness::SimHarness(sim::SimOptions options) {
   if (!options.seed) options.seed = 42;
+  // A fixed moment of the Jakarta week (a Wednesday evening, market closed), so that no test reads the
+  // time of day; tests that need a session pin it or start the clock elsewhere.
+  if (!options.startTime) options.startTime = sim::parseWallTime(kDefaultStart);
   options.port = 0;
   options.quiet = true;
   // Tests move the market by stepping it through the control surface.

@@ -35,6 +35,9 @@ struct Answer {
   std::string message() const { return json.is_object() && json["message"].is_string() ? json["message"].get<std::string>() : ""; }
 };
 
+// Where the harness's wall clock starts unless the options say otherwise.
+inline constexpr const char* kDefaultStart = "2026-12-16T19:30:00+07:00";
+
 class SimHarness {
 public:
   explicit SimHarness(sim::SimOptions options = {});

@@ -75,6 +75,44 @@ protected:
   Json streamState() { return sim.call("GET", "/__sim/stream/state").data(); }
 };
 
+TEST_F(Streams, AuctionVolumesAreLotsWithinTheBook) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  const std::string code = "BKNU";
+  ws->send("sub|market|order_book|" + code);
+  ASSERT_TRUE(ws->sync());
+  status(2);
+  step(40);
+  const auto access2 = access;
+  int auctions = 0;
+  const Json listed = sim.call("GET", "/api/catalog/company/special/index?index=IHSG&s=200", std::nullopt, access2).data();
+  for (const auto& c : listed) {
+    const Json b = sim.call("GET", "/api/catalog/company/" + c["code"].get<std::string>() + "/order-book", std::nullopt, access2).data();
+    const Json& t = b["theo"];
+    if (t["price"] == 0) continue;
+    ++auctions;
+    const std::string what = c["code"];
+    EXPECT_GE(t["volume"].get<std::int64_t>(), 1) << what;
+    EXPECT_LE(t["volume"].get<std::int64_t>(), std::min(b["totalBidLot"].get<std::int64_t>(), b["totalOfferLot"].get<std::int64_t>())) << what;
+    EXPECT_LE(t["bbVolume"].get<std::int64_t>(), b["bids"][0]["lot"].get<std::int64_t>()) << what;
+    EXPECT_LE(t["boVolume"].get<std::int64_t>(), b["offers"][0]["lot"].get<std::int64_t>()) << what;
+  }
+  EXPECT_GT(auctions, 10);
+  // The frame carries the same figures.
+  const auto frame = ws->next([](const std::string& f) { return f.find(";T|") != std::string::npos || f.find("?T|") != std::string::npos; });
+  ASSERT_TRUE(frame);
+  const Json b = sim.call("GET", "/api/catalog/company/" + code + "/order-book", std::nullopt, access2).data();
+  std::string last;
+  for (const auto& f : ws->seen())
+    if (f.find("T|") != std::string::npos) last = f;
+  const auto line = last.substr(last.find("T|"));
+  const auto fields = split(line.substr(0, line.find(';')), '|');
+  ASSERT_EQ(fields.size(), 7u) << last;
+  EXPECT_EQ(std::stoll(fields[2]), b["theo"]["volume"].get<std::int64_t>()) << last;
+  EXPECT_EQ(std::stoll(fields[4]), b["theo"]["bbVolume"].get<std::int64_t>()) << last;
+  EXPECT_EQ(std::stoll(fields[6]), b["theo"]["boVolume"].get<std::int64_t>()) << last;
+}
+
 TEST_F(Streams, SubscribedFramesFollowTheGrammar) {
   auto ws = market();
   ASSERT_TRUE(ws);

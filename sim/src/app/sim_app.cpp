@@ -12,7 +12,9 @@ using server::Request;
 SimApp::SimApp(SimOptions options)
     : options_(std::move(options)),
       seed_(options_.seed.value_or(Random::systemSeed())),
+      clock_(options_.startTime),
       random_(seed_),
+      garbler_(seed_),
       files_(options_.staticDir),
       tokens_(clock_, random_),
       keys_(clock_, random_),
@@ -22,7 +24,7 @@ SimApp::SimApp(SimOptions options)
       catalog_(catalog::CatalogArea::Deps{clock_, market_, [this] { return http_.baseUrl(); }}),
       settings_([this] { return http_.baseUrl(); }),
       http_(server::HttpServer::Parts{
-          api_, control_, site_, overrides_, files_,
+          api_, control_, site_, overrides_, &garbler_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
             const auto kind = guard == Guard::Trading ? identity::TokenKind::Trading : identity::TokenKind::Access;
             auto info = tokens_.check(token, kind);
@@ -38,7 +40,9 @@ SimApp::SimApp(SimOptions options)
   portfolio_.registerRoutes(api_, control_);
   streams_.attach(http_);
   streams_.registerControl(control_);
+  streams_.setGarbler(&garbler_);
   registerControl();
+  registerGarbleControl();
   registerMarketControl();
   wireMarket();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
@@ -156,6 +160,7 @@ void SimApp::reset() {
   random_.reseed(seed_);
   clock_.reset();
   overrides_.reset();
+  garbler_.reset(seed_);
   tokens_.reset();
   keys_.reset();
   identity_.reset();
@@ -164,6 +169,72 @@ void SimApp::reset() {
   market_.reset(marketSeed());
   portfolio_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
+}
+
+void SimApp::registerGarbleControl() {
+  control_.get("/garble", Guard::None, [this](Request&) { return ok(garbler_.describe()); });
+  control_.post("/garble", Guard::None, [this](Request& req) -> server::Response {
+    if (!req.json.is_object()) return fail(400, "a JSON object is required ({} stops garbling)");
+    auto texts = [](const Json& j, std::vector<std::string>& out) {
+      if (!j.is_array()) return false;
+      for (const auto& t : j) {
+        if (!t.is_string() || t.get<std::string>().empty()) return false;
+        out.push_back(t.get<std::string>());
+      }
+      return true;
+    };
+    auto rate = [](const Json& j, double& out) {
+      if (!j.contains("rate")) return true;
+      if (!j["rate"].is_number()) return false;
+      out = j["rate"].get<double>();
+      return out > 0 && out <= 1;
+    };
+    std::uint64_t seed = seed_;
+    if (req.json.contains("seed")) {
+      if (!req.json["seed"].is_number_unsigned()) return fail(400, "seed must be a whole number");
+      seed = req.json["seed"].get<std::uint64_t>();
+    }
+    std::optional<server::Garbler::Answers> answers;
+    if (req.json.contains("answers")) {
+      const Json& a = req.json["answers"];
+      server::Garbler::Answers g;
+      if (!a.is_object() || !a.contains("paths") || !texts(a["paths"], g.paths) || g.paths.empty())
+        return fail(400, "answers.paths is required: API paths without /api, \"*\" matching any characters");
+      if (a.contains("method")) {
+        if (!a["method"].is_string()) return fail(400, "answers.method must be text");
+        g.method = a["method"].get<std::string>();
+        for (auto& c : g.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+      if (a.contains("mode")) {
+        const auto m = a["mode"].is_string() ? server::Garbler::answerMode(a["mode"].get<std::string>()) : std::nullopt;
+        if (!m) return fail(400, "answers.mode must be \"data\" or \"envelope\"");
+        g.mode = *m;
+      }
+      if (!rate(a, g.rate)) return fail(400, "answers.rate must be above 0 and at most 1");
+      answers = std::move(g);
+    }
+    std::optional<server::Garbler::Frames> frames;
+    if (req.json.contains("frames")) {
+      const Json& f = req.json["frames"];
+      server::Garbler::Frames g;
+      if (!f.is_object()) return fail(400, "frames must be an object");
+      if (f.contains("types") && !texts(f["types"], g.types)) return fail(400, "frames.types must be a list of frame types");
+      if (f.contains("endpoint")) {
+        g.endpoint = f["endpoint"].is_string() ? f["endpoint"].get<std::string>() : "?";
+        if (g.endpoint != "market" && g.endpoint != "trade") return fail(400, "frames.endpoint must be \"market\" or \"trade\"");
+      }
+      if (f.contains("mode")) {
+        const auto m = f["mode"].is_string() ? server::Garbler::frameMode(f["mode"].get<std::string>()) : std::nullopt;
+        if (!m) return fail(400, "frames.mode must be \"fields\" or \"shape\"");
+        g.mode = *m;
+      }
+      if (!rate(f, g.rate)) return fail(400, "frames.rate must be above 0 and at most 1");
+      frames = std::move(g);
+    }
+    const bool on = answers || frames;
+    garbler_.set(seed, std::move(answers), std::move(frames));
+    return ok(garbler_.describe(), on ? "Garbling" : "Garbling stopped");
+  });
 }
 
 void SimApp::registerControl() {

@@ -31,6 +31,7 @@ struct SimOptions {
   std::string passphrase;  // the shared sign-in passphrase
   unsigned marketIntervalMs = 1000;  // one market step this often; 0: only when stepped through the control surface
   std::optional<int> marketStatus;   // pins the session state instead of following the Jakarta schedule
+  std::optional<Clock::WallTime> startTime;  // the wall clock starts here instead of at the machine's time
 };
 
 // Everything sim holds, wired together. Lives on the thread whose GLib main loop serves it.
@@ -53,6 +54,7 @@ public:
 private:
   void registerControl();
   void registerMarketControl();
+  void registerGarbleControl();
   void wireMarket();
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
@@ -63,6 +65,7 @@ private:
   Clock clock_;
   Random random_;
   server::Control overrides_;
+  server::Garbler garbler_;
   server::Router api_;
   server::Router control_;
   server::Router site_;

@@ -123,15 +123,16 @@ void IdentityArea::registerRoutes(server::Router& api, server::Router& control, 
 }
 
 Json IdentityArea::workingDay() const {
-  const std::time_t now = std::chrono::system_clock::to_time_t(deps_.clock.wallNow());
+  // The trading day is Jakarta's, whatever the machine's own time zone.
+  const std::time_t now = std::chrono::system_clock::to_time_t(deps_.clock.wallNow()) + 7 * 3600;
   std::tm t{};
-  localtime_r(&now, &t);
+  gmtime_r(&now, &t);
   const bool today = t.tm_wday >= 1 && t.tm_wday <= 5;
   std::time_t prev = now;
   std::tm p{};
   do {
     prev -= 24 * 3600;
-    localtime_r(&prev, &p);
+    gmtime_r(&prev, &p);
   } while (p.tm_wday == 0 || p.tm_wday == 6);
   return {{"today", today}, {"prev", isoDate(p)}};
 }

@@ -92,6 +92,7 @@ void Market::build() {
       q.freq = q.vol / uniform(5, 30) + 1;
       rebuild(s, unit() < 0.5 ? 'B' : 'S', nullptr);
     }
+    refreshView(s);
     stockCodes_.push_back(l.code);
     stocks_.emplace(l.code, std::move(s));
   }
@@ -145,7 +146,7 @@ void Market::setStatus(Status s) {
       BookChange c;
       c.code = code;
       c.theo = true;
-      if (events_.book) events_.book(c);
+      publishBook(st, std::move(c));
     }
   }
   if (events_.status) events_.status(status_, prevStatus_);
@@ -242,7 +243,7 @@ std::vector<Level> Market::take(const std::string& code, bool buy, std::int64_t 
   for (const auto& t : trades)
     if (events_.trade) events_.trade(t);
   if (events_.price) events_.price(q);
-  if (events_.book) events_.book(c);
+  publishBook(s, std::move(c));
   recomputeIndices();
   return fills;
 }
@@ -285,9 +286,10 @@ void Market::trade(StockState& s) {
   c.code = q.code;
   c.summary = true;
   rebuild(s, action, &c);
+  refreshView(s);
   if (events_.trade) events_.trade(t);
   if (events_.price) events_.price(q);
-  if (events_.book) events_.book(c);
+  publishBook(s, std::move(c));
 }
 
 void Market::shuffleQueue(StockState& s) {
@@ -302,22 +304,125 @@ void Market::shuffleQueue(StockState& s) {
   c.code = s.quote.code;
   (bid ? c.bids : c.offers) = true;
   (bid ? c.bidLevels : c.offerLevels).push_back(level);
-  if (events_.book) events_.book(c);
+  publishBook(s, std::move(c));
 }
 
 void Market::auction(StockState& s) {
   const Quote& q = s.quote;
   Theo& t = s.book.theo;
+  // Volumes in lots, as the book's levels are: what could match lies within what rests on both sides.
+  const Book& b = s.view;
+  const std::int64_t bidLots = b.totalLot(true), offerLots = b.totalLot(false);
   t.price = clampTo(stepTicks(q.current, static_cast<int>(uniform(-2, 2))), q.limits);
-  t.volume = uniform(10, 2000) * lotScale(t.price) * kLotShares;
+  t.volume = uniform(1, std::max<std::int64_t>(1, std::min(bidLots, offerLots) / 2));
   t.bbPrice = t.price;
-  t.bbVolume = uniform(1, 300) * lotScale(t.price) * kLotShares;
+  t.bbVolume = b.bids.empty() ? 0 : uniform(1, b.bids.front().lot);
   t.boPrice = std::min(stepTicks(t.price, 1), q.limits.ara);
-  t.boVolume = uniform(1, 300) * lotScale(t.price) * kLotShares;
+  t.boVolume = b.offers.empty() ? 0 : uniform(1, b.offers.front().lot);
   BookChange c;
   c.code = q.code;
   c.theo = true;
+  publishBook(s, std::move(c));
+}
+
+std::int64_t Market::crowdLot(const StockState& s, bool bid, std::int64_t price) {
+  for (const auto& l : bid ? s.book.bids : s.book.offers)
+    if (l.price == price) return l.lot;
+  return 0;
+}
+
+Level Market::merged(const StockState& s, bool bid, std::int64_t price) {
+  Level out{price, 0, 0};
+  for (const auto& l : bid ? s.book.bids : s.book.offers)
+    if (l.price == price) out = l;
+  for (const auto& r : s.own)
+    if (r.buy == bid && r.price == price) {
+      out.lot += r.lots;
+      out.freq += 1;
+    }
+  return out;
+}
+
+void Market::refreshView(StockState& s) {
+  // The crowd's lots leave a queue from its front, so an order never has more in front of it than rests there.
+  for (auto& r : s.own) r.ahead = std::min(r.ahead, crowdLot(s, r.buy, r.price));
+  auto side = [&s](bool bid) {
+    std::vector<std::int64_t> prices;
+    for (const auto& l : bid ? s.book.bids : s.book.offers) prices.push_back(l.price);
+    for (const auto& r : s.own)
+      if (r.buy == bid && std::find(prices.begin(), prices.end(), r.price) == prices.end()) prices.push_back(r.price);
+    std::sort(prices.begin(), prices.end(), [bid](std::int64_t a, std::int64_t b) { return bid ? a > b : a < b; });
+    std::vector<Level> out;
+    out.reserve(prices.size());
+    for (auto p : prices) out.push_back(merged(s, bid, p));
+    return out;
+  };
+  s.view.bids = side(true);
+  s.view.offers = side(false);
+  s.view.theo = s.book.theo;
+}
+
+void Market::publishBook(StockState& s, BookChange c) {
+  refreshView(s);
+  for (auto& l : c.bidLevels) l = merged(s, true, l.price);
+  for (auto& l : c.offerLevels) l = merged(s, false, l.price);
   if (events_.book) events_.book(c);
+}
+
+void Market::rest(const std::string& code, std::int64_t orderId, bool buy, std::int64_t price, std::int64_t lots) {
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end()) return;
+  StockState& s = it->second;
+  auto r = std::find_if(s.own.begin(), s.own.end(), [orderId](const Resting& x) { return x.id == orderId; });
+  if (r == s.own.end()) {
+    if (lots <= 0) return;
+    s.own.push_back(Resting{orderId, buy, price, lots, crowdLot(s, buy, price)});
+  } else {
+    buy = r->buy;
+    price = r->price;
+    if (lots <= 0) {
+      s.own.erase(r);
+    } else {
+      r->lots = lots;
+    }
+  }
+  BookChange c;
+  c.code = code;
+  (buy ? c.bids : c.offers) = true;
+  (buy ? c.bidLevels : c.offerLevels).push_back(Level{price, 0, 0});
+  publishBook(s, std::move(c));
+}
+
+void Market::clearResting() {
+  for (auto& [code, s] : stocks_) {
+    if (s.own.empty()) continue;
+    BookChange c;
+    c.code = code;
+    for (const auto& r : s.own) {
+      (r.buy ? c.bids : c.offers) = true;
+      (r.buy ? c.bidLevels : c.offerLevels).push_back(Level{r.price, 0, 0});
+    }
+    s.own.clear();
+    publishBook(s, std::move(c));
+  }
+}
+
+std::vector<QueueSlot> Market::queue(const std::string& code, bool bid, std::int64_t price) const {
+  std::vector<QueueSlot> out;
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end()) return out;
+  const StockState& s = it->second;
+  const std::int64_t crowd = crowdLot(s, bid, price);
+  std::int64_t placed = 0;
+  for (const auto& r : s.own) {
+    if (r.buy != bid || r.price != price) continue;
+    const std::int64_t ahead = std::min(r.ahead, crowd);
+    if (ahead > placed) out.push_back(QueueSlot{ahead - placed, 0});
+    placed = std::max(placed, ahead);
+    out.push_back(QueueSlot{r.lots, r.id});
+  }
+  if (crowd > placed) out.push_back(QueueSlot{crowd - placed, 0});
+  return out;
 }
 
 Level Market::freshLevel(const StockState&, std::int64_t price) {
@@ -414,7 +519,7 @@ const Quote* Market::quote(const std::string& code) const {
 
 const Book* Market::book(const std::string& code) const {
   const auto it = stocks_.find(code);
-  return it == stocks_.end() ? nullptr : &it->second.book;
+  return it == stocks_.end() ? nullptr : &it->second.view;
 }
 
 const Listing* Market::listing(const std::string& code) const {

@@ -80,6 +80,13 @@ struct BookChange {
   std::vector<Level> bidLevels, offerLevels;
 };
 
+// One stretch of a level's queue, in time order: other traders' lots (orderId 0) or one resting order.
+struct QueueSlot {
+  std::int64_t lot = 0;
+  std::int64_t orderId = 0;
+  bool operator==(const QueueSlot&) const = default;
+};
+
 struct MarketEvents {
   std::function<void(const Quote&)> price;
   std::function<void(const BookChange&)> book;
@@ -119,7 +126,16 @@ public:
   // Lots resting on the opposite side at the limit price or better (what `take` could fill).
   std::int64_t depth(const std::string& code, bool buy, std::int64_t limitPrice) const;
 
+  // The users' own resting orders: an order joins the back of its price level's queue (lot and freq) and
+  // keeps its place there; a new remaining lot count updates it in place, 0 takes it out. Each change
+  // goes out as a book change of that level.
+  void rest(const std::string& code, std::int64_t orderId, bool buy, std::int64_t price, std::int64_t lots);
+  void clearResting();
+  // A level's queue: other traders' lots ahead of, between and behind the resting orders.
+  std::vector<QueueSlot> queue(const std::string& code, bool bid, std::int64_t price) const;
+
   const Quote* quote(const std::string& code) const;
+  // The book as the exchange shows it: the simulated crowd's levels with the resting orders in them.
   const Book* book(const std::string& code) const;
   const Listing* listing(const std::string& code) const;
   const IndexListing* indexListing(const std::string& code) const;
@@ -127,10 +143,19 @@ public:
   std::int64_t tradeCount() const { return nextTradeId_ - 1; }
 
 private:
+  struct Resting {
+    std::int64_t id = 0;
+    bool buy = true;
+    std::int64_t price = 0;
+    std::int64_t lots = 0;
+    std::int64_t ahead = 0;  // the crowd's lots in front of it at its level
+  };
   struct StockState {
     const Listing* listing;
     Quote quote;
-    Book book;
+    Book book;  // the crowd's levels alone
+    std::vector<Resting> own;  // in arrival order
+    Book view;  // book with the resting orders merged in
   };
   struct IndexState {
     const IndexListing* listing;
@@ -147,6 +172,11 @@ private:
   // Lays the book out around the last trade and tells what changed.
   void rebuild(StockState& s, char lastAction, BookChange* change);
   Level freshLevel(const StockState& s, std::int64_t price);
+  static std::int64_t crowdLot(const StockState& s, bool bid, std::int64_t price);
+  static Level merged(const StockState& s, bool bid, std::int64_t price);
+  static void refreshView(StockState& s);
+  // Brings the merged book up to date and reports the change with the merged levels.
+  void publishBook(StockState& s, BookChange c);
   void recomputeIndices();
   std::string timeText() const;
 

@@ -28,6 +28,7 @@ std::string money(double v) {
 }  // namespace
 
 void Ledger::reset(const std::vector<Account>& seeded) {
+  market_.clearResting();
   accounts_.clear();
   for (const auto& a : seeded) accounts_[a.username] = a;
   forced_.clear();
@@ -236,7 +237,18 @@ void Ledger::matchOnEntry(Account& a, Order& o) {
     emit(Change::OrderChange, a.username, "W", id, k.done);
     emit(Change::Balance, a.username);
     if (!k.buy) emit(Change::Stock, a.username);
+  } else if (k.inProgress() && k.board == "RG") {
+    // The rest joins the back of its price level.
+    k.inBook = true;
+    syncBook(k);
   }
+}
+
+void Ledger::syncBook(Order& o) {
+  if (!o.inBook) return;
+  const bool rests = o.inProgress() && o.remaining() > 0;
+  market_.rest(o.code, o.id, o.buy, o.price, rests ? o.remaining() : 0);
+  o.inBook = rests;
 }
 
 void Ledger::fill(Account& a, Order& o, std::int64_t lot, std::int64_t price) {
@@ -268,6 +280,7 @@ void Ledger::fill(Account& a, Order& o, std::int64_t lot, std::int64_t price) {
   o.done += lot;
   const bool full = o.done >= o.qty;
   o.status = full ? "MATCHED" : "OPEN";
+  syncBook(o);
   emit(Change::OrderChange, a.username, "M", o.id, full ? o.done : lot);
   emit(Change::Balance, a.username);
   emit(Change::Stock, a.username);
@@ -305,8 +318,10 @@ Result<std::int64_t> Ledger::amend(const std::string& username, std::int64_t id,
   o.useLimit = useLimit;
   o.amendedId = id;
   o.message.clear();
+  o.inBook = false;
   release(*a, *old);
   old->status = "AMENDED";
+  syncBook(*old);
   const std::int64_t newId = enter(*a, o);
   emit(Change::OrderChange, username, "A", newId, 0);
   emit(Change::Balance, username);
@@ -358,6 +373,7 @@ int Ledger::withdraw(const std::string& username, const std::vector<std::int64_t
     if (!o || !o->inProgress()) continue;
     release(*a, *o);
     o->status = "WITHDRAWN";
+    syncBook(*o);
     sells = sells || !o->buy;
     emit(Change::OrderChange, username, "W", id, o->done);
     ++n;

@@ -39,6 +39,7 @@ struct Order {
   bool useLimit = true;
   std::string form;     // the entry surface's tag
   std::uint64_t seq = 0;  // time priority
+  bool inBook = false;    // resting in the market's book (a limit order of the regular board)
   std::vector<Execution> executions;
   bool inProgress() const { return status == "NEW" || status == "OPEN" || status == "PENDING" || status == "SUBMITTED"; }
   std::int64_t remaining() const { return qty - done; }
@@ -149,6 +150,8 @@ private:
   void matchOnEntry(Account& a, Order& o);
   void fill(Account& a, Order& o, std::int64_t lot, std::int64_t price);
   void release(Account& a, const Order& o);
+  // Tells the market's book what of the order still rests there (nothing once it is final).
+  void syncBook(Order& o);
   void emit(Change::Kind k, const std::string& user, const std::string& action = "", std::int64_t id = 0,
             std::int64_t done = 0);
   void walkFill(const std::string& code, bool buys, std::int64_t price, std::int64_t lots, const std::string& user);

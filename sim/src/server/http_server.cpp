@@ -197,6 +197,7 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
   if (hasPrefix(path, kApiPrefix)) {
     req.path = path.size() > kApiPrefix.size() ? path.substr(kApiPrefix.size()) : "/";
     r = dispatchApi(req);
+    if (parts_.garbler) parts_.garbler->answer(req.method, req.path, r);
     delay = parts_.overrides.delayFor(req.method, req.path);
   } else if (hasPrefix(path, kControlPrefix)) {
     req.path = path.size() > kControlPrefix.size() ? path.substr(kControlPrefix.size()) : "/";

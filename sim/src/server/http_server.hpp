@@ -10,6 +10,7 @@
 #include <libsoup/soup.h>
 
 #include "server/control.hpp"
+#include "server/garble.hpp"
 #include "server/router.hpp"
 #include "server/static_files.hpp"
 
@@ -25,6 +26,7 @@ public:
     Router& control;
     Router& site;
     Control& overrides;
+    Garbler* garbler;  // damages chosen API answers; may be null
     const StaticFiles& files;
     Authenticate authenticate;
     std::function<double()> now;

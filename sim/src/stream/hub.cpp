@@ -167,7 +167,12 @@ bool StreamHub::allowed(const Conn& c, const std::string& channel, const std::st
 
 void StreamHub::send(Conn& c, const std::string& text) {
   if (soup_websocket_connection_get_state(c.ws) != SOUP_WEBSOCKET_STATE_OPEN) return;
-  soup_websocket_connection_send_text(c.ws, text.c_str());
+  if (garbler_ && garbler_->active()) {
+    const std::string out = garbler_->frame(c.endpoint == Endpoint::Trade ? "trade" : "market", text);
+    soup_websocket_connection_send_text(c.ws, out.c_str());
+  } else {
+    soup_websocket_connection_send_text(c.ws, text.c_str());
+  }
   ++c.sent;
 }
 

@@ -33,6 +33,8 @@ public:
   void attach(server::HttpServer& http);
   void registerControl(server::Router& control);
   void setFloodFrame(FloodFrame f) { floodFrame_ = std::move(f); }
+  // Damages chosen frames on their way out (robustness tests); may be null.
+  void setGarbler(server::Garbler* g) { garbler_ = g; }
   // Closes every connection and clears the faults.
   void reset();
 
@@ -86,6 +88,7 @@ private:
   std::uint64_t opened_ = 0, refusedHandshakes_ = 0;
 
   FloodFrame floodFrame_;
+  server::Garbler* garbler_ = nullptr;
   std::unique_ptr<Flood> flood_;
 };
 

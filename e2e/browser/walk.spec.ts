@@ -1,0 +1,258 @@
+// Robustness walk: signed in while sim garbles the back end's answers and stream frames, the test opens
+// every page and dialog there is. Bad data may show an error toast or an error panel; it must never throw
+// out of the page (an uncaught error or an unhandled rejection) or leave the window blank.
+//
+// New pages and dialogs join the walk as rows of STEPS. A crash the UI does not handle yet is listed once in
+// KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
+import { expect, test, type Page } from '@playwright/test';
+import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
+import { DEMO_USERS, startSim, type GarbleScene, type Sim } from '../support/sim';
+
+const USER = DEMO_USERS.user;
+const CODE = 'BKNU';
+
+// The identity area stays whole, or the walk could not sign in and stay signed in; every other area garbles.
+const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*'];
+const SCENES: { name: string; scene: GarbleScene }[] = [
+  {
+    name: 'fields inside well-formed answers and frames',
+    scene: { seed: 101, answers: { paths: GARBLED_PATHS, mode: 'data', rate: 0.7 }, frames: { mode: 'fields', rate: 0.5 } },
+  },
+  {
+    name: 'broken answers and frames',
+    scene: { seed: 202, answers: { paths: GARBLED_PATHS, mode: 'envelope', rate: 0.5 }, frames: { mode: 'shape', rate: 0.5 } },
+  },
+];
+
+interface Step {
+  name: string;
+  run: (page: Page) => Promise<void>;
+  /** Reaches what it opens whatever the data: a step that cannot finish fails the walk (the walk lost its way). */
+  required?: boolean;
+}
+
+const sideBar = (page: Page) => page.getByTestId('side-bar').getByRole('navigation', { name: 'Pages' });
+const topBar = (page: Page) => page.getByTestId('top-bar');
+
+function sideBarPage(label: string): Step {
+  return {
+    name: `side bar: ${label}`,
+    required: true,
+    run: async (page) => {
+      await sideBar(page).getByRole('button', { name: label }).click();
+      await expect(sideBar(page).getByRole('button', { name: label })).toHaveAttribute('aria-current', 'page');
+    },
+  };
+}
+
+async function closeDialogs(page: Page): Promise<void> {
+  for (let i = 0; i < 4 && (await page.getByRole('dialog').count()) > 0; i++) await page.keyboard.press('Escape');
+}
+
+async function openCompanyWindow(page: Page, key: 'F2' | 'F4'): Promise<void> {
+  await page.keyboard.press(key);
+  const win = page.getByTestId('company-window');
+  await expect(win).toBeVisible();
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(CODE);
+  await page.keyboard.press('Enter');
+}
+
+/** A dialog behind a button that stays disabled until its view is built; walked from then on. */
+function dialogBehind(name: string, open: (page: Page) => Promise<import('@playwright/test').Locator>): Step {
+  return {
+    name,
+    required: true,
+    run: async (page) => {
+      const button = await open(page);
+      if (!(await button.isEnabled())) {
+        await page.keyboard.press('Escape');
+        return;
+      }
+      await button.click();
+      await expect(page.getByRole('dialog')).toBeVisible();
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+    },
+  };
+}
+
+const profileEntry = (label: string) =>
+  dialogBehind(`profile menu: ${label}`, async (page) => {
+    await page.getByRole('button', { name: 'Profile menu' }).click();
+    return page.getByTestId('profile-menu').getByRole('button', { name: label });
+  });
+
+// Every page and dialog, in the order a user could reach them. "e-IPO" opens an outside site and is left out.
+const STEPS: Step[] = [
+  ...['Workspace', 'Watchlist', 'Portfolio', 'Markets', 'Insights', 'Bonds'].map(sideBarPage),
+  dialogBehind('side bar: Settings dialog', async (page) => sideBar(page).getByRole('button', { name: 'Settings' })),
+  ...['My Profile', 'Withdrawal', 'Deposit', 'Settings'].map(profileEntry),
+  {
+    name: 'top bar: company search',
+    run: async (page) => {
+      const search = topBar(page).getByPlaceholder('Search symbols');
+      await search.click();
+      await search.fill('B');
+      await page.waitForTimeout(600);
+      await search.fill('BK');
+      await page.waitForTimeout(600);
+      await page.keyboard.press('Escape');
+    },
+  },
+  {
+    name: 'profile menu',
+    required: true,
+    run: async (page) => {
+      await page.getByRole('button', { name: 'Profile menu' }).click();
+      await expect(page.getByTestId('profile-menu')).toBeVisible();
+      await page.waitForTimeout(500);
+      await page.keyboard.press('Escape');
+      await page.mouse.click(700, 500);
+    },
+  },
+  {
+    name: 'profile menu: Portfolio',
+    run: async (page) => {
+      await page.getByRole('button', { name: 'Profile menu' }).click();
+      await page.getByTestId('profile-menu').getByRole('button', { name: 'Portfolio' }).click();
+    },
+  },
+  {
+    name: 'PIN dialog',
+    required: true,
+    run: async (page) => {
+      await topBar(page).getByRole('button', { name: 'Start Trading' }).click();
+      await expect(page.getByRole('dialog')).toBeVisible();
+      await page.keyboard.type(USER.pin);
+      await page.keyboard.press('Enter');
+      await expect(topBar(page).getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+    },
+  },
+  {
+    name: 'company window: market tab',
+    required: true,
+    run: async (page) => {
+      await openCompanyWindow(page, 'F2');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'Market' }).click();
+      await page.waitForTimeout(800);
+    },
+  },
+  {
+    name: 'company window: order tab and order confirmation',
+    run: async (page) => {
+      await closeDialogs(page);
+      await openCompanyWindow(page, 'F4');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'Order' }).click();
+      const send = win.getByTestId('order-send');
+      // Garbled data may leave nothing to send; the confirmation is walked whenever the form allows it.
+      if (!(await send.isVisible().catch(() => false)) || !(await send.isEnabled().catch(() => false))) {
+        test.info().annotations.push({ type: 'order confirmation not reached', description: 'the form had nothing to send' });
+        return;
+      }
+      await send.click();
+      const confirm = page.getByTestId('order-confirm');
+      if (await confirm.isVisible({ timeout: 3_000 }).catch(() => false)) {
+        await confirm.getByTestId('confirm-send').click();
+        await page.waitForTimeout(800);
+      } else {
+        test.info().annotations.push({ type: 'order confirmation not reached', description: 'no confirmation opened' });
+      }
+    },
+  },
+  {
+    name: 'logout trading confirmation',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await topBar(page).getByRole('button', { name: 'Logout trading' }).click();
+      const confirm = page.getByRole('dialog').filter({ hasText: 'Are you sure want to logout trading?' });
+      await confirm.getByRole('button', { name: 'OK' }).click();
+      await expect(topBar(page).getByRole('button', { name: 'Start Trading' })).toBeVisible();
+    },
+  },
+];
+
+// Crashes on garbled data that the UI does not handle yet, by what the page throws. Which step sees one
+// depends on when the store behind it loads, so they are matched by the error, not by the step. Each is
+// reported on the test instead of failing it; take a row out once the UI handles that input.
+const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [
+  {
+    error: /Cannot read properties of null \(reading 'logo'\)/,
+    where: 'ui/shell/search/StockSearchRow.svelte (top bar search results)',
+    input: 'GET /catalog/company/search answering a list with a null entry',
+  },
+  {
+    error: /Cannot read properties of null \(reading 'company'\)/,
+    where: 'PositionStore.adopt, ui/trading/positions/PositionStore.ts (from fetchFirst: also an unhandled rejection)',
+    input: 'GET /portfolio/stock answering a list with a null entry',
+  },
+];
+
+let sim: Sim;
+
+test.beforeAll(async () => {
+  // The market moves only when stepped, in the first session: prices, books and trades flow during the walk.
+  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
+});
+
+test.afterAll(async () => {
+  await sim?.stop();
+});
+
+async function watchErrors(page: Page): Promise<string[]> {
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(`uncaught: ${(e.stack ?? e.message).split('\n').slice(0, 4).join(' | ')}`));
+  await page.exposeFunction('__walkRejected', (text: string) => errors.push(`unhandled rejection: ${text}`));
+  await page.addInitScript(() => {
+    window.addEventListener('unhandledrejection', (e) => {
+      const r = e.reason as { stack?: string } | undefined;
+      void (window as unknown as { __walkRejected: (t: string) => void }).__walkRejected(String(r?.stack ?? e.reason));
+    });
+  });
+  return errors;
+}
+
+for (const { name, scene } of SCENES) {
+  test(`every page and dialog survives garbled data: ${name}`, async ({ page, context }) => {
+    test.setTimeout(180_000);
+    await sim.reset();
+    await routeAllToSim(context, sim);
+    const errors = await watchErrors(page);
+    await signIn(page, sim, USER);
+    await sim.garble(scene);
+    // A control that garbled data left out fails its step quickly instead of holding the walk.
+    page.setDefaultTimeout(5_000);
+
+    const failures: string[] = [];
+    for (const step of STEPS) {
+      const before = errors.length;
+      if (process.env.WALK_TRACE) console.log(`walk: ${step.name}`, errors.slice(-3));
+      let thrown = '';
+      try {
+        await step.run(page);
+      } catch (e) {
+        // Garbled data may hide a control from an optional step; what the page throws counts in any case.
+        thrown = String(e).split('\n')[0];
+      }
+      await sim.control('POST', '/market/step', { count: 20 });
+      await page.waitForTimeout(400);
+      const found = errors.slice(before);
+      const blank = !(await page.getByTestId('main-layout').isVisible());
+      if (blank) found.push('the main layout is gone');
+      if (thrown && step.required) failures.push(`${step.name}: did not finish: ${thrown}`);
+      else if (thrown) test.info().annotations.push({ type: 'step did not finish', description: `${step.name}: ${thrown}` });
+      if (thrown && process.env.WALK_TRACE) console.log(`walk: did not finish: ${step.name}: ${thrown}`);
+      for (const error of found) {
+        const known = KNOWN_FAILURES.find((k) => k.error.test(error));
+        if (known) test.info().annotations.push({ type: 'known failure', description: `${step.name}: ${known.where}, on ${known.input}` });
+        else failures.push(`${step.name}: ${error}`);
+      }
+      if (blank) break;
+    }
+    await sim.garble({});
+    if (process.env.WALK_TRACE) console.log(test.info().annotations);
+    expect(failures, failures.join('\n')).toEqual([]);
+  });
+}
