@@ -177,18 +177,7 @@ const STEPS: Step[] = [
 // Crashes on garbled data that the UI does not handle yet, by what the page throws. Which step sees one
 // depends on when the store behind it loads, so they are matched by the error, not by the step. Each is
 // reported on the test instead of failing it; take a row out once the UI handles that input.
-const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [
-  {
-    error: /Cannot read properties of null \(reading 'logo'\)/,
-    where: 'ui/shell/search/StockSearchRow.svelte (top bar search results)',
-    input: 'GET /catalog/company/search answering a list with a null entry',
-  },
-  {
-    error: /Cannot read properties of null \(reading 'company'\)/,
-    where: 'PositionStore.adopt, ui/trading/positions/PositionStore.ts (from fetchFirst: also an unhandled rejection)',
-    input: 'GET /portfolio/stock answering a list with a null entry',
-  },
-];
+const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [];
 
 let sim: Sim;
 

@@ -26,7 +26,12 @@ export async function startSim(extraArgs: string[] = []): Promise<RunningSim> {
   if (!existsSync(bin)) {
     throw new Error(`The sandbox broker is missing at ${bin}: build it with "cmake --build build" (or set VANTREL_SIM_BIN).`);
   }
-  const child: ChildProcess = spawn(bin, ['--port', '0', '--quiet', ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
+  // A fixed moment of a closed market, so that no test follows the hour it happens to run at.
+  const pinned = [
+    ...(extraArgs.includes('--start-time') ? [] : ['--start-time', '2026-12-16T19:30:00+07:00']),
+    ...(extraArgs.includes('--market-status') ? [] : ['--market-status', '0']),
+  ];
+  const child: ChildProcess = spawn(bin, ['--port', '0', '--quiet', ...pinned, ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr?.on('data', (d: Buffer) => (stderr += d.toString()));
 

@@ -71,6 +71,12 @@ describe('stock search', () => {
     expect(errors()).toEqual(['Keyword too short']);
   });
 
+  it('rows that are not companies are left out of the items', async () => {
+    const garbled = [null, 'BBCA', { name: 'no code' }, { code: '' }, { code: 'TLKM', name: 'Telkom' }];
+    const items = await searchStocks('t', new AbortController().signal, async () => ({ success: true, code: 200, data: garbled as never }));
+    expect(items.map((i) => i.code)).toEqual(['TLKM']);
+  });
+
   it('a cancelled search shows nothing', async () => {
     const controller = new AbortController();
     controller.abort();

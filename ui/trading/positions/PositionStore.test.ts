@@ -47,6 +47,13 @@ describe('PositionStore', () => {
     expect(seen.at(-1)).toEqual([]);
   });
 
+  it('a snapshot with rows that are not positions keeps the others', async () => {
+    await trade.open();
+    store.subscribe(() => {});
+    await rest.answer([null, 7, { code: 'BBCA', available: 100, total: 100, avgPrice: 1, price: 1, company: null }] as never);
+    expect(store.data?.map((p) => p.code)).toEqual(['BBCA']);
+  });
+
   it('clears its data before every snapshot; an older answer arriving late is not adopted', async () => {
     await trade.open();
     store.subscribe(() => {});

@@ -38,7 +38,8 @@ export class PositionStore extends SnapshotStore<Position[]> {
   }
 
   protected adopt(answer: ApiResult<Position[]>): Position[] | undefined {
-    const rows = answer.success && Array.isArray(answer.data) ? answer.data : undefined;
+    // Rows without a code are not positions; one such row must not cost the whole list.
+    const rows = answer.success && Array.isArray(answer.data) ? answer.data.filter(isPositionRow) : undefined;
     for (const row of rows ?? []) if (row.company) this.#companies.set(row.code, row.company);
     return rows;
   }
@@ -47,4 +48,8 @@ export class PositionStore extends SnapshotStore<Position[]> {
     const company = this.#companies.get(entry.code);
     return company ? { ...entry, company } : { ...entry };
   }
+}
+
+function isPositionRow(row: unknown): row is Position {
+  return typeof row === 'object' && row !== null && typeof (row as Position).code === 'string';
 }
