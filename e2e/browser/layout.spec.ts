@@ -90,6 +90,8 @@ test('the PIN unlocks trading: the trade light opens and the logout button repla
   await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
   const dialog = page.getByRole('dialog');
   await expect(dialog).toBeVisible();
+  // The dialog frame shows before its view has loaded; keys typed then would be lost.
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
   await page.keyboard.type(budi.pin);
   await page.keyboard.press('Enter');
   await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });

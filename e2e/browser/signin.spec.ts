@@ -300,6 +300,7 @@ test('the handed-over token leaves the address; once trading is signed out, no r
   await submitCredentials(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
   await page.getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
   await page.keyboard.type(budi.pin);
   await page.keyboard.press('Enter');
   await expect(page.getByRole('button', { name: 'Logout trading' })).toBeVisible();

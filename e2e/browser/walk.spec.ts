@@ -123,6 +123,8 @@ const STEPS: Step[] = [
     run: async (page) => {
       await topBar(page).getByRole('button', { name: 'Start Trading' }).click();
       await expect(page.getByRole('dialog')).toBeVisible();
+      // The dialog frame shows before its view has loaded; keys typed then would be lost.
+      await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
       await page.keyboard.type(USER.pin);
       await page.keyboard.press('Enter');
       await expect(topBar(page).getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });

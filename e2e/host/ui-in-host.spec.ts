@@ -320,7 +320,7 @@ test('signed in inside the host: the title bar is drawn and works, and the three
 
   // The PIN unlocks trading in the host too, and the trade connection opens.
   await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"]', 'the PIN dialog');
+  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
   await main.evaluate(`(() => {
     for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
@@ -344,7 +344,7 @@ test('a second main window opened while trading is unlocked takes the trading se
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   await untilShown(main, '[data-testid="title-bar"]', 'the title bar');
   await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"]', 'the PIN dialog');
+  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
   await main.evaluate(`(() => {
     for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
@@ -371,7 +371,7 @@ test('code loaded on demand comes from the embedded table: the company window an
   app = new HostProcess(user, appBinary);
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"]', 'the PIN dialog');
+  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
   await main.evaluate(`(() => {
     for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));

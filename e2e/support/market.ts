@@ -84,6 +84,8 @@ export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.u
 export async function unlockTrading(page: Page, user: DemoUser = DEMO_USERS.user): Promise<void> {
   await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
   await expect(page.getByRole('dialog')).toBeVisible();
+  // The dialog frame shows before its view has loaded; keys typed then would be lost.
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
   await page.keyboard.type(user.pin);
   await page.keyboard.press('Enter');
   await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
