@@ -33,6 +33,7 @@ if (host) {
     inHost: window.__VANTREL_IN_HOST__ === true,
     factsAtStart: window.__factsAtStart,
     path: location.pathname,
+    search: location.search,
     origin: location.origin,
   }).then(() => {
     if (host.windowLabel === 'main') serve();
