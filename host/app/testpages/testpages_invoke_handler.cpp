@@ -1,13 +1,14 @@
 // The test-page build's application commands, in front of the product's: the end-to-end
 // tests talk to their page through the process's standard streams.
-//   "e2e_next"   answers the next line the test writes to standard input (a JSON value);
+//   "e2e_next"   answers the next line the test writes to standard input (a JSON value); one
+//                page reads at a time, so a newer call replaces one whose page has gone (a
+//                reload or crash never answers the old one's request);
 //   "e2e_report" writes "E2E " + its arguments as one JSON line to standard output.
 
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
 
 #include <cstdio>
-#include <deque>
 #include <memory>
 
 #include "../src/host.hpp"
@@ -19,7 +20,7 @@ namespace {
 struct StdinLines {
   GDataInputStream* in = nullptr;
   bool reading = false;
-  std::deque<std::shared_ptr<fw::Reply>> waiting;
+  std::shared_ptr<fw::Reply> waiting;
 };
 
 StdinLines& lines() {
@@ -40,13 +41,13 @@ void on_line(GObject* source, GAsyncResult* res, gpointer) {
   gsize len = 0;
   GError* err = nullptr;
   char* line = g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), res, &len, &err);
-  if (s.waiting.empty()) {
+  if (!s.waiting) {
     g_free(line);
     if (err) g_error_free(err);
     return;
   }
-  auto reply = s.waiting.front();
-  s.waiting.pop_front();
+  auto reply = std::move(s.waiting);
+  s.waiting = nullptr;
   if (!line) {
     reply->reject(err ? err->message : "end of input");
     if (err) g_error_free(err);
@@ -56,7 +57,6 @@ void on_line(GObject* source, GAsyncResult* res, gpointer) {
     if (value.is_discarded()) reply->reject("the test sent a line that is not JSON");
     else reply->resolve(std::move(value));
   }
-  if (!s.waiting.empty()) read_next();
 }
 
 void read_next() {
@@ -70,7 +70,9 @@ void read_next() {
 
 bool invoke_handler(fw::Invocation& inv) {
   if (inv.command == "e2e_next") {
-    lines().waiting.push_back(inv.reply);
+    auto& s = lines();
+    if (s.waiting) s.waiting->reject("another read took its place");
+    s.waiting = inv.reply;
     read_next();
     return true;
   }
