@@ -31,6 +31,8 @@ function crash(host: HostProcess): void {
 }
 
 test('a crashed page comes back on its route; a second crash within the minute shows the error page, whose Reload brings it back', async () => {
+  // Two web process start-ups and the inspector under a loaded display.
+  test.setTimeout(120_000);
   const user = new TestUser();
   const port = await freePort();
   user.env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;

@@ -3,11 +3,13 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { execFileSync } from 'node:child_process';
 import { geometry, HostProcess, TestUser, waitFor } from '../support/host';
+import { freePort } from '../support/inspector';
 
 // Every way our page can try to leave app://localhost. The window keeps its page (the same
 // document, not a reload) and web addresses go to the desktop's default program instead.
 let server: Server;
 let base = '';
+let closed = '';  // an address where nothing listens
 const served: string[] = [];
 
 test.beforeAll(async () => {
@@ -23,6 +25,7 @@ test.beforeAll(async () => {
   });
   await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  closed = `http://127.0.0.1:${await freePort()}/closed`;
 });
 test.afterAll(() => server.close());
 
@@ -33,6 +36,8 @@ const ATTEMPTS: [string, string, string, string | null][] = [
   ['a plain link', "const a = document.createElement('a'); a.href = url; document.body.append(a); a.click(); a.remove()", '/link', '/link'],
   ['a form', "const f = document.createElement('form'); f.method = 'get'; f.action = url; document.body.append(f); f.submit(); f.remove()", '/form', '/form?'],
   ['a redirect', 'location.href = url', '/redirect', '/landed'],
+  // Nothing answers there: the engine's own error page never takes the window's place.
+  ['an address that cannot be reached', 'location.href = closed', '', 'closed'],
   // Without a click of the user's the engine itself blocks the new window.
   ['window.open without a click', "window.open(url, '_blank')", '/open', null],
   ['a mailto link', "const a = document.createElement('a'); a.href = 'mailto:cs@example.invalid'; document.body.append(a); a.click(); a.remove()", '', null],
@@ -49,13 +54,14 @@ test('a script, link, form or redirect that tries to leave keeps the window on o
     for (const [name, attempt, path, opens] of ATTEMPTS) {
       const after = await host.eval(`
         const url = ${JSON.stringify(base + path)};
+        const closed = ${JSON.stringify(closed)};
         window.__mark = ${JSON.stringify(name)};
         ${attempt};
         await new Promise((r) => setTimeout(r, 1500));
         return { href: location.href, mark: window.__mark };`);
       expect(after, name).toEqual({ href: 'app://localhost/', mark: name });
       if (opens) {
-        expectedOpened.push(base + opens);
+        expectedOpened.push(opens === 'closed' ? closed : base + opens);
         await waitFor(() => user.opened().length === expectedOpened.length, `${name}: the address to reach the desktop's browser`);
       }
       expect(user.opened(), name).toEqual(expectedOpened);

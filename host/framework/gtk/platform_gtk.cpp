@@ -238,6 +238,13 @@ class GtkWindowImpl final : public Window {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWindowImpl*>(self)->navigation(NavigationStep::Committed, webkit_web_view_get_uri(view));
   }
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    // A stopped or refused load leaves the page as it was; the engine shows nothing for it either.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      return FALSE;
+    return !static_cast<GtkWindowImpl*>(self)->navigation(NavigationStep::Unreachable, uri);
+  }
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
     if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && w->events_.page_crashed) w->events_.page_crashed();
@@ -452,6 +459,7 @@ class GtkPlatform final : public Platform {
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(GtkWindowImpl::on_decide_policy), impl.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(GtkWindowImpl::on_load_changed), impl.get());
+    g_signal_connect(view, "load-failed", G_CALLBACK(GtkWindowImpl::on_load_failed), impl.get());
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(GtkWindowImpl::on_web_process_terminated), impl.get());
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), win);
 

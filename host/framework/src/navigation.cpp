@@ -57,6 +57,7 @@ NavigationVerdict judge_navigation(NavigationStep step, std::string_view uri, st
       v.allow = own || web || is_blank_frame(uri);
       break;
     case NavigationStep::TopDocument:
+    case NavigationStep::Unreachable:  // the browser may reach it where the window could not
       v.allow = own;
       v.open_outside = web;
       break;

@@ -21,6 +21,7 @@ const char* step_name(NavigationStep s) {
     case NavigationStep::TopDocument: return "top document";
     case NavigationStep::Committed: return "committed";
     case NavigationStep::NewWindow: return "new window";
+    case NavigationStep::Unreachable: return "unreachable";
   }
   return "?";
 }
@@ -58,6 +59,10 @@ TEST(Navigation, TheTopDocumentStaysOnOurOwnPagesAndFramesMayShowWebPages) {
       {S::Committed, "app://localhost/?trade=x", true, false, false},
       {S::Committed, "about:blank", false, false, true},
       {S::Committed, "https://example.invalid/", false, false, true},
+      // The top document could not be loaded: the page stays, and the browser may try a web address.
+      {S::Unreachable, "http://127.0.0.1:1/closed", false, true, false},
+      {S::Unreachable, "app://localhost/", true, false, false},
+      {S::Unreachable, "ftp://example.invalid/", false, false, false},
       // New windows never come from a page; web addresses open outside.
       {S::NewWindow, "https://example.invalid/", false, true, false},
       {S::NewWindow, "http://example.invalid/", false, true, false},
