@@ -93,8 +93,13 @@ test('a new window asked for by a real click (middle button, which the link scri
       document.body.append(a);
       window.__mark = 'kept';`);
     const { width, height } = geometry(win);
-    execFileSync('xdotool', ['mousemove', '--window', win, String(Math.round(width / 2)), String(Math.round(height / 2)), 'click', '2']);
-    await waitFor(() => user.opened().includes(url), 'the address to reach the desktop\'s browser');
+    // Another test's window may cover this one for a moment: raise it and click again until it takes the click.
+    await waitFor(async () => {
+      execFileSync('xdotool', ['windowactivate', '--sync', win]);
+      execFileSync('xdotool', ['mousemove', '--window', win, String(Math.round(width / 2)), String(Math.round(height / 2)), 'click', '2']);
+      await new Promise((r) => setTimeout(r, 1000));
+      return user.opened().includes(url);
+    }, 'the address to reach the desktop\'s browser');
     expect(user.opened()).toEqual([url]);
     expect(await host.eval('return [location.href, window.__mark]')).toEqual(['app://localhost/', 'kept']);
     expect(host.windows()).toEqual([win]);
