@@ -29,6 +29,7 @@ const ATTACK = `
 let server: Server;
 let base = '';
 const received: Record<string, unknown>[] = [];
+const served: string[] = [];
 
 test.beforeAll(async () => {
   server = createServer((req, res) => {
@@ -38,6 +39,7 @@ test.beforeAll(async () => {
       req.on('end', () => { received.push(JSON.parse(body)); res.end('ok'); });
       return;
     }
+    served.push(req.url!);
     res.setHeader('Content-Type', 'text/html');
     res.end(ATTACK);
   });
@@ -46,38 +48,54 @@ test.beforeAll(async () => {
 });
 test.afterAll(() => server.close());
 
-function expectRefused(attempt: unknown) {
-  const a = attempt as { status?: number; text?: string; error?: string };
-  // Either the engine stops the request, or the host answers with the ACL refusal.
-  if (a.error === undefined) {
-    expect(a.status).toBe(400);
-    expect(JSON.parse(a.text!)).toBe('Command plugin:window|minimize not allowed by ACL');
-  }
-}
+// The host itself answered, with the refusal's exact text: the call reached the permission check and stopped there.
+const REFUSED = { status: 400, text: JSON.stringify('Command plugin:window|minimize not allowed by ACL') };
 
-for (const where of ['top', 'frame'] as const) {
-  test(`a page of another origin (${where === 'top' ? 'shown in the window' : 'framed inside our page'}) cannot call a command`, async () => {
-    const user = new TestUser();
-    const host = new HostProcess(user);
-    try {
-      await host.ready();
-      const [win] = await waitFor(() => host.windows().length === 1 && host.windows(), 'the main window');
-      const before = received.length;
-      const url = `${base}/${where}.html`;
-      if (where === 'top') host.send(`location.href = ${JSON.stringify(url)}`);
-      else host.send(`const f = document.createElement('iframe'); f.src = ${JSON.stringify(url)}; document.body.append(f);`);
-      const report = await waitFor(() => received.length > before && received[received.length - 1], 'the foreign page to report');
-      expect(report).toMatchObject({ bridge: 'undefined', inHost: false });
-      if (where === 'frame') expect(report.parentBridge).toBe('blocked');
-      expectRefused(report.simple);
-      expectRefused(report.json);
-      expect(netWmState(win)).not.toContain('_NET_WM_STATE_HIDDEN');
-    } finally {
-      host.stop();
-      await user.disposeWhenReleased();
-    }
-  });
-}
+test('a page of another origin framed inside our page cannot call a command: the host refuses it', async () => {
+  const user = new TestUser();
+  const host = new HostProcess(user);
+  try {
+    await host.ready();
+    const [win] = await waitFor(() => host.windows().length === 1 && host.windows(), 'the main window');
+    const before = received.length;
+    const url = `${base}/frame.html`;
+    host.send(`const f = document.createElement('iframe'); f.src = ${JSON.stringify(url)}; document.body.append(f);`);
+    const report = await waitFor(() => received.length > before && received[received.length - 1], 'the framed page to report');
+    expect(report).toEqual({ bridge: 'undefined', inHost: false, parentBridge: 'blocked', simple: REFUSED, json: REFUSED });
+    expect(netWmState(win)).not.toContain('_NET_WM_STATE_HIDDEN');
+    // A framed page is not the window's page: it stays in its frame and nothing goes to the browser.
+    expect(await host.eval('return location.href')).toBe('app://localhost/');
+    expect(user.opened()).toEqual([]);
+  } finally {
+    host.stop();
+    await user.disposeWhenReleased();
+  }
+});
+
+test('a page of another origin never becomes the window\'s page: the window stays on ours and the address goes to the browser', async () => {
+  const user = new TestUser();
+  const host = new HostProcess(user);
+  try {
+    await host.ready();
+    const [win] = await waitFor(() => host.windows().length === 1 && host.windows(), 'the main window');
+    const before = received.length;
+    const url = `${base}/top.html`;
+    const after = await host.eval(`
+      window.__mark = 'still here';
+      location.href = ${JSON.stringify(url)};
+      await new Promise((r) => setTimeout(r, 2000));
+      return { href: location.href, mark: window.__mark };`);
+    expect(after).toEqual({ href: 'app://localhost/', mark: 'still here' });
+    await waitFor(() => user.opened().includes(url), 'the address to reach the desktop\'s browser');
+    expect(served).toContain('/top.html');
+    // The foreign page never ran in the window.
+    expect(received.length).toBe(before);
+    expect(netWmState(win)).not.toContain('_NET_WM_STATE_HIDDEN');
+  } finally {
+    host.stop();
+    await user.disposeWhenReleased();
+  }
+});
 
 test('our own page is admitted, and unknown or refused commands get the exact texts', async () => {
   const user = new TestUser();

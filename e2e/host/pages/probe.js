@@ -2,8 +2,20 @@
 // test sends (through the test build's e2e_next / e2e_report commands) and reports results.
 const host = window.__VANTREL_HOST__;
 
-function report(data) {
-  return host.invoke('e2e_report', data);
+// A navigation the window refuses can still stop the page's requests in flight (the engine's
+// "Load failed", never a text of the host's): those are sent again.
+const stopped = (e) => e === 'Load failed';
+const pause = () => new Promise((r) => setTimeout(r, 100));
+
+async function report(data) {
+  for (;;) {
+    try {
+      return await host.invoke('e2e_report', data);
+    } catch (e) {
+      if (!stopped(e)) throw e;
+      await pause();
+    }
+  }
 }
 
 async function serve() {
@@ -12,7 +24,9 @@ async function serve() {
     try {
       msg = await host.invoke('e2e_next');
     } catch (e) {
-      return;
+      if (!stopped(e)) return;
+      await pause();
+      continue;
     }
     if (!msg || typeof msg.eval !== 'string') continue;
     try {
@@ -33,6 +47,7 @@ if (host) {
     inHost: window.__VANTREL_IN_HOST__ === true,
     factsAtStart: window.__factsAtStart,
     path: location.pathname,
+    search: location.search,
     origin: location.origin,
   }).then(() => {
     if (host.windowLabel === 'main') serve();

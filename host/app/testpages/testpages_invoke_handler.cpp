@@ -1,6 +1,9 @@
 // The test-page build's application commands, in front of the product's: the end-to-end
 // tests talk to their page through the process's standard streams.
-//   "e2e_next"   answers the next line the test writes to standard input (a JSON value);
+//   "e2e_next"   answers the next line the test writes to standard input (a JSON value). One
+//                page reads at a time: a newer call replaces an older one, and a page that
+//                reports itself ready drops its web view's older call, whose document has gone
+//                (a reload or crash never answers that request); a line is kept until read;
 //   "e2e_report" writes "E2E " + its arguments as one JSON line to standard output.
 
 #include <gio/gio.h>
@@ -9,6 +12,8 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "../src/host.hpp"
 
@@ -16,10 +21,17 @@ namespace vantrel::app {
 
 namespace {
 
+struct Reader {
+  std::shared_ptr<fw::Reply> reply;
+  std::string webview;
+};
+
 struct StdinLines {
   GDataInputStream* in = nullptr;
   bool reading = false;
-  std::deque<std::shared_ptr<fw::Reply>> waiting;
+  std::optional<Reader> waiting;
+  std::deque<fw::Json> unread;  // lines that came while nobody waited
+  std::optional<std::string> ended;  // why no more lines come
 };
 
 StdinLines& lines() {
@@ -34,34 +46,47 @@ StdinLines& lines() {
 
 void read_next();
 
+// Hands the oldest unread line (or the end of input) to the waiting page, if any.
+void deliver() {
+  auto& s = lines();
+  if (!s.waiting) return;
+  if (!s.unread.empty()) {
+    auto reply = std::move(s.waiting->reply);
+    s.waiting.reset();
+    auto value = std::move(s.unread.front());
+    s.unread.pop_front();
+    if (value.is_discarded()) reply->reject("the test sent a line that is not JSON");
+    else reply->resolve(std::move(value));
+    return;
+  }
+  if (s.ended) {
+    auto reply = std::move(s.waiting->reply);
+    s.waiting.reset();
+    reply->reject(*s.ended);
+    return;
+  }
+  read_next();
+}
+
 void on_line(GObject* source, GAsyncResult* res, gpointer) {
   auto& s = lines();
   s.reading = false;
   gsize len = 0;
   GError* err = nullptr;
   char* line = g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), res, &len, &err);
-  if (s.waiting.empty()) {
-    g_free(line);
-    if (err) g_error_free(err);
-    return;
-  }
-  auto reply = s.waiting.front();
-  s.waiting.pop_front();
   if (!line) {
-    reply->reject(err ? err->message : "end of input");
+    s.ended = err ? err->message : "end of input";
     if (err) g_error_free(err);
   } else {
-    auto value = fw::Json::parse(line, nullptr, false);
+    s.unread.push_back(fw::Json::parse(line, nullptr, false));
     g_free(line);
-    if (value.is_discarded()) reply->reject("the test sent a line that is not JSON");
-    else reply->resolve(std::move(value));
   }
-  if (!s.waiting.empty()) read_next();
+  deliver();
 }
 
 void read_next() {
   auto& s = lines();
-  if (s.reading) return;
+  if (s.reading || s.ended) return;
   s.reading = true;
   g_data_input_stream_read_line_async(s.in, G_PRIORITY_DEFAULT, nullptr, on_line, nullptr);
 }
@@ -70,11 +95,15 @@ void read_next() {
 
 bool invoke_handler(fw::Invocation& inv) {
   if (inv.command == "e2e_next") {
-    lines().waiting.push_back(inv.reply);
-    read_next();
+    auto& s = lines();
+    if (s.waiting) s.waiting->reply->reject("another read took its place");
+    s.waiting = Reader{inv.reply, inv.webview_label};
+    deliver();
     return true;
   }
   if (inv.command == "e2e_report") {
+    auto& s = lines();
+    if (inv.args.value("ready", false) && s.waiting && s.waiting->webview == inv.webview_label) s.waiting.reset();
     std::string line = "E2E " + inv.args.dump(-1, ' ', true, fw::Json::error_handler_t::replace) + "\n";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);

@@ -45,6 +45,13 @@ class GtkWebViewImpl final : public WebView {
     const char* u = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     return u ? u : "";
   }
+  void load(const std::string& uri) override {
+    if (view_) webkit_web_view_load_uri(view_, uri.c_str());
+  }
+  void show_in_place(const std::string& html, const std::string& uri) override {
+    if (view_) webkit_web_view_load_alternate_html(view_, html.c_str(), uri.c_str(), uri.c_str());
+  }
+  WebKitWebView* view() const { return view_; }
   void detach() { view_ = nullptr; }
 
  private:
@@ -62,6 +69,7 @@ class GtkWindowImpl final : public Window {
   ~GtkWindowImpl() override {
     if (window_) {
       g_signal_handlers_disconnect_by_data(window_, this);
+      if (WebKitWebView* v = webview_.view()) g_signal_handlers_disconnect_by_data(v, this);
       GtkWindow* w = window_;
       window_ = nullptr;
       webview_.detach();
@@ -184,6 +192,7 @@ class GtkWindowImpl final : public Window {
   }
   static void on_destroy(GtkWidget*, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
+    if (WebKitWebView* v = w->webview_.view()) g_signal_handlers_disconnect_by_data(v, w);
     w->window_ = nullptr;
     w->webview_.detach();
     if (w->events_.destroyed) w->events_.destroyed();
@@ -192,6 +201,53 @@ class GtkWindowImpl final : public Window {
     auto* w = static_cast<GtkWindowImpl*>(self);
     if (ev->type == GDK_BUTTON_PRESS) w->press_ = {ev->button, ev->x_root, ev->y_root, ev->time, true};
     return FALSE;
+  }
+  bool navigation(NavigationStep step, const char* uri) {
+    return !events_.navigation || events_.navigation(step, uri ? uri : "");
+  }
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    bool allow = true;
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        allow = w->navigation(type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationStep::NewWindow
+                                                                                   : NavigationStep::AnyFrame,
+                              uri);
+        break;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        // Only here does the engine tell the top frame from a framed page.
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) break;
+        allow = w->navigation(NavigationStep::TopDocument,
+                              webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
+        break;
+      }
+      default:
+        break;
+    }
+    if (allow) return FALSE;  // the engine's own handling
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWindowImpl*>(self)->navigation(NavigationStep::Committed, webkit_web_view_get_uri(view));
+  }
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    // A stopped or refused load leaves the page as it was; the engine shows nothing for it either.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      return FALSE;
+    return !static_cast<GtkWindowImpl*>(self)->navigation(NavigationStep::Unreachable, uri);
+  }
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && w->events_.page_crashed) w->events_.page_crashed();
   }
   static void on_realize(GtkWidget* widget, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
@@ -401,6 +457,10 @@ class GtkPlatform final : public Platform {
     g_signal_connect(win, "realize", G_CALLBACK(GtkWindowImpl::on_realize), impl.get());
     g_signal_connect(view, "button-press-event", G_CALLBACK(GtkWindowImpl::on_press), impl.get());
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(GtkWindowImpl::on_decide_policy), impl.get());
+    g_signal_connect(view, "load-changed", G_CALLBACK(GtkWindowImpl::on_load_changed), impl.get());
+    g_signal_connect(view, "load-failed", G_CALLBACK(GtkWindowImpl::on_load_failed), impl.get());
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(GtkWindowImpl::on_web_process_terminated), impl.get());
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), win);
 
     if (d.maximized && d.resizable) gtk_window_maximize(win);

@@ -1,5 +1,6 @@
 #include "runtime.hpp"
 
+#include <cstdio>
 #include <exception>
 
 #include <vantrel/context/embedded_assets.hpp>
@@ -7,6 +8,7 @@
 
 #include "framework_scripts.hpp"
 #include "ipc.hpp"
+#include "navigation.hpp"
 #include "window_options.hpp"
 
 namespace vantrel::fw {
@@ -15,6 +17,12 @@ namespace {
 
 constexpr const char* kScheme = "app";
 constexpr const char* kMoveEvent = "host://move";
+// Shown in place of a page whose web process died twice within a minute.
+constexpr const char* kErrorPage = "/page-crashed.html";
+// Only if the table lacks the page: the window must not be left blank or reload forever.
+constexpr const char* kErrorPageFallback =
+    "<!doctype html><meta charset=\"utf-8\"><title>Vantrel</title><p>The page stopped working.</p>"
+    "<button type=\"button\" onclick=\"location.reload()\">Reload</button>";
 
 std::vector<std::uint8_t> to_bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -56,6 +64,18 @@ class SchemeReply final : public Reply {
   }
   SchemeResponder respond_;
   bool cross_origin_;
+};
+
+// Answers nobody waits for: the host itself asked.
+class HostReply final : public Reply {
+ public:
+  explicit HostReply(std::string what) : what_(std::move(what)) {}
+  void resolve(Json) override {}
+  void resolve_bytes(Bytes) override {}
+  void reject(std::string message) override { std::fprintf(stderr, "%s: %s\n", what_.c_str(), message.c_str()); }
+
+ private:
+  std::string what_;
 };
 
 class PageChannel final : public Channel {
@@ -117,8 +137,9 @@ bool Resources::close(std::uint32_t id) { return items_.erase(id) > 0; }
 // ---- runtime
 
 Runtime::Runtime(context::AppContext ctx, std::vector<PluginPtr> plugins, InvokeHandler handler,
-                 std::unique_ptr<Platform> platform)
-    : ctx_(std::move(ctx)), plugins_(std::move(plugins)), handler_(std::move(handler)), platform_(std::move(platform)) {
+                 std::unique_ptr<Platform> platform, CrashRecovery::Clock clock)
+    : ctx_(std::move(ctx)), plugins_(std::move(plugins)), handler_(std::move(handler)), platform_(std::move(platform)),
+      clock_(clock ? std::move(clock) : CrashRecovery::Clock(std::chrono::steady_clock::now)) {
   paths_ = context::app_folders(platform_->user_folders(), ctx_.config.identifier);
   for (auto group : context::framework_command_groups()) registered_.emplace_back(group);
   for (const auto& p : plugins_) registered_.push_back(p->name());
@@ -181,6 +202,7 @@ std::optional<std::string> Runtime::open_window(const context::WindowDefinition&
   WindowSpec spec;
   spec.definition = def;
   spec.url = resolve_window_url(def.url, own_origin());
+  if (!is_own_address(spec.url, own_origin())) return "a window shows only the application's own pages, not " + spec.url;
   Json labels{{"window", def.label}, {"webview", def.label}};
   spec.page_scripts.push_back(replace_all(std::string(scripts::host_flag), "__LABELS_JSON__", dump(labels)));
   spec.page_scripts.push_back(replace_all(
@@ -197,10 +219,73 @@ std::optional<std::string> Runtime::open_window(const context::WindowDefinition&
     emit_to_listeners(kMoveEvent, Json{{"x", pos.x}, {"y", pos.y}}, label);
   };
   ev.destroyed = [this, label] { on_window_destroyed(label); };
+  ev.navigation = [this, label](NavigationStep step, const std::string& uri) { return on_navigation(label, step, uri); };
+  ev.page_crashed = [this, label] { on_page_crashed(label); };
+  std::string route = spec.url;
   auto w = platform_->create_window(std::move(spec), std::move(ev));
   if (!w) return "the window could not be created";
   windows_.emplace(label, std::move(w));
+  pages_.insert_or_assign(label, PageState{std::move(route), CrashRecovery(clock_)});
   return std::nullopt;
+}
+
+bool Runtime::on_navigation(const std::string& label, NavigationStep step, const std::string& uri) {
+  auto verdict = judge_navigation(step, uri, own_origin());
+  auto page = pages_.find(label);
+  if (page == pages_.end()) return verdict.allow;
+  if (step == NavigationStep::Committed && verdict.allow) page->second.route = uri;
+  if (verdict.open_outside) open_outside(label, uri);
+  if (verdict.back_to_route) {
+    // Not from inside the engine's own notification.
+    platform_->post([this, label] {
+      auto* w = find_window(label);
+      auto p = pages_.find(label);
+      if (w && p != pages_.end()) w->webview().load(p->second.route);
+    });
+  }
+  return verdict.allow;
+}
+
+void Runtime::on_page_crashed(const std::string& label) {
+  auto page = pages_.find(label);
+  if (page == pages_.end()) return;
+  auto action = page->second.recovery.crashed();
+  platform_->post([this, label, action] {
+    auto* w = find_window(label);
+    auto p = pages_.find(label);
+    if (!w || p == pages_.end()) return;
+    // A page that changed its address in place (history) is reloaded there.
+    std::string current = w->webview().uri();
+    const std::string& route = is_own_address(current, own_origin()) ? current : p->second.route;
+    if (action == CrashRecovery::Action::Reload) return w->webview().load(route);
+    std::string html = kErrorPageFallback;
+    if (auto bytes = ctx_.assets ? ctx_.assets->get(kErrorPage) : std::nullopt) html.assign(bytes->begin(), bytes->end());
+    w->webview().show_in_place(html, route);
+  });
+}
+
+void Runtime::open_outside(const std::string& label, const std::string& uri) {
+  static constexpr const char* kOpenUrl = "plugin:opener|open_url";
+  auto adm = context::admit(*ctx_.permissions, registered_, kOpenUrl, label, label, /*local=*/true);
+  Plugin* opener = nullptr;
+  for (auto& p : plugins_) {
+    if (adm.kind == context::Admission::Kind::Plugin && p->name() == adm.plugin) opener = p.get();
+  }
+  if (!opener) {
+    std::fprintf(stderr, "%s was refused in window %s and could not be opened outside: %s\n", uri.c_str(), label.c_str(),
+                 adm.admitted() ? "no opener" : adm.error.c_str());
+    return;
+  }
+  Invocation inv;
+  inv.plugin = adm.plugin;
+  inv.command = adm.command;
+  inv.args = Json{{"url", uri}};
+  inv.window_label = label;
+  inv.webview_label = label;
+  inv.command_scopes = std::move(adm.command_scopes);
+  inv.global_scope = std::move(adm.global_scope);
+  inv.reply = std::make_shared<HostReply>("opening " + uri + " outside");
+  opener->invoke(std::move(inv));
 }
 
 void Runtime::on_window_destroyed(const std::string& label) {
@@ -210,6 +295,7 @@ void Runtime::on_window_destroyed(const std::string& label) {
   closing_.push_back(std::move(it->second));
   windows_.erase(it);
   last_position_.erase(label);
+  pages_.erase(label);
   events_.drop_webview(label);
   platform_->post([this] { closing_.clear(); });
   if (windows_.empty() && running_) platform_->quit();

@@ -14,6 +14,7 @@
 #include <vantrel/framework/platform.hpp>
 #include <vantrel/framework/plugin.hpp>
 
+#include "crash_recovery.hpp"
 #include "events.hpp"
 
 namespace vantrel::fw {
@@ -31,8 +32,9 @@ class Resources final : public ResourceTable {
 
 class Runtime final : public AppHandle {
  public:
+  // `clock` times the crash rule; the steady clock when empty.
   Runtime(context::AppContext ctx, std::vector<PluginPtr> plugins, InvokeHandler handler,
-          std::unique_ptr<Platform> platform);
+          std::unique_ptr<Platform> platform, CrashRecovery::Clock clock = {});
   ~Runtime() override;
 
   // Set-up, the configured windows and the loop. The exit code, or an error text.
@@ -68,6 +70,10 @@ class Runtime final : public AppHandle {
   void event_command(Invocation& inv);
   std::optional<std::string> open_window(const context::WindowDefinition& def);
   void on_window_destroyed(const std::string& label);
+  bool on_navigation(const std::string& label, NavigationStep step, const std::string& uri);
+  void on_page_crashed(const std::string& label);
+  // Through the opener plug-in, under its scope, as if the window's page had asked.
+  void open_outside(const std::string& label, const std::string& uri);
   void emit_to_listeners(const std::string& event, const Json& payload, const std::optional<std::string>& source);
   Window* find_window(const std::string& label);
   std::string own_origin() const;
@@ -83,6 +89,12 @@ class Runtime final : public AppHandle {
   std::map<std::string, WindowPtr> windows_;
   std::vector<WindowPtr> closing_;
   std::map<std::string, PhysicalPosition> last_position_;
+  struct PageState {
+    std::string route;  // the window's last own top document
+    CrashRecovery recovery;
+  };
+  std::map<std::string, PageState> pages_;
+  CrashRecovery::Clock clock_;
   EventRegistry events_;
   Resources resources_;
   bool running_ = false;

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include <vantrel/context/embedded_assets.hpp>
 #include <vantrel/context/permissions.hpp>
 
 #include "runtime.hpp"
@@ -19,7 +20,15 @@ struct FakeWebView : WebView {
   const std::string& label() const override { return label_; }
   void evaluate(const std::string& s) override { scripts.push_back(s); }
   void set_zoom(double) override {}
-  std::string uri() const override { return "app://localhost/"; }
+  std::string uri() const override { return uri_; }
+  void load(const std::string& u) override { shown.push_back("load " + u); }
+  void show_in_place(const std::string& html, const std::string& u) override {
+    shown.push_back("in place " + u);
+    in_place_html = html;
+  }
+  std::string uri_ = "app://localhost/";
+  std::vector<std::string> shown;
+  std::string in_place_html;
 };
 
 struct FakeWindow : Window {
@@ -62,8 +71,10 @@ struct FakePlatform : Platform {
     handler = s.scheme_handler;
     return std::nullopt;
   }
+  std::map<std::string, FakeWindow*> windows;
   WindowPtr create_window(WindowSpec spec, WindowEvents events) override {
     auto w = std::make_unique<FakeWindow>();
+    windows[spec.definition.label] = w.get();
     w->label_ = spec.definition.label;
     w->view.label_ = spec.definition.label;
     w->events = std::move(events);
@@ -72,7 +83,14 @@ struct FakePlatform : Platform {
   }
   void run() override {
     script(*this);
-    for (auto& t : tasks) t();
+    drain();
+  }
+  void drain() {
+    while (!tasks.empty()) {
+      auto now = std::move(tasks);
+      tasks.clear();
+      for (auto& t : now) t();
+    }
   }
   void quit() override { quit_called = true; }
   void post(std::function<void()> t) override { tasks.push_back(std::move(t)); }
@@ -200,4 +218,95 @@ TEST(Runtime, APluginMayEndStartUpBeforeAnyWindow) {
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(rt.window_labels().empty());
+}
+
+namespace {
+struct RecordingOpener : Plugin {
+  std::vector<Invocation>* seen;
+  explicit RecordingOpener(std::vector<Invocation>* s) : seen(s) {}
+  std::string name() const override { return "opener"; }
+  void invoke(Invocation inv) override {
+    inv.reply->resolve(nullptr);
+    seen->push_back(std::move(inv));
+  }
+};
+}  // namespace
+
+TEST(Runtime, AWindowStaysOnItsOwnPagesAndHandsWebAddressesToTheOpener) {
+  std::vector<Invocation> opened;
+  auto platform = std::make_unique<FakePlatform>();
+  std::map<std::string, bool> allowed;
+  std::vector<std::string> shown;
+  platform->script = [&](FakePlatform& p) {
+    auto& ev = p.windows.at("main")->events;
+    allowed["framed page"] = ev.navigation(NavigationStep::AnyFrame, "https://chart.example.invalid/");
+    allowed["top page"] = ev.navigation(NavigationStep::TopDocument, "https://example.invalid/news");
+    allowed["new window"] = ev.navigation(NavigationStep::NewWindow, "http://example.invalid/w");
+    allowed["mail link"] = ev.navigation(NavigationStep::TopDocument, "mailto:cs@example.invalid");
+    allowed["own route"] = ev.navigation(NavigationStep::Committed, "app://localhost/login");
+    allowed["blank top"] = ev.navigation(NavigationStep::Committed, "about:blank");
+    p.drain();
+    shown = p.windows.at("main")->view.shown;
+  };
+  std::vector<PluginPtr> plugins;
+  plugins.push_back(std::make_unique<RecordingOpener>(&opened));
+  Runtime rt(test_context(), std::move(plugins), nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+
+  EXPECT_EQ(allowed, (std::map<std::string, bool>{{"framed page", true}, {"top page", false}, {"new window", false},
+                                                  {"mail link", false}, {"own route", true}, {"blank top", false}}));
+  // Only the two web addresses went out, as the page's own open_url would: with the opener's scope.
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].args, Json({{"url", "https://example.invalid/news"}}));
+  EXPECT_EQ(opened[1].args, Json({{"url", "http://example.invalid/w"}}));
+  EXPECT_EQ(opened[0].command, "open_url");
+  EXPECT_EQ(opened[0].window_label, "main");
+  EXPECT_TRUE(opened[0].global_scope.contains("allow"));
+  // A top document that slipped through goes back to the last own page.
+  EXPECT_EQ(shown, std::vector<std::string>{"load app://localhost/login"});
+}
+
+TEST(Runtime, ACrashedPageReloadsOnItsRouteAndASecondCrashWithinAMinuteShowsTheErrorPage) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  auto platform = std::make_unique<FakePlatform>();
+  std::vector<std::string> shown;
+  std::string html;
+  platform->script = [&](FakePlatform& p) {
+    auto* w = p.windows.at("main");
+    w->events.navigation(NavigationStep::Committed, "app://localhost/?trade=abc");
+    w->view.uri_ = "";  // a crashed view may have lost its address
+    w->events.page_crashed();
+    p.drain();
+    now += std::chrono::seconds(59);
+    w->events.page_crashed();
+    p.drain();
+    now += std::chrono::seconds(61);
+    w->events.page_crashed();
+    p.drain();
+    shown = w->view.shown;
+    html = w->view.in_place_html;
+  };
+  auto ctx = test_context();
+  ctx.assets = &context::embedded_assets();
+  Runtime rt(std::move(ctx), {}, nullptr, std::move(platform), [&] { return now; });
+  EXPECT_FALSE(rt.run().error);
+  EXPECT_EQ(shown, (std::vector<std::string>{"load app://localhost/?trade=abc", "in place app://localhost/?trade=abc",
+                                             "load app://localhost/?trade=abc"}));
+  // The page from the embedded table, with its button.
+  auto page = context::embedded_assets().get("/page-crashed.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(html, std::string(page->begin(), page->end()));
+  EXPECT_NE(html.find(">Reload</button>"), std::string::npos);
+}
+
+TEST(Runtime, AWindowOfAForeignAddressIsRefused) {
+  auto platform = std::make_unique<FakePlatform>();
+  auto* fake = platform.get();
+  auto ctx = test_context();
+  ctx.config.windows[0].url = "https://example.invalid/";
+  Runtime rt(std::move(ctx), {}, nullptr, std::move(platform));
+  auto outcome = rt.run();
+  ASSERT_TRUE(outcome.error);
+  EXPECT_NE(outcome.error->find("https://example.invalid/"), std::string::npos);
+  EXPECT_TRUE(fake->windows.empty());
 }

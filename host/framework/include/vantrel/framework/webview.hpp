@@ -13,6 +13,10 @@ class WebView {
   virtual void evaluate(const std::string& script) = 0;
   virtual void set_zoom(double factor) = 0;
   virtual std::string uri() const = 0;
+  virtual void load(const std::string& uri) = 0;
+  // Shows `html` in place of the page at `uri`: the view's address stays `uri`, so a reload
+  // from the shown page loads that page again.
+  virtual void show_in_place(const std::string& html, const std::string& uri) = 0;
 };
 
 }  // namespace vantrel::fw

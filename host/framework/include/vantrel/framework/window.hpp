@@ -30,10 +30,23 @@ struct Monitor {
   PhysicalSize size;
 };
 
+// Where the web engine is about to take a window's page, as far as it can tell at that point.
+enum class NavigationStep {
+  AnyFrame,     // a load in the top frame or in a frame inside the page; the engine cannot tell which yet
+  TopDocument,  // the answer that would become the window's top document
+  Committed,    // the window's top document has become this address
+  Unreachable,  // the top document could not be loaded from this address (no answer at all)
+  NewWindow,    // the page asks for a new window (target "_blank", window.open)
+};
+
 // What the core needs to hear from a window; called on the main thread.
 struct WindowEvents {
   std::function<void(PhysicalPosition)> moved;
   std::function<void()> destroyed;  // the window is gone; do not touch it afterwards
+  // True lets the engine go on; false stops it there (for Unreachable: shows no error page of its own).
+  std::function<bool(NavigationStep, const std::string& uri)> navigation;
+  // The page's web process ended on its own (crash, memory limit): the view is blank.
+  std::function<void()> page_crashed;
 };
 
 class Window {
