@@ -78,7 +78,8 @@ async function signIn(signInPage: InspectedPage): Promise<InspectedPage> {
   // The button is enabled once the page has taken both values.
   const loginButton = `[...document.querySelectorAll('button[type="submit"]')].find((b) => b.textContent.trim() === 'Login')`;
   await waitFor(async () => (await signInPage.evaluate<boolean>(`${loginButton}?.disabled === false`)) || undefined, 'the Login button to be enabled');
-  await signInPage.evaluate(`${loginButton}.click()`);
+  // The sign-in window hands over and closes, maybe before an answer to the click could come back.
+  signInPage.fire(`${loginButton}.click()`);
   const main = await inspect(isMainPage, 'the main window page');
   await untilShown(main, '[data-testid="main-layout"]', 'the main layout');
   return main;

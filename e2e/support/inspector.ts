@@ -162,6 +162,18 @@ export class InspectedPage {
     return answer.result!;
   }
 
+  /**
+   * Runs an expression and waits for no answer: for an act that closes the page (signing in hands the window
+   * over), whose answer may never come back.
+   */
+  fire(expression: string): void {
+    const target = this.#pageTarget;
+    if (target === undefined) throw new Error('no page to run in');
+    const id = this.#nextId++;
+    const message = { id, method: 'Runtime.evaluate', params: { expression: `void (${expression})` } };
+    this.socket.send(JSON.stringify({ id, method: 'Target.sendMessageToTarget', params: { targetId: target, message: JSON.stringify(message) } }));
+  }
+
   /** The value of an expression in the page; a promise is awaited. A thrown value is returned as `{thrown}`. */
   async evaluate<T = unknown>(expression: string): Promise<T> {
     const wrapped = `(async () => { try { return { value: await (${expression}) }; } catch (e) { return { thrown: typeof e === 'string' ? e : String(e) }; } })()`;
