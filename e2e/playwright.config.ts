@@ -14,7 +14,8 @@ export default defineConfig({
   reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],
   use: {
     launchOptions: {
-      executablePath: '/usr/bin/chromium',
+      // VANTREL_CHROMIUM: another launcher of Debian's Chromium (one that drops a preloaded clock, for example).
+      executablePath: process.env.VANTREL_CHROMIUM || '/usr/bin/chromium',
       args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     },
   },
