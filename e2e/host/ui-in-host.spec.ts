@@ -85,6 +85,17 @@ async function signIn(signInPage: InspectedPage): Promise<InspectedPage> {
   return main;
 }
 
+/** Unlocks trading with the PIN from the top bar's "Start Trading", typed into the dialog's own field. */
+async function unlockTrading(main: InspectedPage): Promise<void> {
+  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
+  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
+  await main.evaluate(`(() => {
+    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  })()`);
+  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
+}
+
 const lightState = (page: InspectedPage, name: string) =>
   page.evaluate<string | null>(`document.querySelector('[data-testid="connection-lights"] [data-connection="${name}"]')?.dataset.state ?? null`);
 
@@ -120,13 +131,7 @@ test('signed in inside the host: the title bar is drawn and works, and the three
   }
 
   // The PIN unlocks trading in the host too, and the trade connection opens.
-  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
-  await main.evaluate(`(() => {
-    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
-    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-  })()`);
-  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
+  await unlockTrading(main);
   await waitFor(async () => (await lightState(main, 'trade')) === 'open' || undefined, 'the trade connection to open in the host', 30_000);
   const state = (await sim.control<{ connections: { endpoint: string; username: string }[] }>('GET', '/stream/state')).body.data!;
   expect(state.connections.map((c) => `${c.endpoint}:${c.username}`).sort()).toEqual(['market:budi', 'market:budi', 'trade:budi']);
@@ -144,13 +149,7 @@ test('a second main window opened while trading is unlocked takes the trading se
   app = new HostProcess(user, appBinary);
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   await untilShown(main, '[data-testid="title-bar"]', 'the title bar');
-  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
-  await main.evaluate(`(() => {
-    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
-    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-  })()`);
-  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
+  await unlockTrading(main);
 
   await main.evaluate(`document.querySelector('[data-testid="title-bar"] button[aria-label="New window"]').click()`);
   const second = await inspect(
@@ -171,13 +170,7 @@ test('a second main window opened while trading is unlocked takes the trading se
 test('code loaded on demand comes from the embedded table: the company window and its order tab open inside the host', async () => {
   app = new HostProcess(user, appBinary);
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
-  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
-  await main.evaluate(`(() => {
-    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
-    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-  })()`);
-  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
+  await unlockTrading(main);
 
   // Neither the window nor its tab is part of the page's first script.
   expect(await main.evaluate<boolean>(`document.querySelector('[data-testid="company-window"]') === null`)).toBe(true);

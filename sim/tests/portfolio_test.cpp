@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "sim_harness.hpp"
+#include "core/text.hpp"
 
 namespace {
 
@@ -11,16 +12,7 @@ using simtest::Json;
 using simtest::SimHarness;
 using simtest::WsClient;
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
+using sim::core::split;
 
 class Portfolio : public ::testing::Test {
 protected:

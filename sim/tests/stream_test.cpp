@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sim_harness.hpp"
+#include "core/text.hpp"
 
 namespace {
 
@@ -15,16 +16,7 @@ using simtest::WsClient;
 
 bool starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
+using sim::core::split;
 
 // Checks an "order_book" frame line by line: "S" 8 fields, "T" 7, queue lines 4 with price:lot:freq levels.
 ::testing::AssertionResult wellFormedBook(const std::string& frame, const std::string& code) {

@@ -1,4 +1,5 @@
 #include "server/garble.hpp"
+#include "core/text.hpp"
 
 #include <algorithm>
 
@@ -8,16 +9,7 @@ namespace {
 const char* const kAnswerModes[] = {"data", "envelope"};
 const char* const kFrameModes[] = {"fields", "shape"};
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
+using sim::core::split;
 
 }  // namespace
 
