@@ -32,6 +32,21 @@ async function expectSignedIn(page: Page, name: string) {
   await expect(page.getByTestId('signed-in-user')).toHaveText(name);
 }
 
+/** Signs in remembered and unlocks trading; answers the window's trading refresh token. */
+async function signInAndUnlockTrading(page: Page): Promise<string | null> {
+  await openSignIn(page);
+  await page.getByLabel('Remember me').check();
+  await submitCredentials(page, budi.username, budi.password);
+  await expectSignedIn(page, 'Budi Santoso');
+  await page.getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(budi.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('button', { name: 'Logout trading' })).toBeVisible();
+  const token = await page.evaluate(() => sessionStorage.getItem('app-tjid'));
+  return token;
+}
+
 async function confirmDialog(page: Page, title: string, body: string) {
   const dialog = page.getByRole('dialog').filter({ hasText: title });
   await expect(dialog).toContainText(body);
@@ -269,16 +284,7 @@ test('going offline warns, and the browser context menu never opens', async ({ p
 });
 
 test('a page opened at the trading hand-over address unlocks trading with the handed-over token', async ({ page, context }) => {
-  await openSignIn(page);
-  await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
-  await expectSignedIn(page, 'Budi Santoso');
-  await page.getByRole('button', { name: 'Start Trading' }).click();
-  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
-  await page.keyboard.type(budi.pin);
-  await page.keyboard.press('Enter');
-  await expect(page.getByRole('button', { name: 'Logout trading' })).toBeVisible();
-  const token = await page.evaluate(() => sessionStorage.getItem('app-tjid'));
+  const token = await signInAndUnlockTrading(page);
   expect(token).toBeTruthy();
 
   const second = await context.newPage();
@@ -295,16 +301,7 @@ test('a page opened at the trading hand-over address unlocks trading with the ha
 });
 
 test('the handed-over token leaves the address; once trading is signed out, no reload brings it back', async ({ page, context }) => {
-  await openSignIn(page);
-  await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
-  await expectSignedIn(page, 'Budi Santoso');
-  await page.getByRole('button', { name: 'Start Trading' }).click();
-  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
-  await page.keyboard.type(budi.pin);
-  await page.keyboard.press('Enter');
-  await expect(page.getByRole('button', { name: 'Logout trading' })).toBeVisible();
-  const token = await page.evaluate(() => sessionStorage.getItem('app-tjid'));
+  const token = await signInAndUnlockTrading(page);
 
   const second = await context.newPage();
   await second.goto(`${sim.baseUrl}/?trade=${encodeURIComponent(token!)}`);

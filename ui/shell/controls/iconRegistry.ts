@@ -1,21 +1,13 @@
 // Every icon the UI shows, keyed "<set>:<name>". Each drawing is imported on its own so only these ship.
 import type { Component } from 'svelte';
-import L_X from '@lucide/svelte/icons/x';
-import L_Check from '@lucide/svelte/icons/check';
-import L_CircleCheck from '@lucide/svelte/icons/circle-check';
-import L_CircleX from '@lucide/svelte/icons/circle-x';
-import L_Info from '@lucide/svelte/icons/info';
-import L_TriangleExclamationPoint from '@lucide/svelte/icons/triangle-exclamation-point';
+import { CORE_ICONS } from './iconCoreTable';
 import L_CircleExclamationPoint from '@lucide/svelte/icons/circle-exclamation-point';
 import L_OctagonExclamationPoint from '@lucide/svelte/icons/octagon-exclamation-point';
 import L_PackageOpen from '@lucide/svelte/icons/package-open';
-import L_CloudOff from '@lucide/svelte/icons/cloud-off';
-import L_RefreshCw from '@lucide/svelte/icons/refresh-cw';
 import L_RotateCw from '@lucide/svelte/icons/rotate-cw';
 import L_RotateCcw from '@lucide/svelte/icons/rotate-ccw';
 import L_LogIn from '@lucide/svelte/icons/log-in';
 import L_LogOut from '@lucide/svelte/icons/log-out';
-import L_ArrowLeft from '@lucide/svelte/icons/arrow-left';
 import L_ArrowRight from '@lucide/svelte/icons/arrow-right';
 import L_ArrowUp from '@lucide/svelte/icons/arrow-up';
 import L_ArrowDown from '@lucide/svelte/icons/arrow-down';
@@ -26,7 +18,6 @@ import L_ChevronDown from '@lucide/svelte/icons/chevron-down';
 import L_ChevronsLeft from '@lucide/svelte/icons/chevrons-left';
 import L_ChevronsRight from '@lucide/svelte/icons/chevrons-right';
 import L_ChevronsUpDown from '@lucide/svelte/icons/chevrons-up-down';
-import L_EllipsisVertical from '@lucide/svelte/icons/ellipsis-vertical';
 import L_Ellipsis from '@lucide/svelte/icons/ellipsis';
 import L_Minus from '@lucide/svelte/icons/minus';
 import L_Plus from '@lucide/svelte/icons/plus';
@@ -65,7 +56,6 @@ import L_FileSpreadsheet from '@lucide/svelte/icons/file-spreadsheet';
 import L_Image from '@lucide/svelte/icons/image';
 import L_Folder from '@lucide/svelte/icons/folder';
 import L_FolderOpen from '@lucide/svelte/icons/folder-open';
-import L_Lock from '@lucide/svelte/icons/lock';
 import L_LockOpen from '@lucide/svelte/icons/lock-open';
 import L_Eye from '@lucide/svelte/icons/eye';
 import L_EyeOff from '@lucide/svelte/icons/eye-off';
@@ -192,22 +182,14 @@ import L_SquarePen from '@lucide/svelte/icons/square-pen';
 export type IconDrawing = Component<any>;
 
 export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freeze({
-  'lucide:x': L_X,
-  'lucide:check': L_Check,
-  'lucide:circle-check': L_CircleCheck,
-  'lucide:circle-x': L_CircleX,
-  'lucide:info': L_Info,
-  'lucide:triangle-exclamation-point': L_TriangleExclamationPoint,
+  ...CORE_ICONS,
   'lucide:circle-exclamation-point': L_CircleExclamationPoint,
   'lucide:octagon-exclamation-point': L_OctagonExclamationPoint,
   'lucide:package-open': L_PackageOpen,
-  'lucide:cloud-off': L_CloudOff,
-  'lucide:refresh-cw': L_RefreshCw,
   'lucide:rotate-cw': L_RotateCw,
   'lucide:rotate-ccw': L_RotateCcw,
   'lucide:log-in': L_LogIn,
   'lucide:log-out': L_LogOut,
-  'lucide:arrow-left': L_ArrowLeft,
   'lucide:arrow-right': L_ArrowRight,
   'lucide:arrow-up': L_ArrowUp,
   'lucide:arrow-down': L_ArrowDown,
@@ -218,7 +200,6 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:chevrons-left': L_ChevronsLeft,
   'lucide:chevrons-right': L_ChevronsRight,
   'lucide:chevrons-up-down': L_ChevronsUpDown,
-  'lucide:ellipsis-vertical': L_EllipsisVertical,
   'lucide:ellipsis': L_Ellipsis,
   'lucide:minus': L_Minus,
   'lucide:plus': L_Plus,
@@ -257,7 +238,6 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:image': L_Image,
   'lucide:folder': L_Folder,
   'lucide:folder-open': L_FolderOpen,
-  'lucide:lock': L_Lock,
   'lucide:lock-open': L_LockOpen,
   'lucide:eye': L_Eye,
   'lucide:eye-off': L_EyeOff,
