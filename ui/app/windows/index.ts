@@ -1,5 +1,5 @@
 import { openLazyModal } from '../../shell/lazy';
-import { modalStack } from '../../shell/modal';
+import { modalStack, setCompanyWindowOpener } from '../../shell/modal';
 import { askForPin } from '../../session/pin/tradeLoginPrompt';
 import { sessionStore } from '../../session/sessionStore';
 import { layoutViews } from '../views';
@@ -27,3 +27,16 @@ export const stockWindows = createStockWindowOpener({
 export function openStockWindow(code?: string, side?: OrderSide): Promise<boolean> {
   return stockWindows.open(code, side);
 }
+
+// Views below the application open the stock window through the kit.
+setCompanyWindowOpener(({ onClose, ...props }) => {
+  const CompanyWindow = layoutViews.CompanyWindow;
+  if (!CompanyWindow) return false;
+  const id = openLazyModal(CompanyWindow, { ...props, onClose });
+  if (!modalStack.isOpen(id)) {
+    onClose?.();
+    return false;
+  }
+  if (onClose) modalStack.onRemoved(id, onClose);
+  return true;
+});

@@ -17,3 +17,4 @@ export { default as ModalHost } from './ModalHost.svelte';
 export { default as ModalCard } from './ModalCard.svelte';
 export { default as ConfirmDialog } from './ConfirmDialog.svelte';
 export { default as OverlayHosts } from './OverlayHosts.svelte';
+export { openCompanyWindow, setCompanyWindowOpener, type CompanyWindowRequest } from './companyWindow';
