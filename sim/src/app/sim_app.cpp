@@ -33,11 +33,13 @@ SimApp::SimApp(SimOptions options)
           },
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
-      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}) {
+      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      chart_(chart::ChartArea::Deps{clock_, market_, seed_}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   settings_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
+  chart_.registerRoutes(api_, control_, site_);
   streams_.attach(http_);
   streams_.registerControl(control_);
   streams_.setGarbler(&garbler_);
@@ -168,6 +170,7 @@ void SimApp::reset() {
   streams_.reset();
   market_.reset(marketSeed());
   portfolio_.reset();
+  chart_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 
