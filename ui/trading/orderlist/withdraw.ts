@@ -4,26 +4,12 @@ import { openLazyModal } from '../../shell/lazy';
 import { toastStore } from '../../shell/toast/toastStore';
 import type { ApiResult } from '../../session/api/apiRequest';
 import { orderService } from '../orders/orderService';
-import type { BatchCancelRequest, Order } from '../orders/types';
+import type { Order } from '../orders/types';
 import { settingsStore } from '../settings';
 import type { WithdrawType } from './orderList';
+import { sendWithdrawal, type CancelService } from './send';
 
-export interface CancelService {
-  cancelOrderBatch(body: BatchCancelRequest): Promise<ApiResult<unknown>>;
-  cancelOrderBatchByIds(ids: number[]): Promise<ApiResult<unknown>>;
-}
-
-/** One withdrawal request: by the orders' ids for "checks", else by side and price (-1 every price). */
-export function sendWithdrawal(
-  service: CancelService,
-  code: string,
-  orders: readonly Order[],
-  type: WithdrawType,
-  price?: number,
-): Promise<ApiResult<unknown>> {
-  if (type === 'checks') return service.cancelOrderBatchByIds(orders.map((o) => o.id));
-  return service.cancelOrderBatch({ code, price: price ?? -1, type });
-}
+export { sendWithdrawal, type CancelService } from './send';
 
 export interface CancelDeps {
   service?: CancelService;
