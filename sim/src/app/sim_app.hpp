@@ -16,6 +16,7 @@
 #include "server/router.hpp"
 #include "server/static_files.hpp"
 #include "stream/hub.hpp"
+#include "tradebook/tradebook_api.hpp"
 #include "workspace/settings_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 
@@ -58,6 +59,10 @@ private:
   void wireMarket();
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
+  // Bench pace: trades and queue moves per second over all stocks, on top of the walk; 0 and 0 stop it.
+  void setStreamRate(double tradesPerSecond, double booksPerSecond);
+  static gboolean onRateTick(gpointer self);
+  void registerStreamRateControl();
   std::uint64_t marketSeed() const { return seed_ ^ 0x9e3779b97f4a7c15ULL; }
 
   SimOptions options_;
@@ -75,6 +80,7 @@ private:
   identity::IdentityArea identity_;
   market::Market market_;
   catalog::CatalogArea catalog_;
+  tradebook::TradeBookArea tradeBook_;
   workspace::SettingsArea settings_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
@@ -82,6 +88,13 @@ private:
   portfolio::PortfolioArea portfolio_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
+  struct StreamRate {
+    GSource* source = nullptr;
+    double trades = 0, books = 0;  // per second
+    gint64 started = 0;            // monotonic microseconds
+    std::uint64_t tradesDone = 0, booksDone = 0;
+    std::size_t next = 0;          // the stock that trades next
+  } rate_;
 };
 
 }  // namespace sim
