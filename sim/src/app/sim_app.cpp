@@ -34,12 +34,14 @@ SimApp::SimApp(SimOptions options)
           },
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
-      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}) {
+      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      chart_(chart::ChartArea::Deps{clock_, market_, seed_}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
   settings_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
+  chart_.registerRoutes(api_, control_, site_);
   streams_.attach(http_);
   streams_.registerControl(control_);
   streams_.setGarbler(&garbler_);
@@ -247,6 +249,7 @@ void SimApp::reset() {
   setStreamRate(0, 0);
   market_.reset(marketSeed());
   portfolio_.reset();
+  chart_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

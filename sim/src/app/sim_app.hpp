@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "catalog/catalog_api.hpp"
+#include "chart/chart_api.hpp"
 #include "core/clock.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
@@ -86,6 +87,7 @@ private:
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  chart::ChartArea chart_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
