@@ -23,6 +23,9 @@ SimApp::SimApp(SimOptions options)
       market_(clock_, marketSeed()),
       catalog_(catalog::CatalogArea::Deps{clock_, market_, [this] { return http_.baseUrl(); }}),
       settings_([this] { return http_.baseUrl(); }),
+      workspaces_(workspace::WorkspacesArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                                  [this](const std::string& u) { return hasPrivilege(u, "research"); },
+                                                  workspace::DataDir(options_.dataDir)}),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, &garbler_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -37,6 +40,7 @@ SimApp::SimApp(SimOptions options)
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   settings_.registerRoutes(api_, control_);
+  workspaces_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
   streams_.attach(http_);
   streams_.registerControl(control_);
@@ -154,6 +158,14 @@ void SimApp::registerMarketControl() {
   });
 }
 
+bool SimApp::hasPrivilege(const std::string& username, const std::string& privilege) {
+  const identity::Account* a = identity_.accounts().find(username);
+  if (!a) return false;
+  for (const auto& p : a->profile.privilege)
+    if (p == privilege) return true;
+  return false;
+}
+
 std::variant<unsigned, std::string> SimApp::listen() { return http_.listen(options_.host, options_.port); }
 
 void SimApp::reset() {
@@ -165,6 +177,7 @@ void SimApp::reset() {
   keys_.reset();
   identity_.reset();
   settings_.reset();
+  workspaces_.reset();
   streams_.reset();
   market_.reset(marketSeed());
   portfolio_.reset();

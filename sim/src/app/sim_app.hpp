@@ -17,6 +17,7 @@
 #include "server/static_files.hpp"
 #include "stream/hub.hpp"
 #include "workspace/settings_api.hpp"
+#include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 
 namespace sim {
@@ -56,6 +57,7 @@ private:
   void registerMarketControl();
   void registerGarbleControl();
   void wireMarket();
+  bool hasPrivilege(const std::string& username, const std::string& privilege);
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
   std::uint64_t marketSeed() const { return seed_ ^ 0x9e3779b97f4a7c15ULL; }
@@ -76,6 +78,7 @@ private:
   market::Market market_;
   catalog::CatalogArea catalog_;
   workspace::SettingsArea settings_;
+  workspace::WorkspacesArea workspaces_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
