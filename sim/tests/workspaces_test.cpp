@@ -301,6 +301,61 @@ TEST_F(Workspaces, ThumbnailIsAnImageCheckedByItsBytesAndServedBack) {
   EXPECT_EQ(sim.call("GET", "/__sim/media/thumbnail/77.png").status, 404u);
 }
 
+// One request written by hand on a fresh connection, its body in chunks of 64 KiB (no Content-Length);
+// answers the status line.
+std::string chunkedPost(const std::string& baseUrl, const std::string& path, const std::string& token,
+                        const std::string& body) {
+  GSocketClient* client = g_socket_client_new();
+  GError* err = nullptr;
+  GSocketConnection* conn = g_socket_client_connect_to_uri(client, baseUrl.c_str(), 80, nullptr, &err);
+  g_object_unref(client);
+  if (!conn) {
+    std::string text = err->message;
+    g_clear_error(&err);
+    return "connect: " + text;
+  }
+  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(conn));
+  std::string head = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                     "\r\nContent-Type: multipart/form-data; boundary=XyZ\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  bool written = g_output_stream_write_all(out, head.data(), head.size(), nullptr, nullptr, nullptr);
+  for (std::size_t at = 0; written && at < body.size(); at += 65536) {
+    const std::string piece = body.substr(at, 65536);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    const std::string chunk = size + piece + "\r\n";
+    // The server may answer and close before the last chunk: that is its right.
+    written = g_output_stream_write_all(out, chunk.data(), chunk.size(), nullptr, nullptr, nullptr);
+  }
+  if (written) g_output_stream_write_all(out, "0\r\n\r\n", 5, nullptr, nullptr, nullptr);
+  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(conn));
+  std::string answer;
+  char buf[4096];
+  gssize n;
+  while ((n = g_input_stream_read(in, buf, sizeof buf, nullptr, nullptr)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+  g_object_unref(conn);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST_F(Workspaces, OversizedUploadsAreRefusedWithoutBeingKept) {
+  const std::string id = firstTemplate(rina);
+  const std::string path = kApi + "/template/" + id + "/thumbnail";
+  // Far over the cap with a declared length, then the same connection's session goes on working.
+  const auto big = upload(id, multipart("file", "image/png", kPng + std::string(12 * 1024 * 1024, '\0')), rina);
+  EXPECT_EQ(big.status, 413u);
+  EXPECT_EQ(big.message(), "The file is larger than 10 MB");
+  EXPECT_EQ(list(rina).status, 200u);
+  // Without a declared length, counted as the chunks come.
+  EXPECT_EQ(chunkedPost(sim.baseUrl(), path, rina, multipart("file", "image/png", kPng + std::string(11 * 1024 * 1024, '\0'))),
+            "HTTP/1.1 413 Request Entity Too Large");
+  EXPECT_EQ(chunkedPost(sim.baseUrl(), path, rina, multipart("file", "image/png", kPng + std::string(300 * 1024, '\0'))),
+            "HTTP/1.1 200 OK");
+  EXPECT_TRUE(byId(list(rina).data(), id)["image"].get<std::string>().size() > 0);
+  // The cap is on the whole body: a small picture beside a huge other field is refused too.
+  const std::string padded = "--XyZ\r\nContent-Disposition: form-data; name=\"pad\"\r\n\r\n" + std::string(11 * 1024 * 1024, 'p') +
+                             "\r\n" + multipart("file", "image/png", kPng);
+  EXPECT_EQ(upload(id, padded, rina).status, 413u);
+}
+
 TEST(ImageSniff, DeclaredTypeMustAgreeWithTheBytes) {
   using sim::workspace::sniffImage;
   EXPECT_EQ(sniffImage("image/png", kPng), "image/png");

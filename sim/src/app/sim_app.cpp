@@ -43,6 +43,14 @@ SimApp::SimApp(SimOptions options)
   workspaces_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
   streams_.attach(http_);
+  http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
+    if (workspace::WorkspacesArea::isThumbnailUpload(path))
+      return server::HttpServer::BodyCap{workspace::WorkspacesArea::kMaxThumbnailBytes + 64 * 1024,
+                                         "The file is larger than 10 MB"};
+    if (workspace::SettingsArea::isSoundUpload(path))
+      return server::HttpServer::BodyCap{workspace::SettingsArea::kMaxSoundBytes + 4096, "The file is larger than 1 MB"};
+    return std::nullopt;
+  });
   streams_.registerControl(control_);
   streams_.setGarbler(&garbler_);
   registerControl();

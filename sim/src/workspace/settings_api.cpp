@@ -88,6 +88,11 @@ std::optional<std::string> sniffAudio(const std::string& declaredType, const std
   return kind;
 }
 
+bool SettingsArea::isSoundUpload(const std::string& path) {
+  static const std::string kPrefix = "/api/workspace/settings/trade-audio/";
+  return path.compare(0, kPrefix.size(), kPrefix) == 0 && path.find('/', kPrefix.size()) == std::string::npos;
+}
+
 void SettingsArea::reset() {
   settings_.clear();
   sounds_.clear();

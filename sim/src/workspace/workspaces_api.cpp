@@ -321,6 +321,13 @@ std::optional<Response> WorkspacesArea::refuseUnlessResearcher(const Request& re
   return fail(403, "Only research users may change workspace templates");
 }
 
+bool WorkspacesArea::isThumbnailUpload(const std::string& path) {
+  static const std::string kPrefix = "/api/workspace/workspaces/template/";
+  static const std::string kSuffix = "/thumbnail";
+  return path.size() > kPrefix.size() + kSuffix.size() && path.compare(0, kPrefix.size(), kPrefix) == 0 &&
+         path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
 void WorkspacesArea::registerRoutes(server::Router& api, server::Router& control) {
   api.get("/workspace/workspaces", Guard::Access, [this](Request& req) { return list(req); });
   api.post("/workspace/workspaces", Guard::Access, [this](Request& req) { return saveWorkspace(req); });

@@ -53,6 +53,8 @@ public:
     DataDir data;
   };
   explicit WorkspacesArea(Deps deps);
+  // Whether a request path (with "/api") is a thumbnail upload, whose body the server caps.
+  static bool isThumbnailUpload(const std::string& path);
   void registerRoutes(server::Router& api, server::Router& control);
   // Back to the seeded templates, no own workspaces, no uploads (and so on disk too).
   void reset();
