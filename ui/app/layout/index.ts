@@ -16,4 +16,3 @@ export { shortName, profileBadge } from './shortName';
 export { wantedConnections, followConnections, type ConnectionInput, type WantedConnections, type LayoutSockets, type ConnectableSocket } from './connections';
 export { startLayoutWork, dailyCheckDue, signInPath, type LayoutWorkDeps, type DailyUpdateCheckDeps } from './layoutWork';
 export { lightTone, type LightTone } from './connectionLights';
-export { masked, MASKED_TEXT } from './masking';

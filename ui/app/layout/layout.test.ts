@@ -9,9 +9,7 @@ import {
   searchFieldCollapsed,
   topBarHeight,
 } from '../../shell/chrome/breakpoints';
-import { formatRupiah } from '../../shell/format/number';
 import { lightTone } from './connectionLights';
-import { MASKED_TEXT, masked, signedRupiah } from './masking';
 import { dailyCheckDue, signInPath, startLayoutWork } from './layoutWork';
 import { profileBadge, shortName } from './shortName';
 import { SIDEBAR_ROUTES, isActiveRoute, runSideBarRoute } from './sideBarRoutes';
@@ -259,21 +257,5 @@ describe('connection lights', () => {
     { state: 'open', online: true, applies: false, tone: 'muted' },
   ] as const)('$state, online $online, trading $applies -> $tone', ({ state, online, applies, tone }) => {
     expect(lightTone(state, online, applies)).toBe(tone);
-  });
-});
-
-describe('asset amounts', () => {
-  const rupiah = (n: number) => formatRupiah(n);
-  it.each([
-    [1500, '+Rp 1,500'],
-    [-1500, '-Rp 1,500'],
-    [0, 'Rp 0'],
-  ])('a return of %d reads %s', (value, text) => {
-    expect(signedRupiah(value, rupiah)).toBe(text);
-  });
-
-  it('masks while amounts are hidden', () => {
-    expect(masked('Rp 1,000', true)).toBe(MASKED_TEXT);
-    expect(masked('Rp 1,000', false)).toBe('Rp 1,000');
   });
 });
