@@ -17,6 +17,7 @@
 #include "server/static_files.hpp"
 #include "stream/hub.hpp"
 #include "workspace/settings_api.hpp"
+#include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 
@@ -58,6 +59,8 @@ private:
   void registerGarbleControl();
   void wireMarket();
   bool hasPrivilege(const std::string& username, const std::string& privilege);
+  std::vector<std::string> heldCodes(const std::string& username);
+  long long userNumber(const std::string& username);
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
   std::uint64_t marketSeed() const { return seed_ ^ 0x9e3779b97f4a7c15ULL; }
@@ -79,6 +82,7 @@ private:
   catalog::CatalogArea catalog_;
   workspace::SettingsArea settings_;
   workspace::WorkspacesArea workspaces_;
+  workspace::WatchlistArea watchlists_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
