@@ -36,6 +36,7 @@ public:
   // The entries to record into; they stay in place until clear().
   StockTape& stockFor(const std::string& code) { return stocks_[code]; }
   std::map<int, std::int64_t>& indexFor(const std::string& code) { return indices_[code]; }
+  // A stock's or an index's day; null until it has traded (or moved) today.
   const StockTape* stock(const std::string& code) const;
   const std::map<int, std::int64_t>* index(const std::string& code) const;
 

@@ -73,13 +73,12 @@ void TradeBookArea::registerRoutes(server::Router& api) {
 // The tape of the path's stock; null with `error` set when the stock is unknown or has not traded today.
 const StockTape* TradeBookArea::stockTape(Request& req, Response& error) const {
   const std::string code = catalog::normalizeCode(req.params["code"]);
-  const StockTape* tape = deps_.market.listing(code) ? deps_.market.tape().stock(code) : nullptr;
   if (!deps_.market.listing(code)) {
     error = fail(404, kUnknown);
-  } else if (!tape || tape->trades() == 0) {
-    error = fail(404, kNoTrades);
-    tape = nullptr;
+    return nullptr;
   }
+  const StockTape* tape = deps_.market.tape().stock(code);
+  if (!tape) error = fail(404, kNoTrades);
   return tape;
 }
 
@@ -150,7 +149,7 @@ Response TradeBookArea::priceChart(Request& req) {
   Json items = Json::array();
   if (deps_.market.indexListing(code)) {
     const auto* values = deps_.market.tape().index(code);
-    if (!values || values->empty()) return fail(404, kNoTrades);
+    if (!values) return fail(404, kNoTrades);
     for (auto it = values->lower_bound(*from); it != values->end() && items.size() < kPageSize; ++it)
       items.push_back({{"time", market::minuteText(it->first)},
                        {"price", static_cast<double>(it->second) / static_cast<double>(market::kIndexScale)}});
