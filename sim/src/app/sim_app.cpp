@@ -24,6 +24,9 @@ SimApp::SimApp(SimOptions options)
       catalog_(catalog::CatalogArea::Deps{clock_, market_, [this] { return http_.baseUrl(); }}),
       tradeBook_(tradebook::TradeBookArea::Deps{market_}),
       settings_([this] { return http_.baseUrl(); }),
+      workspaces_(workspace::WorkspacesArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                                  [this](const std::string& u) { return hasPrivilege(u, "research"); },
+                                                  workspace::DataDir(options_.dataDir)}),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, &garbler_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -40,9 +43,18 @@ SimApp::SimApp(SimOptions options)
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
   settings_.registerRoutes(api_, control_);
+  workspaces_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
   chart_.registerRoutes(api_, control_, site_);
   streams_.attach(http_);
+  http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
+    if (workspace::WorkspacesArea::isThumbnailUpload(path))
+      return server::HttpServer::BodyCap{workspace::WorkspacesArea::kMaxThumbnailBytes + 64 * 1024,
+                                         "The file is larger than 10 MB"};
+    if (workspace::SettingsArea::isSoundUpload(path))
+      return server::HttpServer::BodyCap{workspace::SettingsArea::kMaxSoundBytes + 4096, "The file is larger than 1 MB"};
+    return std::nullopt;
+  });
   streams_.registerControl(control_);
   streams_.setGarbler(&garbler_);
   registerControl();
@@ -234,6 +246,14 @@ void SimApp::registerMarketControl() {
   });
 }
 
+bool SimApp::hasPrivilege(const std::string& username, const std::string& privilege) {
+  const identity::Account* a = identity_.accounts().find(username);
+  if (!a) return false;
+  for (const auto& p : a->profile.privilege)
+    if (p == privilege) return true;
+  return false;
+}
+
 std::variant<unsigned, std::string> SimApp::listen() { return http_.listen(options_.host, options_.port); }
 
 void SimApp::reset() {
@@ -245,6 +265,7 @@ void SimApp::reset() {
   keys_.reset();
   identity_.reset();
   settings_.reset();
+  workspaces_.reset();
   streams_.reset();
   setStreamRate(0, 0);
   market_.reset(marketSeed());

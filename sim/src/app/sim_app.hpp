@@ -19,6 +19,7 @@
 #include "stream/hub.hpp"
 #include "tradebook/tradebook_api.hpp"
 #include "workspace/settings_api.hpp"
+#include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 
 namespace sim {
@@ -58,6 +59,7 @@ private:
   void registerMarketControl();
   void registerGarbleControl();
   void wireMarket();
+  bool hasPrivilege(const std::string& username, const std::string& privilege);
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
   // Bench pace: trades and queue moves per second over all stocks, on top of the walk; 0 and 0 stop it.
@@ -83,6 +85,7 @@ private:
   catalog::CatalogArea catalog_;
   tradebook::TradeBookArea tradeBook_;
   workspace::SettingsArea settings_;
+  workspace::WorkspacesArea workspaces_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
