@@ -101,7 +101,8 @@ async function measureWindows(dist) {
     const main = await scriptsUntil(page, dist, async () => {
       await page.goto(sim.baseUrl + '/');
       for (const id of ['main-layout', 'top-bar', 'side-bar', 'status-bar']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
-      await page.getByText('You are signed in').waitFor({ timeout: 30_000 });
+      // The workspace page, and the top bar's workspace group once the list has loaded.
+      for (const id of ['workspace-page', 'workspace-picker-button']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
     });
     return { signIn, main };
   } finally {

@@ -118,6 +118,25 @@ const STEPS: Step[] = [
     },
   },
   {
+    // Reached from the portfolio page: choosing a workspace goes back to "/" first.
+    name: 'top bar: workspace picker, Save and the name form',
+    required: true,
+    run: async (page) => {
+      await topBar(page).getByTestId('workspace-picker-button').click();
+      await expect(page.getByTestId('workspace-picker')).toBeVisible();
+      await page.waitForTimeout(300);
+      await page.getByTestId('blank-space-card').click();
+      await expect(page.getByTestId('workspace-picker')).toBeHidden();
+      await topBar(page).getByTestId('workspace-save').click();
+      await page.waitForTimeout(500);
+      await topBar(page).getByTestId('workspace-picker-button').click();
+      await page.getByRole('button', { name: 'Edit workspace', exact: true }).first().click();
+      await expect(page.getByTestId('workspace-meta-form')).toBeVisible();
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'PIN dialog',
     required: true,
     run: async (page) => {
