@@ -49,11 +49,11 @@ async function closeDialogs(page: Page): Promise<void> {
   for (let i = 0; i < 4 && (await page.getByRole('dialog').count()) > 0; i++) await page.keyboard.press('Escape');
 }
 
-async function openCompanyWindow(page: Page, key: 'F2' | 'F4'): Promise<void> {
+async function openCompanyWindow(page: Page, key: 'F2' | 'F4', code = CODE): Promise<void> {
   await page.keyboard.press(key);
   const win = page.getByTestId('company-window');
   await expect(win).toBeVisible();
-  await win.getByRole('textbox', { name: 'Stock code' }).fill(CODE);
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
   await page.keyboard.press('Enter');
 }
 
@@ -157,6 +157,19 @@ const STEPS: Step[] = [
       const win = page.getByTestId('company-window');
       await win.getByRole('tab', { name: 'Market', exact: true }).click();
       await page.waitForTimeout(800);
+    },
+  },
+  {
+    name: 'company window: special notations dialog',
+    run: async (page) => {
+      await closeDialogs(page);
+      // A stock with two notations; garbled records may leave its badge out.
+      await openCompanyWindow(page, 'F2', 'WNDU');
+      const badge = page.getByTestId('company-window').getByTestId('company-badges').locator('button[data-badge="notation"]');
+      await badge.click();
+      await expect(page.getByTestId('special-notations')).toBeVisible();
+      await page.waitForTimeout(500);
+      await page.keyboard.press('Escape');
     },
   },
   {

@@ -208,4 +208,68 @@ TEST_F(Catalog, StatusClockSectorsIndicesSearchAndProfile) {
     EXPECT_EQ(get(path).status, 404u) << path;
 }
 
+TEST_F(Catalog, EveryListedStockHasAStableProfile) {
+  const auto all = get("/catalog/company/special/index?index=IHSG&s=200").data();
+  std::vector<std::string> codes;
+  for (const auto& c : all) codes.push_back(c["code"]);
+  codes.push_back("WNDU");  // suspended, so outside the composite
+  std::set<std::string> websiteKinds;
+  bool someSingleEmpty = false;
+  for (const auto& code : codes) {
+    const auto p = get("/catalog/company/" + code + "/profile");
+    ASSERT_EQ(p.status, 200u) << code;
+    const Json& d = p.data();
+    EXPECT_EQ(d["code"], code);
+    EXPECT_GT(d["about"].get<std::string>().size(), 80u) << code;
+    EXPECT_GE(d["tags"].size(), 2u) << code;
+    const auto& holders = d["shareholders"];
+    EXPECT_GE(holders.size(), 3u) << code;
+    EXPECT_LE(holders.size(), 6u) << code;
+    int psp = 0;
+    double percent = 0;
+    for (const auto& h : holders) {
+      psp += h["psp"].get<bool>() ? 1 : 0;
+      percent += h["amountP"].get<double>();
+      EXPECT_GT(h["amount"].get<double>(), 0) << code;
+    }
+    EXPECT_EQ(psp, 1) << code;
+    EXPECT_NEAR(percent, 100.0, 1e-6) << code;
+    for (const char* k : {"commCommissioners", "commCommissionersInde", "dirDirectors"}) EXPECT_FALSE(d[k].empty()) << code << k;
+    for (const char* k : {"commPresident", "dirPresident"}) EXPECT_FALSE(d[k].get<std::string>().empty()) << code << k;
+    for (const char* k : {"fax", "commVicePresident", "commVicePresidentInde", "dirVicePresident"})
+      someSingleEmpty = someSingleEmpty || d[k].get<std::string>().empty();
+    const std::string site = d["website"];
+    websiteKinds.insert(site.empty() ? "empty"
+                        : site.rfind("www.", 0) == 0 && site.size() > 10 && site.substr(site.size() - 6) == ".co.id" ? "host"
+                        : site.rfind("https://", 0) == 0 ? "https"
+                                                          : "odd");
+    EXPECT_EQ(get("/catalog/company/" + code + "/profile").data(), d) << code;  // the same on every call
+  }
+  EXPECT_EQ(websiteKinds, (std::set<std::string>{"empty", "host", "https", "odd"}));
+  EXPECT_TRUE(someSingleEmpty);
+  EXPECT_EQ(get("/catalog/company/GRTA/profile").data()["website"], "javascript:alert(1)");
+  EXPECT_EQ(get("/catalog/company/IHSG/profile").status, 404u);  // an index has no profile
+  EXPECT_EQ(get("/catalog/company/NOPE/profile").data().is_null(), true);
+}
+
+TEST_F(Catalog, ListingsCarryNotationsAndEveryFlag) {
+  const auto wndu = get("/catalog/company/WNDU").data();
+  EXPECT_EQ(wndu["notationCodes"], "LY");
+  EXPECT_EQ(wndu["notations"], (Json::array({"Late submission of the financial statement", "Annual general meeting not held"})));
+  EXPECT_EQ(get("/catalog/company/PKJA").data()["notations"].size(), 1u);
+  std::set<std::string> flags;
+  std::vector<std::string> codes;
+  const auto all = get("/catalog/company/special/index?index=IHSG&s=200").data();
+  for (const auto& c : all) codes.push_back(c["code"]);
+  codes.push_back("WNDU");
+  for (const auto& code : codes) {
+    const auto c = get("/catalog/company/" + code).data();
+    for (const char* k : {"corpAction", "uma", "suspend", "syariah", "accel", "dbx"})
+      if (c[k].get<bool>()) flags.insert(k);
+    EXPECT_FALSE(c["sector"].get<std::string>().empty()) << code;
+    EXPECT_FALSE(c["subSector"].get<std::string>().empty()) << code;
+  }
+  EXPECT_EQ(flags, (std::set<std::string>{"corpAction", "uma", "suspend", "syariah", "accel", "dbx"}));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "catalog/catalog_api.hpp"
 
+#include "catalog/profiles.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,22 +40,11 @@ int queryInt(const Request& req, const char* name, int fallback) {
   return v;
 }
 
-// Stable picks for generated texts, so a profile reads the same on every call.
+// A stable pick per code (the logo's colour).
 std::size_t pick(const std::string& code, std::size_t salt, std::size_t n) {
   std::size_t h = 1469598103u + salt;
   for (unsigned char c : code) h = (h ^ c) * 1099511u;
   return h % n;
-}
-
-const char* const kGiven[] = {"Budi", "Sari", "Agung", "Rini", "Hendra", "Wulan", "Teguh", "Maya", "Yusuf",
-                              "Lestari", "Bambang", "Indah", "Rudi", "Fitri", "Joko", "Ayu"};
-const char* const kFamily[] = {"Santoso", "Wibowo", "Hartono", "Kusuma", "Pratama", "Saputra", "Halim",
-                               "Nugroho", "Gunawan", "Setiawan", "Wijaya", "Rahman", "Siregar", "Tanjung"};
-const char* const kStreets[] = {"Jl. Jend. Gatot Subroto", "Jl. M.H. Thamrin", "Jl. H.R. Rasuna Said",
-                                "Jl. Prof. Dr. Satrio", "Jl. Gajah Mada", "Jl. Pluit Raya", "Jl. Kebon Sirih"};
-
-std::string person(const std::string& code, std::size_t salt) {
-  return std::string(kGiven[pick(code, salt, std::size(kGiven))]) + " " + kFamily[pick(code, salt + 97, std::size(kFamily))];
 }
 
 bool onBoard(const Listing& l, const std::string& board) {
@@ -234,45 +225,9 @@ Response CatalogArea::bookOf(Request& req) {
 }
 
 Response CatalogArea::profile(Request& req) {
-  const std::string code = normalizeCode(req.params["code"]);
-  const Listing* l = deps_.market.listing(code);
+  const Listing* l = deps_.market.listing(normalizeCode(req.params["code"]));
   if (!l) return fail(404, "Company not found");
-  Json tags = Json::array({market::sectorName(l->sector), l->subSector});
-  if (l->syariah) tags.push_back("Syariah");
-  const std::string owner = std::string("PT ") + kFamily[pick(code, 7, std::size(kFamily))] + " Investama";
-  const double shares = static_cast<double>(1 + pick(code, 11, 40)) * 1e9;
-  Json holders = Json::array({
-      {{"name", owner}, {"psp", true}, {"amount", shares * 0.52}, {"amountP", 52.0}},
-      {{"name", "PT Dana Pensiun " + std::string(kFamily[pick(code, 13, std::size(kFamily))])},
-       {"psp", false},
-       {"amount", shares * 0.0815},
-       {"amountP", 8.15}},
-      {{"name", "Masyarakat"}, {"psp", false}, {"amount", shares * 0.3985}, {"amountP", 39.85}},
-  });
-  const std::string domain = lower(code) + ".example";
-  return ok(Json{
-      {"about", l->name + " operates in " + l->subSector + " (" + market::sectorName(l->sector) +
-                    ") and has been listed on the exchange since " + std::to_string(1990 + pick(code, 3, 33)) + "."},
-      {"tags", tags},
-      {"website", "https://www." + domain},
-      {"address", std::string(kStreets[pick(code, 5, std::size(kStreets))]) + " No. " +
-                      std::to_string(1 + pick(code, 17, 120)) + ", Jakarta"},
-      {"phone", "(021) 5" + std::to_string(100 + pick(code, 19, 899)) + "-" + std::to_string(1000 + pick(code, 23, 8999))},
-      {"fax", "(021) 5" + std::to_string(100 + pick(code, 29, 899)) + "-" + std::to_string(1000 + pick(code, 31, 8999))},
-      {"code", code},
-      {"sector", market::sectorName(l->sector)},
-      {"businessSector", l->subSector},
-      {"shareholders", holders},
-      {"commPresident", person(code, 41)},
-      {"commPresidentInde", person(code, 43)},
-      {"commVicePresident", person(code, 47)},
-      {"commVicePresidentInde", ""},
-      {"commCommissioners", Json::array({person(code, 53), person(code, 59)})},
-      {"commCommissionersInde", Json::array({person(code, 61)})},
-      {"dirPresident", person(code, 67)},
-      {"dirVicePresident", person(code, 71)},
-      {"dirDirectors", Json::array({person(code, 73), person(code, 79), person(code, 83)})},
-  });
+  return ok(companyProfile(*l));
 }
 
 Response CatalogArea::special(Request& req) {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { emptyOrderBook, orderBookLevel, parseOrderBookFrame, type OrderBook } from '../../stream/parse/orderBook';
-import { mergeOrderBookFrame, resolveWrongData } from './merge';
+import { mergeOrderBookFrame, resolveWrongData, withDisplayTexts } from './merge';
 
 /** A book from "price:lot" lists, best first. */
 function book(bids: string, offers: string): OrderBook {
@@ -132,5 +132,16 @@ describe('merging an order-book frame', () => {
     resolveWrongData(b, 'offer', 'BBCA', log);
     expect(prices(b)).toEqual({ bids: '1000:5', offers: '1005:2' });
     expect(log).not.toHaveBeenCalled();
+  });
+});
+
+describe('snapshot levels', () => {
+  it('reads a level that is no object as an empty one', () => {
+    const levels = withDisplayTexts([null, { price: 1000, lot: 5, freq: 2 }, 'x' as never]);
+    expect(levels.map((l) => [l.price, l.lot])).toEqual([
+      [0, 0],
+      [1000, 5],
+      [0, 0],
+    ]);
   });
 });

@@ -103,7 +103,11 @@ export function mergeOrderBookFrame(
 }
 
 /** A snapshot's levels with their display texts. */
-export function withDisplayTexts(levels: readonly Partial<OrderBookLevel>[] | null | undefined): OrderBookLevel[] {
+export function withDisplayTexts(levels: readonly (Partial<OrderBookLevel> | null)[] | null | undefined): OrderBookLevel[] {
   if (!Array.isArray(levels)) return [];
-  return levels.map((l) => orderBookLevel(Number(l.price) || 0, Number(l.lot) || 0, Number(l.freq) || 0));
+  // A level that is no object reads as an empty one rather than breaking the whole book.
+  return levels.map((l) => {
+    const level = l && typeof l === 'object' ? l : {};
+    return orderBookLevel(Number(level.price) || 0, Number(level.lot) || 0, Number(level.freq) || 0);
+  });
 }

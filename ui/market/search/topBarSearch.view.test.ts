@@ -81,6 +81,8 @@ describe('top-bar symbol search', () => {
     expect(document.activeElement).toBe(field());
 
     await typeText('bbc');
+    // Typing keeps the caret after the text; only the opening selected it.
+    expect([field().selectionStart, field().selectionEnd]).toEqual([3, 3]);
     await vi.advanceTimersByTimeAsync(300);
     flushSync();
     expect(requests).toEqual(['bbc']);

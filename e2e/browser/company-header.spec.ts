@@ -1,0 +1,74 @@
+// The company header inside the stock window: badges, the notations dialog, switching the stock and an
+// unknown code.
+import { expect, test } from '@playwright/test';
+import { routeAllToSim, signIn, startMarketSim } from '../support/market';
+import type { Sim } from '../support/sim';
+
+let sim: Sim;
+
+test.beforeEach(async ({ context }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(context, sim);
+});
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+test('the header of a stock with two notations: badges, the notations dialog, switching the stock, an unknown code', async ({ page }) => {
+  await signIn(page, sim);
+  const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
+  await search.click();
+  // The open search is a field of its own, focused once it shows.
+  await expect(page.getByTestId('top-bar').locator('form').getByPlaceholder('Search symbols')).toBeFocused();
+  await page.keyboard.type('WNDU');
+  await expect(page.locator('[data-stock-row="WNDU"]')).toBeVisible();
+  await page.keyboard.press('Enter');
+
+  const win = page.getByTestId('company-window');
+  const header = win.getByTestId('stock-header');
+  await expect(header).toHaveAttribute('data-code', 'WNDU');
+  await expect(header.getByTestId('company-code')).toHaveText('WNDU');
+  const badges = header.getByTestId('company-badges');
+  await expect(badges.locator('[data-badge]')).toHaveText(['LY', 'Suspended', 'Properties & Real Estate']);
+
+  await badges.getByRole('button', { name: 'LY' }).click();
+  const notes = page.getByRole('dialog').filter({ has: page.getByTestId('special-notations') });
+  await expect(notes.getByTestId('special-notations-list').locator('div')).toHaveText([
+    'Special notations:',
+    'Late submission of the financial statement',
+    'Annual general meeting not held',
+  ]);
+  await expect(notes.getByText('PT Wandu Properti Tbk')).toBeVisible();
+  await notes.getByRole('button', { name: 'Close' }).click();
+  await expect(notes).toHaveCount(0);
+  await expect(win).toBeVisible();
+
+  // Another stock, typed in lower case.
+  await header.getByTestId('company-code').click();
+  const field = header.getByRole('textbox', { name: 'Stock code' });
+  await expect(field).toBeFocused();
+  await expect(field).toHaveValue('WNDU');
+  await page.keyboard.type('srkt');
+  await page.keyboard.press('Enter');
+  await expect(header).toHaveAttribute('data-code', 'SRKT');
+  await expect(badges.locator('[data-badge]')).toHaveText(['E', 'Acceleration', 'Technology']);
+  await expect(header.getByTestId('stock-header-price')).toBeVisible();
+
+  // Escape in the field gives the shown stock back and leaves the window open.
+  await header.getByTestId('company-code').click();
+  await page.keyboard.type('BK');
+  await page.keyboard.press('Escape');
+  await expect(field).toHaveCount(0);
+  await expect(header.getByTestId('company-code')).toHaveText('SRKT');
+  await expect(win).toBeVisible();
+
+  // An unknown code: the error toast, and the stock shown before stays.
+  await header.getByTestId('company-code').click();
+  await page.keyboard.type('NOPE');
+  await page.keyboard.press('Enter');
+  await expect(page.getByText('Company not found')).toBeVisible();
+  await expect(header).toHaveAttribute('data-code', 'SRKT');
+  await expect(header.getByTestId('company-code')).toHaveText('SRKT');
+  await expect(badges.locator('[data-badge]')).toHaveText(['E', 'Acceleration', 'Technology']);
+});
