@@ -115,3 +115,39 @@ test('the profile menu opens with the account entries, and "Exit" signs out', as
   await menu.getByRole('button', { name: 'Exit' }).click();
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
 });
+
+test("the asset summary's eye hides and shows its money figures; the return's percentage stays visible", async ({ page }) => {
+  await signIn(page);
+  await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(budi.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+  await page.getByRole('button', { name: 'Profile menu' }).click();
+  const summary = page.getByTestId('asset-summary');
+  const figures = summary.locator('[data-masked]');
+  await expect(figures).toHaveCount(3);
+  await expect(figures.last()).toHaveText('Rp 100,000,000');
+  const colour = (i: number) => figures.nth(i).evaluate((el) => getComputedStyle(el).color);
+  const dots = (i: number) => figures.nth(i).evaluate((el) => getComputedStyle(el, '::after').backgroundImage);
+
+  await summary.getByRole('button', { name: 'Hide amounts' }).click();
+  for (let i = 0; i < 3; i++) {
+    await expect(figures.nth(i)).toHaveClass(/masked-amount-gradient/);
+    await expect.poll(() => colour(i)).toBe('rgba(0, 0, 0, 0)');
+    expect(await dots(i)).toContain('radial-gradient');
+    expect((await figures.nth(i).boundingBox())!.width).toBeGreaterThanOrEqual(28);
+  }
+  // Masking hides only the paint: the text itself is unchanged.
+  await expect(figures.last()).toHaveText('Rp 100,000,000');
+  const percentage = summary.getByText(/\(\+?-?\d+\.\d{2}%\)/);
+  await expect(percentage).not.toHaveClass(/masked-amount-gradient/);
+
+  // Under the pointer a figure shows its digits again.
+  await figures.last().hover();
+  await expect.poll(() => colour(2)).not.toBe('rgba(0, 0, 0, 0)');
+  expect(await dots(2)).toBe('none');
+
+  await summary.getByRole('button', { name: 'Show amounts' }).click();
+  for (let i = 0; i < 3; i++) await expect(figures.nth(i)).not.toHaveClass(/masked-amount-gradient/);
+});

@@ -50,7 +50,7 @@ async function openOrderWindow(page: Page, side: 'BUY' | 'SELL', code: string): 
   await page.keyboard.type(code);
   await page.keyboard.press('Enter');
   await expect(win.getByTestId('company-code')).toHaveText(code);
-  await expect(win.getByTestId('company-name')).not.toBeEmpty();
+  await expect(win.getByTestId('stock-header-price')).toBeVisible();
   await expect(win.getByTestId('order-form')).toBeVisible();
   return win;
 }

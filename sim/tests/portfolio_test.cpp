@@ -379,3 +379,31 @@ TEST_F(Portfolio, SellOfHeldSharesAndTheWalkFillsRestingOrders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Portfolio, ExerciseOffersOfRightsAndWarrants) {
+  EXPECT_EQ(get("/portfolio/exercise?code=ABCD-R").status, 404u);
+  EXPECT_EQ(get("/portfolio/exercise").status, 400u);
+  for (const Json& body : {Json{{"code", "ABCD"}, {"redeemPrice", 100}, {"startDate", "2026-12-01"}, {"expireDate", "2026-12-20"}},
+                           Json{{"code", "ABCD-R"}, {"redeemPrice", 0}, {"startDate", "2026-12-01"}, {"expireDate", "2026-12-20"}},
+                           Json{{"code", "ABCD-R"}, {"redeemPrice", 100}, {"startDate", "2026-12-01"}, {"expireDate", "20-12-2026"}},
+                           Json{{"code", "ABCD-R"}, {"redeemPrice", 100}, {"startDate", "2026-12-21"}, {"expireDate", "2026-12-20"}}})
+    EXPECT_EQ(sim.control("/portfolio/exercise", body).status, 400u) << body.dump();
+
+  const auto set = sim.control("/portfolio/exercise",
+                               {{"code", "abcd-r"}, {"redeemPrice", 150}, {"startDate", "2026-12-01"}, {"expireDate", "2026-12-20"}});
+  ASSERT_EQ(set.status, 200u);
+  const auto got = get("/portfolio/exercise?code=ABCD-R");
+  ASSERT_EQ(got.status, 200u);
+  EXPECT_EQ(got.data()["code"], "ABCD-R");
+  EXPECT_EQ(got.data()["redeemPrice"], 150);
+  EXPECT_EQ(got.data()["expireDate"], "2026-12-20");
+  EXPECT_TRUE(got.data()["id"].is_number_integer());
+  EXPECT_TRUE(got.data()["company"].is_object());
+  EXPECT_FALSE(got.data().contains("order"));
+  // The trading token, not the session's.
+  EXPECT_EQ(sim.call("GET", "/api/portfolio/exercise?code=ABCD-R", std::nullopt, access).status, 401u);
+}
+
+}  // namespace

@@ -262,6 +262,12 @@ export class WorkspaceStore {
     return undefined;
   }
 
+  /** A template's thumbnail address after an upload. */
+  setImage(id: string, image: string): void {
+    const record = this.#find(id);
+    if (record) this.#replace(id, { ...record, image });
+  }
+
   /** Drops the pending timer (the window goes away). */
   dispose(): void {
     this.#clearTimer();

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 
 #include "catalog/catalog_api.hpp"
@@ -18,7 +19,8 @@ std::string balanceFrame(const server::Json& balance);
 std::string stockFrame(const server::Json& positions);
 
 // The portfolio area on the trading token: today's orders and their entry, amendment and withdrawal, done
-// orders and their export, positions, haircuts and the balance; every change goes out on /trade.
+// orders and their export, positions, haircuts, the balance and the exercise offers of rights and warrants;
+// every change goes out on /trade.
 class PortfolioArea {
 public:
   struct Deps {
@@ -49,9 +51,14 @@ private:
   server::Response cancelIds(server::Request& req);
   server::Response done(server::Request& req);
   server::Response exportDone(server::Request& req);
+  server::Response exercise(server::Request& req);
+  server::Response setExercise(server::Request& req);
 
   Deps deps_;
   Ledger ledger_;
+  // Exercise offers by code (set through the control surface; none in the seed).
+  std::map<std::string, server::Json> exercises_;
+  std::int64_t nextExerciseId_ = 1;
 };
 
 }  // namespace sim::portfolio
