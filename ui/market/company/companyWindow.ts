@@ -104,5 +104,5 @@ export type PortfolioCardTab = 'order' | 'portfolio';
 /** The order tab's lower card; a tab marked disabled stays off the strip until its view is part of the build. */
 export const PORTFOLIO_CARD_TABS: ReadonlyArray<{ value: PortfolioCardTab; label: string; disabled?: boolean }> = [
   { value: 'order', label: 'Order List' },
-  { value: 'portfolio', label: 'Portfolio', disabled: true },
+  { value: 'portfolio', label: 'Portfolio' },
 ];
