@@ -356,6 +356,25 @@ TEST_F(Workspaces, OversizedUploadsAreRefusedWithoutBeingKept) {
   EXPECT_EQ(upload(id, padded, rina).status, 413u);
 }
 
+TEST_F(Workspaces, AnswersOfTheAreaAreGarbledOnRequestWithoutHarmToTheRecords) {
+  create(budi, "Pagi");
+  const std::string clean = list(budi).body;
+  const std::string cleanLists = sim.call("GET", "/api/workspace/watchlist", std::nullopt, budi).body;
+  ASSERT_EQ(sim.control("/garble", {{"answers", {{"paths", {"/workspace/workspaces", "/workspace/watchlist*"}}}}}).status, 200u);
+  for (int i = 0; i < 5; ++i) {
+    const auto damaged = list(budi);
+    ASSERT_TRUE(damaged.json.is_object()) << damaged.body;
+    EXPECT_NE(damaged.body, clean);
+    EXPECT_NE(sim.call("GET", "/api/workspace/watchlist", std::nullopt, budi).body, cleanLists);
+  }
+  ASSERT_EQ(sim.control("/garble", {{"answers", {{"paths", {"/workspace/watchlist"}}, {"mode", "envelope"}}}}).status, 200u);
+  const auto broken = sim.call("GET", "/api/workspace/watchlist", std::nullopt, budi);
+  EXPECT_FALSE(broken.json.is_object() && broken.json.contains("data") && broken.json.contains("message")) << broken.body;
+  ASSERT_EQ(sim.control("/garble", Json::object()).status, 200u);
+  EXPECT_EQ(list(budi).body, clean);
+  EXPECT_EQ(sim.call("GET", "/api/workspace/watchlist", std::nullopt, budi).body, cleanLists);
+}
+
 TEST(ImageSniff, DeclaredTypeMustAgreeWithTheBytes) {
   using sim::workspace::sniffImage;
   EXPECT_EQ(sniffImage("image/png", kPng), "image/png");

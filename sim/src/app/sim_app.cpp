@@ -1,5 +1,7 @@
 #include "app/sim_app.hpp"
 
+#include <cstdlib>
+
 #include "stream/frames.hpp"
 
 namespace sim {
@@ -27,6 +29,9 @@ SimApp::SimApp(SimOptions options)
       workspaces_(workspace::WorkspacesArea::Deps{clock_, [this] { return http_.baseUrl(); },
                                                   [this](const std::string& u) { return hasPrivilege(u, "research"); },
                                                   workspace::DataDir(options_.dataDir)}),
+      watchlists_(workspace::WatchlistArea::Deps{market_, catalog_, [this](const std::string& u) { return heldCodes(u); },
+                                                 [this](const std::string& u) { return userNumber(u); },
+                                                 workspace::DataDir(options_.dataDir)}),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, &garbler_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -44,6 +49,7 @@ SimApp::SimApp(SimOptions options)
   tradeBook_.registerRoutes(api_);
   settings_.registerRoutes(api_, control_);
   workspaces_.registerRoutes(api_, control_);
+  watchlists_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
   chart_.registerRoutes(api_, control_, site_);
   streams_.attach(http_);
@@ -254,6 +260,19 @@ bool SimApp::hasPrivilege(const std::string& username, const std::string& privil
   return false;
 }
 
+std::vector<std::string> SimApp::heldCodes(const std::string& username) {
+  std::vector<std::string> codes;
+  if (const portfolio::Account* a = portfolio_.ledger().account(username))
+    for (const auto& [code, h] : a->positions)
+      if (h.total > 0) codes.push_back(code);
+  return codes;
+}
+
+long long SimApp::userNumber(const std::string& username) {
+  const identity::Account* a = identity_.accounts().find(username);
+  return a ? std::strtoll(a->profile.accountNumber.c_str(), nullptr, 10) : 0;
+}
+
 std::variant<unsigned, std::string> SimApp::listen() { return http_.listen(options_.host, options_.port); }
 
 void SimApp::reset() {
@@ -266,6 +285,7 @@ void SimApp::reset() {
   identity_.reset();
   settings_.reset();
   workspaces_.reset();
+  watchlists_.reset();
   streams_.reset();
   setStreamRate(0, 0);
   market_.reset(marketSeed());

@@ -19,6 +19,7 @@
 #include "stream/hub.hpp"
 #include "tradebook/tradebook_api.hpp"
 #include "workspace/settings_api.hpp"
+#include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 
@@ -60,6 +61,8 @@ private:
   void registerGarbleControl();
   void wireMarket();
   bool hasPrivilege(const std::string& username, const std::string& privilege);
+  std::vector<std::string> heldCodes(const std::string& username);
+  long long userNumber(const std::string& username);
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
   // Bench pace: trades and queue moves per second over all stocks, on top of the walk; 0 and 0 stop it.
@@ -86,6 +89,7 @@ private:
   tradebook::TradeBookArea tradeBook_;
   workspace::SettingsArea settings_;
   workspace::WorkspacesArea workspaces_;
+  workspace::WatchlistArea watchlists_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;

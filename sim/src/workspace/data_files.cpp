@@ -98,7 +98,7 @@ std::optional<nlohmann::json> DataDir::loadJson(const std::string& name, const c
   if (bytes) {
     auto j = nlohmann::json::parse(*bytes, nullptr, false);
     if (!j.is_discarded() && j.is_object()) return j;
-    error = "not a JSON object";
+    error = j.is_discarded() ? "not valid JSON" : "not a JSON object";
   }
   setAside(name, area, error);
   return std::nullopt;

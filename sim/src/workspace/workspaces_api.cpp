@@ -7,6 +7,7 @@
 #include <ctime>
 #include <set>
 
+#include "workspace/fields.hpp"
 #include "workspace/multipart.hpp"
 
 namespace sim::workspace {
@@ -21,41 +22,17 @@ namespace {
 
 constexpr const char* kFile = "workspaces.json";
 constexpr const char* kArea = "workspaces";
-constexpr std::size_t kMaxNameChars = 100;
 constexpr std::size_t kMaxDescriptionChars = 1000;
 constexpr std::size_t kMaxWidgets = 100;
 constexpr std::size_t kMaxWidgetDataBytes = 16 * 1024;
 constexpr double kMaxCoordinate = 100000;
 constexpr double kMaxSize = 20000;
 
-// Characters, not bytes: names are UTF-8.
-std::size_t chars(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xc0) != 0x80;
-  return n;
-}
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-// The name of a request body: an error text, or the trimmed name.
-std::variant<std::string, Response> readName(const Json& body) {
-  if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
-    return fail(400, "name is required");
-  std::string name = trim(body["name"].get<std::string>());
-  if (name.empty()) return fail(400, "name is required");
-  if (chars(name) > kMaxNameChars) return fail(400, "name is too long (at most 100 characters)");
-  return name;
-}
-
 std::variant<std::string, Response> readDescription(const Json& body) {
   if (!body.contains("description") || body["description"].is_null()) return std::string();
   if (!body["description"].is_string()) return fail(400, "description must be a text");
   std::string d = body["description"].get<std::string>();
-  if (chars(d) > kMaxDescriptionChars) return fail(400, "description is too long (at most 1000 characters)");
+  if (charCount(d) > kMaxDescriptionChars) return fail(400, "description is too long (at most 1000 characters)");
   return d;
 }
 

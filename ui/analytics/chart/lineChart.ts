@@ -13,10 +13,11 @@ import {
 import annotationPlugin from 'chartjs-plugin-annotation';
 import { gradientFill } from './plugins';
 
-// Only what a line chart needs, so the rest of the library stays out of the bundle.
-Chart.register(LineController, LineElement, PointElement, LinearScale, CategoryScale, Filler, Legend, Tooltip);
+// Only what a line chart needs, so the rest of the library stays out of the bundle. The annotation plug-in
+// brings its element types with its registration, so it is registered here rather than per chart.
+Chart.register(LineController, LineElement, PointElement, LinearScale, CategoryScale, Filler, Legend, Tooltip, annotationPlugin);
 
-export { Chart, annotationPlugin };
+export { Chart };
 
 export interface LineChartDataset {
   label: string;

@@ -1,0 +1,75 @@
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { setApiBaseUrl } from '../../session/api/apiRequest';
+import { identityService } from '../../session/identity/identityService';
+import { setAccessToken } from '../../session/session/state';
+import { encryptPassword } from '../../session/crypto/encryptPassword';
+import { CIPHER_PASSPHRASE } from '../../shell/config';
+import { priceChartService, type PricePoint } from './PriceChartService';
+import { PriceChartStore } from './PriceChartStore';
+
+// The intraday series against sim's trade-book chart, which starts with a replayed day.
+let sim: RunningSim;
+
+beforeAll(async () => {
+  sim = await startSim();
+  setApiBaseUrl(sim.apiUrl);
+  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
+  expect(login.success).toBe(true);
+  setAccessToken(login.data!.token.accessToken);
+}, 60_000);
+
+afterAll(async () => {
+  setApiBaseUrl(null);
+  setAccessToken('');
+  await sim?.stop();
+});
+
+/** The service, keeping the cursor of every request. */
+function recordingService() {
+  const asked: string[] = [];
+  const get = vi.fn((c: string, cursor: string) => {
+    asked.push(cursor);
+    return priceChartService.getPriceChart(c, cursor);
+  });
+  return { asked, get };
+}
+
+describe('PriceChartStore against sim', () => {
+  it('takes the day, then asks from the last time held and merges without duplicates', async () => {
+    const api = recordingService();
+    const store = new PriceChartStore(api.get);
+    let resolveFirst!: () => void;
+    const answered = new Promise<void>((r) => (resolveFirst = r));
+    const stop = store.subscribe('BKNU', (_data, loading) => {
+      if (!loading) resolveFirst();
+    });
+    await answered;
+    const first = store.entry('BKNU')!.data!;
+    expect(first.length).toBeGreaterThan(1);
+    expect(new Set(first.map((p) => p.time)).size).toBe(first.length);
+    expect(api.asked).toEqual(['']);
+
+    const again = new Promise<void>((r) => (resolveFirst = r));
+    store.execFetch('BKNU');
+    await again;
+    const last = first[first.length - 1].time;
+    expect(api.asked).toEqual(['', last]);
+    const merged = store.entry('BKNU')!.data!;
+    expect(merged.slice(0, first.length).map((p) => p.time)).toEqual(first.map((p) => p.time));
+    expect(new Set(merged.map((p) => p.time)).size).toBe(merged.length);
+    stop();
+  });
+
+  it('shows an unknown code as an empty series', async () => {
+    const store = new PriceChartStore((c, cursor) => priceChartService.getPriceChart(c, cursor));
+    const done = new Promise<PricePoint[] | undefined>((resolve) => {
+      const stop = store.subscribe('NOPE', (data, loading) => {
+        if (loading) return;
+        stop();
+        resolve(data);
+      });
+    });
+    expect(await done).toEqual([]);
+  });
+});
