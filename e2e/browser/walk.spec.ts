@@ -223,13 +223,7 @@ const STEPS: Step[] = [
 // Crashes on garbled data that the UI does not handle yet, by what the page throws. Which step sees one
 // depends on when the store behind it loads, so they are matched by the error, not by the step. Each is
 // reported on the test instead of failing it; take a row out once the UI handles that input.
-const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [
-  {
-    error: /Cannot read properties of undefined \(reading 'borderWidth'\)/,
-    where: "the mini price chart's start-line annotation (chart library) in the company window's market tab",
-    input: 'garbled price-series and price answers',
-  },
-];
+const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [];
 
 let sim: Sim;
 
