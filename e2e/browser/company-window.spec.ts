@@ -131,3 +131,98 @@ test('ticked orders are withdrawn together after the confirmation', async ({ pag
   await expect(list.getByTestId('order-status')).toHaveText(['WITHDRAWN', 'WITHDRAWN']);
   await expect(footer.getByRole('button', { name: 'Wd All' })).toBeDisabled();
 });
+
+/** The top bar's symbol search, then a click on the stock's row: its window opens on the market tab. */
+async function searchAndOpen(page: Page, code: string): Promise<Locator> {
+  const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
+  await search.click();
+  await search.fill(code);
+  await page.locator(`[data-stock-row="${code}"]`).first().click();
+  const win = page.getByTestId('company-window');
+  await expect(win).toBeVisible();
+  await expect(win.getByTestId('company-code')).toHaveText(code);
+  return win;
+}
+
+test('a stock searched from the top bar opens its window; every tab there is shows its view, the others stay disabled', async ({ page, context }) => {
+  await start(page, context);
+  const win = await searchAndOpen(page, CODE);
+  await expect(win.getByRole('tab', { name: 'Market', exact: true })).toHaveAttribute('aria-selected', 'true');
+  await expect(win.getByTestId('company-market-tab')).toBeVisible();
+  await expect(win.getByTestId('company-market-tab').getByTestId('book-row').first()).toBeVisible();
+
+  const views: Record<string, string> = {
+    Market: 'company-market-tab',
+    Order: 'company-order-tab',
+    Chart: 'company-chart-tab',
+    Profile: 'company-profile-tab',
+  };
+  const tabs = win.getByRole('tablist').first().getByRole('tab');
+  await expect(tabs).toHaveCount(8);
+  for (const tab of await tabs.all()) {
+    const name = (await tab.getAttribute('aria-label')) ?? '';
+    if (!(await tab.isEnabled())) {
+      expect(['Fast Order', 'Corp. Action', 'News', 'Financials', 'Profile', 'Chart']).toContain(name);
+      await tab.click({ force: true });
+      await expect(tab).toHaveAttribute('aria-selected', 'false');
+      continue;
+    }
+    await tab.click();
+    await expect(tab).toHaveAttribute('aria-selected', 'true');
+    await expect(win.getByTestId(views[name]!)).toBeVisible();
+    // Only the selected tab's view is there; the one before has gone with its subscriptions.
+    for (const [other, id] of Object.entries(views)) if (other !== name) await expect(win.getByTestId(id)).toHaveCount(0);
+  }
+  // Without trading the order tab asks for the PIN in place of the form and the order list.
+  await win.getByRole('tab', { name: 'Order', exact: true }).click();
+  await expect(win.getByTestId('company-order-tab').getByRole('button', { name: 'Login' }).first()).toBeVisible();
+
+  await win.getByRole('button', { name: 'Close', exact: true }).last().click();
+  await expect(win).toHaveCount(0);
+});
+
+test('a short application window shows the short dialog without the order list', async ({ page, context }) => {
+  await start(page, context);
+  await unlockTrading(page);
+  await page.setViewportSize({ width: 1024, height: 660 });
+  const win = await openBuyWindow(page, CODE);
+  const box = await win.boundingBox();
+  expect(Math.round(box!.height)).toBe(29 * 16);
+  await expect(win.getByTestId('company-portfolio-card')).toHaveCount(0);
+  await win.getByRole('tab', { name: 'Market', exact: true }).click();
+  await expect(win.getByTestId('company-market-tab')).toHaveAttribute('data-size', 'sm');
+  await page.setViewportSize({ width: 1366, height: 800 });
+  await expect(win.getByTestId('company-market-tab')).toHaveAttribute('data-size', 'lg');
+  expect(Math.round((await win.boundingBox())!.height)).toBe(44 * 16);
+});
+
+/** The chart page lives at the sandbox address; it is served by the test's sim, framed by the browser build. */
+async function routeChartPage(context: import('@playwright/test').BrowserContext) {
+  await context.route('http://127.0.0.1:4000/chart**', async (route) => {
+    const url = new URL(route.request().url());
+    const response = await route.fetch({ url: sim.baseUrl + url.pathname + url.search });
+    const headers = { ...response.headers() };
+    // The page may be framed by its own origin; here its origin is the sandbox address and the build sim's.
+    headers['content-security-policy'] = (headers['content-security-policy'] ?? '').replace(/frame-ancestors [^;]*/, `frame-ancestors ${sim.baseUrl}`);
+    await route.fulfill({ response, headers });
+  });
+}
+
+test('the chart tab frames the chart page, which gets the session and draws; a failing page shows "Try Again", which works once it is back', async ({ page, context }) => {
+  await start(page, context);
+  await routeChartPage(context);
+  const win = await searchAndOpen(page, CODE);
+  await win.getByRole('tab', { name: 'Chart', exact: true }).click();
+  const frame = win.frameLocator('iframe[title="Trading View"]');
+  await expect(frame.locator('body')).toHaveAttribute('data-state', 'drawn', { timeout: 15_000 });
+  await expect(frame.locator('#symbol')).toHaveText(`IDX:${CODE}`);
+
+  await win.getByRole('tab', { name: 'Market', exact: true }).click();
+  await sim.control('POST', '/chart-page', { fail: true });
+  await win.getByRole('tab', { name: 'Chart', exact: true }).click();
+  const tab = win.getByTestId('company-chart-tab');
+  await expect(tab.getByText('Something went wrong')).toBeVisible({ timeout: 15_000 });
+  await sim.control('POST', '/chart-page', { fail: false });
+  await tab.getByRole('button', { name: 'Try Again' }).click();
+  await expect(frame.locator('body')).toHaveAttribute('data-state', 'drawn', { timeout: 15_000 });
+});

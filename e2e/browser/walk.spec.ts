@@ -196,6 +196,50 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'company window: order list and withdrawal confirmation',
+    run: async (page) => {
+      const win = page.getByTestId('company-window');
+      await closeDialogs(page);
+      if (!(await win.isVisible().catch(() => false))) await openCompanyWindow(page, 'F2');
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
+      const list = win.getByTestId('order-list');
+      await expect(list).toBeVisible();
+      await list.getByRole('textbox', { name: 'Search orders' }).fill('BK');
+      await list.getByRole('combobox', { name: 'Status' }).selectOption('OPEN');
+      await page.waitForTimeout(700);
+      await list.getByRole('combobox', { name: 'Status' }).selectOption('');
+      await list.getByRole('textbox', { name: 'Search orders' }).fill('');
+      await page.waitForTimeout(700);
+      const wdAll = list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd All' });
+      // Garbled data may leave no order in progress; the confirmation is walked whenever there is one.
+      if (!(await wdAll.isEnabled().catch(() => false))) {
+        test.info().annotations.push({ type: 'withdrawal confirmation not reached', description: 'no order in progress' });
+        return;
+      }
+      await wdAll.click();
+      const confirm = page.getByTestId('cancel-order-confirm');
+      if (await confirm.isVisible({ timeout: 3_000 }).catch(() => false)) {
+        await page.waitForTimeout(500);
+        await confirm.getByRole('button', { name: 'Close', exact: true }).click();
+      }
+    },
+  },
+  {
+    name: 'company window: every tab',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await openCompanyWindow(page, 'F2');
+      const win = page.getByTestId('company-window');
+      for (const tab of await win.getByRole('tablist').first().getByRole('tab').all()) {
+        if (!(await tab.isEnabled())) continue;
+        await tab.click();
+        await page.waitForTimeout(800);
+      }
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'logout trading confirmation',
     required: true,
     run: async (page) => {

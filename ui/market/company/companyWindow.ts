@@ -16,7 +16,7 @@ export const COMPANY_TABS: readonly CompanyTabOption[] = [
   { value: 'market', label: 'Market', icon: 'lucide:chart-candlestick' },
   { value: 'order', label: 'Order', icon: 'lucide:shopping-cart' },
   { value: 'fast', label: 'Fast Order', icon: 'lucide:zap', disabled: true },
-  { value: 'chart', label: 'Chart', icon: 'lucide:chart-line', disabled: true },
+  { value: 'chart', label: 'Chart', icon: 'lucide:chart-line' },
   { value: 'ca', label: 'Corp. Action', icon: 'lucide:briefcase', disabled: true },
   { value: 'news', label: 'News', icon: 'lucide:newspaper', disabled: true },
   { value: 'financials', label: 'Financials', icon: 'lucide:file-spreadsheet', disabled: true },
@@ -104,5 +104,5 @@ export type PortfolioCardTab = 'order' | 'portfolio';
 /** The order tab's lower card; a tab marked disabled stays off the strip until its view is part of the build. */
 export const PORTFOLIO_CARD_TABS: ReadonlyArray<{ value: PortfolioCardTab; label: string; disabled?: boolean }> = [
   { value: 'order', label: 'Order List' },
-  { value: 'portfolio', label: 'Portfolio', disabled: true },
+  { value: 'portfolio', label: 'Portfolio' },
 ];
