@@ -57,7 +57,7 @@ test('the company window is fetched when first opened: a failed fetch shows the 
   const win = page.getByTestId('company-window');
   await expect(win).toBeVisible();
   // Its order tab is a chunk of its own, loaded as the window opens on it.
-  await expect(win.getByRole('tab', { name: 'Order' })).toHaveAttribute('aria-selected', 'true');
+  await expect(win.getByRole('tab', { name: 'Order', exact: true })).toHaveAttribute('aria-selected', 'true');
   await expect(win.getByTestId('company-order-tab')).toBeVisible();
   expect(chunk.requests()).toBe(2);
 

@@ -44,13 +44,13 @@ async function openOrderWindow(page: Page, side: 'BUY' | 'SELL', code: string): 
   await page.keyboard.press(side === 'BUY' ? 'F2' : 'F4');
   const win = page.getByTestId('company-window');
   await expect(win).toBeVisible();
-  await expect(win.getByRole('tab', { name: 'Order' })).toHaveAttribute('aria-selected', 'true');
+  await expect(win.getByRole('tab', { name: 'Order', exact: true })).toHaveAttribute('aria-selected', 'true');
   const field = win.getByRole('textbox', { name: 'Stock code' });
   await expect(field).toBeFocused();
   await page.keyboard.type(code);
   await page.keyboard.press('Enter');
   await expect(win.getByTestId('company-code')).toHaveText(code);
-  await expect(win.getByTestId('company-name')).not.toBeEmpty();
+  await expect(win.getByTestId('stock-header-price')).toBeVisible();
   await expect(win.getByTestId('order-form')).toBeVisible();
   return win;
 }

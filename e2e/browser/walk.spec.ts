@@ -136,7 +136,7 @@ const STEPS: Step[] = [
     run: async (page) => {
       await openCompanyWindow(page, 'F2');
       const win = page.getByTestId('company-window');
-      await win.getByRole('tab', { name: 'Market' }).click();
+      await win.getByRole('tab', { name: 'Market', exact: true }).click();
       await page.waitForTimeout(800);
     },
   },
@@ -146,7 +146,7 @@ const STEPS: Step[] = [
       await closeDialogs(page);
       await openCompanyWindow(page, 'F4');
       const win = page.getByTestId('company-window');
-      await win.getByRole('tab', { name: 'Order' }).click();
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
       const send = win.getByTestId('order-send');
       // Garbled data may leave nothing to send; the confirmation is walked whenever the form allows it.
       if (!(await send.isVisible().catch(() => false)) || !(await send.isEnabled().catch(() => false))) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "sim_harness.hpp"
@@ -170,6 +171,77 @@ TEST_F(Streams, TradeSubscriptionsByListAndUnsubscribe) {
   step(60);
   ASSERT_TRUE(ws->sync());
   for (const auto& f : ws->seen()) EXPECT_EQ(f, "pong");
+}
+
+TEST_F(Streams, TradeFramesForOneCodeAndForAllAgreeWithTheQuotes) {
+  auto one = market();
+  auto all = market();
+  ASSERT_TRUE(one && all);
+  status(3);
+  auto volume = [this](const std::string& code) {
+    return sim.call("GET", "/api/catalog/company/" + code + "/order-book", std::nullopt, access).data()["summary"]["vol"].get<std::int64_t>();
+  };
+  const std::int64_t before = volume("BKNU");
+  one->send("sub|market|trade|BKNU");
+  all->send("sub|market|trade|ALL");
+  ASSERT_TRUE(one->sync() && all->sync());
+  step(60);
+  ASSERT_TRUE(one->sync() && all->sync());
+  auto trades = [](const WsClient& ws) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& f : ws.seen())
+      if (starts(f, "trade$")) out.push_back(split(f.substr(6), '|'));
+    return out;
+  };
+  std::int64_t lots = 0;
+  for (const auto& t : trades(*one)) {
+    EXPECT_EQ(t[1], "BKNU");
+    lots += std::stoll(t[4]);
+  }
+  EXPECT_GT(lots, 0);
+  EXPECT_EQ(volume("BKNU") - before, lots) << "the frames carry every lot the quote counts";
+  std::set<std::string> codes;
+  std::int64_t allBknu = 0;
+  for (const auto& t : trades(*all)) {
+    codes.insert(t[1]);
+    if (t[1] == "BKNU") allBknu += std::stoll(t[4]);
+  }
+  EXPECT_GT(codes.size(), 10u);
+  EXPECT_EQ(allBknu, lots);
+
+  for (auto* ws : {one.get(), all.get()}) {
+    ws->send(ws == one.get() ? "unsub|market|trade|BKNU" : "unsub|market|trade|ALL");
+    ASSERT_TRUE(ws->sync());
+    ws->clearSeen();
+  }
+  step(60);
+  for (auto* ws : {one.get(), all.get()}) {
+    ASSERT_TRUE(ws->sync());
+    EXPECT_EQ(ws->seen(), std::vector<std::string>{"pong"});
+  }
+}
+
+TEST_F(Streams, StreamRateDrivesTradesAndBooksUntilSetBack) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  ws->send("sub|market|trade|ALL");
+  ws->send("sub|market|order_book|BKNU");
+  ASSERT_TRUE(ws->sync());
+  status(3);
+  const auto set = sim.control("/stream-rate", {{"tradesPerSecond", 400}, {"booksPerSecond", 400}});
+  ASSERT_EQ(set.status, 200u) << set.body;
+  int trades = 0;
+  while (trades < 100) {
+    const auto f = ws->next([](const std::string& f) { return starts(f, "trade$"); });
+    ASSERT_TRUE(f);
+    ++trades;
+  }
+  const Json state = sim.call("GET", "/__sim/stream-rate").data();
+  EXPECT_EQ(state["running"], true);
+  EXPECT_GE(state["trades"].get<int>(), 100);
+  EXPECT_EQ(sim.control("/stream-rate", {{"tradesPerSecond", 0}, {"booksPerSecond", 0}}).data()["running"], false);
+  EXPECT_EQ(sim.control("/stream-rate", {{"tradesPerSecond", -1}}).status, 400u);
+  EXPECT_EQ(sim.control("/stream-rate", {{"booksPerSecond", "many"}}).status, 400u);
 }
 
 TEST_F(Streams, PingIsAnsweredPongAndNothingElse) {

@@ -22,7 +22,11 @@ SimApp::SimApp(SimOptions options)
                                              [this] { return http_.baseUrl(); }}),
       market_(clock_, marketSeed()),
       catalog_(catalog::CatalogArea::Deps{clock_, market_, [this] { return http_.baseUrl(); }}),
+      tradeBook_(tradebook::TradeBookArea::Deps{market_}),
       settings_([this] { return http_.baseUrl(); }),
+      workspaces_(workspace::WorkspacesArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                                  [this](const std::string& u) { return hasPrivilege(u, "research"); },
+                                                  workspace::DataDir(options_.dataDir)}),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, &garbler_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -33,23 +37,39 @@ SimApp::SimApp(SimOptions options)
           },
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
-      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}) {
+      portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      chart_(chart::ChartArea::Deps{clock_, market_, seed_}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
+  tradeBook_.registerRoutes(api_);
   settings_.registerRoutes(api_, control_);
+  workspaces_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
+  chart_.registerRoutes(api_, control_, site_);
   streams_.attach(http_);
+  http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
+    if (workspace::WorkspacesArea::isThumbnailUpload(path))
+      return server::HttpServer::BodyCap{workspace::WorkspacesArea::kMaxThumbnailBytes + 64 * 1024,
+                                         "The file is larger than 10 MB"};
+    if (workspace::SettingsArea::isSoundUpload(path))
+      return server::HttpServer::BodyCap{workspace::SettingsArea::kMaxSoundBytes + 4096, "The file is larger than 1 MB"};
+    return std::nullopt;
+  });
   streams_.registerControl(control_);
   streams_.setGarbler(&garbler_);
   registerControl();
   registerGarbleControl();
   registerMarketControl();
+  registerStreamRateControl();
   wireMarket();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
   runMarket(options_.marketIntervalMs);
 }
 
-SimApp::~SimApp() { runMarket(0); }
+SimApp::~SimApp() {
+  runMarket(0);
+  setStreamRate(0, 0);
+}
 
 void SimApp::wireMarket() {
   market::MarketEvents ev;
@@ -117,6 +137,78 @@ gboolean SimApp::onMarketTick(gpointer self) {
   return G_SOURCE_CONTINUE;
 }
 
+void SimApp::setStreamRate(double tradesPerSecond, double booksPerSecond) {
+  if (rate_.source) {
+    g_source_destroy(rate_.source);
+    g_source_unref(rate_.source);
+  }
+  rate_ = StreamRate{};
+  if (tradesPerSecond <= 0 && booksPerSecond <= 0) return;
+  rate_.trades = tradesPerSecond;
+  rate_.books = booksPerSecond;
+  rate_.started = g_get_monotonic_time();
+  rate_.source = g_timeout_source_new(10);
+  g_source_set_callback(rate_.source, &SimApp::onRateTick, this, nullptr);
+  g_source_attach(rate_.source, g_main_context_get_thread_default());
+}
+
+gboolean SimApp::onRateTick(gpointer self) {
+  auto& app = *static_cast<SimApp*>(self);
+  StreamRate& r = app.rate_;
+  const double elapsed = static_cast<double>(g_get_monotonic_time() - r.started) / 1e6;
+  const auto due = [elapsed](double perSecond) { return static_cast<std::uint64_t>(elapsed * perSecond); };
+  const auto& codes = app.market_.stockCodes();
+  // A closed market makes nothing, and does not owe the time it was closed.
+  if (!app.market_.continuous() || codes.empty()) {
+    r.tradesDone = due(r.trades);
+    r.booksDone = due(r.books);
+    return G_SOURCE_CONTINUE;
+  }
+  auto run = [&](std::uint64_t& done, std::uint64_t target, bool trade) {
+    while (done < target) {
+      // Suspended stocks are passed over; one round over all codes at most per item.
+      bool made = false;
+      for (std::size_t tries = 0; tries < codes.size() && !made; ++tries) {
+        const std::string& code = codes[r.next++ % codes.size()];
+        made = trade ? app.market_.tradeOnce(code) : app.market_.moveQueue(code);
+      }
+      if (!made) {
+        done = target;
+        break;
+      }
+      ++done;
+    }
+  };
+  run(r.tradesDone, due(r.trades), true);
+  run(r.booksDone, due(r.books), false);
+  return G_SOURCE_CONTINUE;
+}
+
+void SimApp::registerStreamRateControl() {
+  auto describe = [this] {
+    return Json{{"tradesPerSecond", rate_.trades},
+                {"booksPerSecond", rate_.books},
+                {"trades", rate_.tradesDone},
+                {"books", rate_.booksDone},
+                {"running", rate_.source != nullptr}};
+  };
+  control_.get("/stream-rate", Guard::None, [describe](Request&) { return ok(describe()); });
+  control_.post("/stream-rate", Guard::None, [this, describe](Request& req) {
+    if (!req.json.is_object()) return fail(400, "a JSON object is required");
+    double rates[2] = {0, 0};
+    const char* names[2] = {"tradesPerSecond", "booksPerSecond"};
+    for (int i = 0; i < 2; ++i) {
+      if (!req.json.contains(names[i])) continue;
+      const Json& v = req.json[names[i]];
+      if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 100000)
+        return fail(400, std::string(names[i]) + " must be a number from 0 to 100000");
+      rates[i] = v.get<double>();
+    }
+    setStreamRate(rates[0], rates[1]);
+    return ok(describe(), rate_.source ? "Stream rate set" : "Back to the normal pace");
+  });
+}
+
 void SimApp::registerMarketControl() {
   auto describe = [this] {
     return Json{{"status", static_cast<int>(market_.status())},
@@ -154,6 +246,14 @@ void SimApp::registerMarketControl() {
   });
 }
 
+bool SimApp::hasPrivilege(const std::string& username, const std::string& privilege) {
+  const identity::Account* a = identity_.accounts().find(username);
+  if (!a) return false;
+  for (const auto& p : a->profile.privilege)
+    if (p == privilege) return true;
+  return false;
+}
+
 std::variant<unsigned, std::string> SimApp::listen() { return http_.listen(options_.host, options_.port); }
 
 void SimApp::reset() {
@@ -165,9 +265,12 @@ void SimApp::reset() {
   keys_.reset();
   identity_.reset();
   settings_.reset();
+  workspaces_.reset();
   streams_.reset();
+  setStreamRate(0, 0);
   market_.reset(marketSeed());
   portfolio_.reset();
+  chart_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

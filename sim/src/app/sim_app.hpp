@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "catalog/catalog_api.hpp"
+#include "chart/chart_api.hpp"
 #include "core/clock.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
@@ -16,7 +17,9 @@
 #include "server/router.hpp"
 #include "server/static_files.hpp"
 #include "stream/hub.hpp"
+#include "tradebook/tradebook_api.hpp"
 #include "workspace/settings_api.hpp"
+#include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 
 namespace sim {
@@ -56,8 +59,13 @@ private:
   void registerMarketControl();
   void registerGarbleControl();
   void wireMarket();
+  bool hasPrivilege(const std::string& username, const std::string& privilege);
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
+  // Bench pace: trades and queue moves per second over all stocks, on top of the walk; 0 and 0 stop it.
+  void setStreamRate(double tradesPerSecond, double booksPerSecond);
+  static gboolean onRateTick(gpointer self);
+  void registerStreamRateControl();
   std::uint64_t marketSeed() const { return seed_ ^ 0x9e3779b97f4a7c15ULL; }
 
   SimOptions options_;
@@ -75,13 +83,23 @@ private:
   identity::IdentityArea identity_;
   market::Market market_;
   catalog::CatalogArea catalog_;
+  tradebook::TradeBookArea tradeBook_;
   workspace::SettingsArea settings_;
+  workspace::WorkspacesArea workspaces_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  chart::ChartArea chart_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
+  struct StreamRate {
+    GSource* source = nullptr;
+    double trades = 0, books = 0;  // per second
+    gint64 started = 0;            // monotonic microseconds
+    std::uint64_t tradesDone = 0, booksDone = 0;
+    std::size_t next = 0;          // the stock that trades next
+  } rate_;
 };
 
 }  // namespace sim

@@ -9,6 +9,18 @@ namespace sim::market {
 namespace {
 
 constexpr int kJakartaOffsetSeconds = 7 * 3600;
+// The replayed part of a day: from the pre-opening to the end of post-trading, one step a second, the pace
+// of the live timer.
+constexpr int kReplayFrom = (8 * 60 + 45) * 60;
+constexpr int kReplayTo = (16 * 60 + 15) * 60;
+constexpr int kReplayStepSeconds = 1;
+
+std::tm jakartaTm(std::chrono::system_clock::time_point t) {
+  const auto secs = std::chrono::system_clock::to_time_t(t) + kJakartaOffsetSeconds;
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  return tm;
+}
 
 // More lots rest on cheap stocks than on expensive ones.
 std::int64_t lotScale(std::int64_t price) { return std::max<std::int64_t>(1, 2000 / std::max<std::int64_t>(price, 1)); }
@@ -58,6 +70,7 @@ Market::Market(Clock& clock, std::uint64_t seed) : clock_(clock), random_(seed) 
 
 void Market::reset(std::uint64_t seed) {
   random_.reseed(seed);
+  replayAt_.reset();
   pinned_ = false;
   nextTradeId_ = 1;
   build();
@@ -71,62 +84,121 @@ std::int64_t Market::uniform(std::int64_t lo, std::int64_t hi) {
 double Market::unit() { return static_cast<double>(random_.next() >> 11) / 9007199254740992.0; }
 
 void Market::build() {
+  tape_.clear();
   stocks_.clear();
   indices_.clear();
   stockCodes_.clear();
   for (const auto& l : listings()) {
     StockState s{&l, {}, {}};
+    s.tape = &tape_.stockFor(l.code);
     Quote& q = s.quote;
     q.code = l.code;
     q.prev = l.prevClose;
     q.limits = limitsFor(l.prevClose, l.accel ? 1 : 50);
-    if (l.suspend) {
-      q.current = q.prev;
-    } else {
-      q.open = clampTo(stepTicks(q.prev, static_cast<int>(uniform(-3, 3))), q.limits);
-      q.current = clampTo(stepTicks(q.open, static_cast<int>(uniform(-4, 4))), q.limits);
-      q.high = clampTo(stepTicks(std::max(q.open, q.current), static_cast<int>(uniform(0, 2))), q.limits);
-      q.low = clampTo(stepTicks(std::min(q.open, q.current), -static_cast<int>(uniform(0, 2))), q.limits);
-      q.vol = uniform(500, 40000) * lotScale(q.prev);
-      q.val = static_cast<double>(q.vol) * kLotShares * static_cast<double>(q.open + q.current) / 2.0;
-      q.freq = q.vol / uniform(5, 30) + 1;
-      rebuild(s, unit() < 0.5 ? 'B' : 'S', nullptr);
-    }
+    // Open, high, low and the day's totals come only from trades.
+    q.current = q.prev;
+    if (!l.suspend) rebuild(s, unit() < 0.5 ? 'B' : 'S', nullptr);
     refreshView(s);
     stockCodes_.push_back(l.code);
     stocks_.emplace(l.code, std::move(s));
   }
   for (const auto& idx : indices()) {
-    IndexState st{&idx, {}};
+    IndexState st{&idx, {}, &tape_.indexFor(idx.code), {}};
+    for (const auto& m : idx.members) st.members.push_back(&stocks_.at(m).quote);
     st.quote.code = idx.code;
     st.quote.index = true;
     st.quote.prev = idx.prevClose;
     indices_.emplace(idx.code, std::move(st));
   }
   recomputeIndices();
-  for (auto& [code, st] : indices_) {
-    // The day so far: open near the previous close, high and low around both.
-    auto& q = st.quote;
-    q.open = q.prev + (q.current - q.prev) / 3;
-    q.high = std::max({q.open, q.current, q.prev});
-    q.low = std::min({q.open, q.current, q.prev});
-  }
+  status_ = prevStatus_ = Status::Closed;
+  replayDay();
   status_ = prevStatus_ = scheduledNow();
 }
 
+void Market::replayDay() {
+  const auto now = clock_.wallNow();
+  const std::tm tm = jakartaTm(now);
+  if (tm.tm_wday == 0 || tm.tm_wday == 6) return;
+  const int second = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  if (second <= kReplayFrom) return;
+  const auto midnight = now - std::chrono::seconds(second);
+  MarketEvents live;
+  std::swap(live, events_);
+  const int end = std::min(second, kReplayTo);
+  for (int at = kReplayFrom; at < end; at += kReplayStepSeconds) {
+    replayAt_ = midnight + std::chrono::seconds(at);
+    step();
+  }
+  replayAt_.reset();
+  for (auto& [code, s] : stocks_) settleBook(s);
+  events_ = std::move(live);
+}
+
+std::chrono::system_clock::time_point Market::wallNow() const { return replayAt_ ? *replayAt_ : clock_.wallNow(); }
+
+int Market::minuteNow() const {
+  const std::tm tm = jakartaTm(wallNow());
+  return tm.tm_hour * 60 + tm.tm_min;
+}
+
+Trade Market::print(StockState& s, char action, std::int64_t price, std::int64_t lot) {
+  Quote& q = s.quote;
+  q.current = price;
+  if (q.open == 0) q.open = price;
+  q.high = q.high == 0 ? price : std::max(q.high, price);
+  q.low = q.low == 0 ? price : std::min(q.low, price);
+  q.vol += lot;
+  q.val += static_cast<double>(lot) * kLotShares * static_cast<double>(price);
+  q.freq += 1;
+  Trade t;
+  t.id = nextTradeId_++;
+  t.code = q.code;
+  t.action = action;
+  t.time = timeText();
+  t.lot = lot;
+  t.price = price;
+  t.change = q.change();
+  t.changeP = q.changePercent();
+  tape_.record(*s.tape, minuteOf(t.time), action, price, lot);
+  return t;
+}
+
+void Market::matchAuctions() {
+  bool any = false;
+  for (const auto& code : stockCodes_) {
+    StockState& s = stocks_.at(code);
+    Theo& theo = s.book.theo;
+    if (s.listing->suspend || theo.price <= 0 || theo.volume <= 0) continue;
+    settleBook(s);
+    const Trade t = print(s, 'P', theo.price, theo.volume);
+    theo = Theo{};
+    BookChange c;
+    c.code = code;
+    c.summary = c.theo = true;
+    rebuild(s, unit() < 0.5 ? 'B' : 'S', &c);
+    if (events_.trade) events_.trade(t);
+    if (events_.price) events_.price(s.quote);
+    publishBook(s, std::move(c));
+    any = true;
+  }
+  if (any) recomputeIndices();
+}
+
 std::string Market::timeText() const {
-  const auto t = std::chrono::system_clock::to_time_t(clock_.wallNow()) + kJakartaOffsetSeconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
+  const auto second = std::chrono::system_clock::to_time_t(wallNow());
+  if (second != timeTextAt_ || timeText_.empty()) {
+    const std::tm tm = jakartaTm(wallNow());
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    timeText_ = buf;
+    timeTextAt_ = second;
+  }
+  return timeText_;
 }
 
 Status Market::scheduledNow() const {
-  const auto t = std::chrono::system_clock::to_time_t(clock_.wallNow()) + kJakartaOffsetSeconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = jakartaTm(wallNow());
   return scheduledStatus(tm.tm_wday, tm.tm_hour * 60 + tm.tm_min);
 }
 
@@ -136,8 +208,10 @@ void Market::refreshStatus() {
 
 void Market::setStatus(Status s) {
   if (s == status_) return;
+  const Status before = status_;
   prevStatus_ = status_;
   status_ = s;
+  if (inAuction(before) && !inAuction(s)) matchAuctions();
   if (inSession(s)) {
     // Continuous trading has no auction figures.
     for (auto& [code, st] : stocks_) {
@@ -172,7 +246,7 @@ void Market::step() {
       const double chance = s.listing->fca ? 0.1 : 0.3;
       if (unit() < chance) {
         trade(s);
-      } else if (unit() < 0.2) {
+      } else if (unit() < 0.2 && !replayAt_) {
         shuffleQueue(s);
       }
     }
@@ -214,23 +288,7 @@ std::vector<Level> Market::take(const std::string& code, bool buy, std::int64_t 
     fills.push_back(Level{l.price, n, 1});
     lots -= n;
     l.lot -= n;
-    q.current = l.price;
-    if (q.open == 0) q.open = l.price;
-    q.high = q.high == 0 ? l.price : std::max(q.high, l.price);
-    q.low = q.low == 0 ? l.price : std::min(q.low, l.price);
-    q.vol += n;
-    q.val += static_cast<double>(n) * kLotShares * static_cast<double>(l.price);
-    q.freq += 1;
-    Trade t;
-    t.id = nextTradeId_++;
-    t.code = code;
-    t.action = buy ? 'B' : 'S';
-    t.time = timeText();
-    t.lot = n;
-    t.price = l.price;
-    t.change = q.change();
-    t.changeP = q.changePercent();
-    trades.push_back(t);
+    trades.push_back(print(s, buy ? 'B' : 'S', l.price, n));
     if (l.lot == 0) {
       changed.push_back(Level{l.price, 0, 0});
       side.erase(side.begin());
@@ -264,23 +322,12 @@ void Market::trade(StockState& s) {
   if (price == q.limits.arb) action = 'S';
   const std::int64_t lot = uniform(1, 60) * (unit() < 0.1 ? 10 : 1) * std::max<std::int64_t>(1, lotScale(price) / 4);
 
-  q.current = price;
-  if (q.open == 0) q.open = price;
-  q.high = q.high == 0 ? price : std::max(q.high, price);
-  q.low = q.low == 0 ? price : std::min(q.low, price);
-  q.vol += lot;
-  q.val += static_cast<double>(lot) * kLotShares * static_cast<double>(price);
-  q.freq += 1;
-
-  Trade t;
-  t.id = nextTradeId_++;
-  t.code = q.code;
-  t.action = action;
-  t.time = timeText();
-  t.lot = lot;
-  t.price = price;
-  t.change = q.change();
-  t.changeP = q.changePercent();
+  const Trade t = print(s, action, price, lot);
+  if (replayAt_) {
+    // Nobody sees the book during a replay: it is laid out once, when it is next read.
+    s.staleBook = action;
+    return;
+  }
 
   BookChange c;
   c.code = q.code;
@@ -290,6 +337,20 @@ void Market::trade(StockState& s) {
   if (events_.trade) events_.trade(t);
   if (events_.price) events_.price(q);
   publishBook(s, std::move(c));
+}
+
+bool Market::tradeOnce(const std::string& code) {
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end() || it->second.listing->suspend || !continuous()) return false;
+  trade(it->second);
+  return true;
+}
+
+bool Market::moveQueue(const std::string& code) {
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end() || it->second.listing->suspend || !continuous()) return false;
+  shuffleQueue(it->second);
+  return true;
 }
 
 void Market::shuffleQueue(StockState& s) {
@@ -307,7 +368,15 @@ void Market::shuffleQueue(StockState& s) {
   publishBook(s, std::move(c));
 }
 
+void Market::settleBook(StockState& s) {
+  if (!s.staleBook) return;
+  rebuild(s, s.staleBook, nullptr);
+  s.staleBook = 0;
+  refreshView(s);
+}
+
 void Market::auction(StockState& s) {
+  settleBook(s);
   const Quote& q = s.quote;
   Theo& t = s.book.theo;
   // Volumes in lots, as the book's levels are: what could match lies within what rests on both sides.
@@ -344,6 +413,10 @@ Level Market::merged(const StockState& s, bool bid, std::int64_t price) {
 }
 
 void Market::refreshView(StockState& s) {
+  if (s.own.empty()) {
+    s.view = s.book;
+    return;
+  }
   // The crowd's lots leave a queue from its front, so an order never has more in front of it than rests there.
   for (auto& r : s.own) r.ahead = std::min(r.ahead, crowdLot(s, r.buy, r.price));
   auto side = [&s](bool bid) {
@@ -477,13 +550,14 @@ void Market::rebuild(StockState& s, char lastAction, BookChange* change) {
 }
 
 void Market::recomputeIndices() {
+  const int minute = minuteNow();
   for (auto& [code, st] : indices_) {
     double rel = 0;
     std::int64_t vol = 0, freq = 0;
     double val = 0;
     int n = 0;
-    for (const auto& m : st.listing->members) {
-      const auto& q = stocks_.at(m).quote;
+    for (const Quote* member : st.members) {
+      const auto& q = *member;
       if (q.prev <= 0) continue;
       rel += static_cast<double>(q.current - q.prev) / static_cast<double>(q.prev);
       vol += q.vol;
@@ -497,9 +571,12 @@ void Market::recomputeIndices() {
     q.vol = vol;
     q.val = val;
     q.freq = freq;
-    if (q.open != 0) {
+    // The index opens with its members' first trade of the day.
+    if (vol > 0) {
+      if (q.open == 0) q.open = q.high = q.low = q.current;
       q.high = std::max(q.high, q.current);
       q.low = std::min(q.low, q.current);
+      (*st.series)[minute] = q.current;
     }
     if (before != 0 && before != q.current) {
       if (events_.price) events_.price(q);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core/clock.hpp"
 #include "core/random.hpp"
 #include "market/instruments.hpp"
+#include "market/tape.hpp"
 #include "market/ticks.hpp"
 
 namespace sim::market {
@@ -65,7 +67,7 @@ struct Quote {
 struct Trade {
   std::int64_t id = 0;
   std::string code;
-  char action = 'B';  // 'B' buyer took the offer, 'S' seller hit the bid
+  char action = 'B';  // 'B' buyer took the offer, 'S' seller hit the bid, 'P' an auction print
   std::string time;   // "HH:MM:SS", Jakarta time
   std::int64_t lot = 0;
   std::int64_t price = 0;
@@ -101,6 +103,7 @@ class Market {
 public:
   static constexpr int kBookDepth = 10;
 
+  // A new market on a trading day already holds the day so far: see replayDay().
   Market(Clock& clock, std::uint64_t seed);
   void setEvents(MarketEvents events) { events_ = std::move(events); }
   void reset(std::uint64_t seed);
@@ -141,6 +144,13 @@ public:
   const IndexListing* indexListing(const std::string& code) const;
   const std::vector<std::string>& stockCodes() const { return stockCodes_; }
   std::int64_t tradeCount() const { return nextTradeId_ - 1; }
+  // The day's trades in aggregate, as they were matched.
+  const Tape& tape() const { return tape_; }
+
+  // Bench traffic outside the walk's pace: one trade, or one queue move, of a stock in a session (with
+  // their frames); nothing outside the sessions or for a suspended stock.
+  bool tradeOnce(const std::string& code);
+  bool moveQueue(const std::string& code);
 
 private:
   struct Resting {
@@ -156,19 +166,33 @@ private:
     Book book;  // the crowd's levels alone
     std::vector<Resting> own;  // in arrival order
     Book view;  // book with the resting orders merged in
+    StockTape* tape = nullptr;  // its day in the tape
+    char staleBook = 0;         // the last trade's side while the book waits to be laid out
   };
   struct IndexState {
     const IndexListing* listing;
     Quote quote;
+    std::map<int, std::int64_t>* series;  // its values in the tape
+    std::vector<const Quote*> members;
   };
 
   void build();
+  // Plays the trading day from the pre-opening up to the clock's time (or the day's end) at the live
+  // pace, without events, so that quotes and tape hold the day so far. Nothing on a weekend.
+  void replayDay();
+  // The one place a trade is printed: quote, tape and the trade record agree.
+  Trade print(StockState& s, char action, std::int64_t price, std::int64_t lot);
+  // The auctions' matches when an auction phase ends: each stock with an equilibrium trades there.
+  void matchAuctions();
+  std::chrono::system_clock::time_point wallNow() const;
+  int minuteNow() const;
   Status scheduledNow() const;
   void refreshStatus();
   void setStatus(Status s);
   void trade(StockState& s);
   void shuffleQueue(StockState& s);
   void auction(StockState& s);
+  void settleBook(StockState& s);
   // Lays the book out around the last trade and tells what changed.
   void rebuild(StockState& s, char lastAction, BookChange* change);
   Level freshLevel(const StockState& s, std::int64_t price);
@@ -193,6 +217,10 @@ private:
   Status prevStatus_ = Status::Closed;
   bool pinned_ = false;
   std::int64_t nextTradeId_ = 1;
+  Tape tape_;
+  std::optional<std::chrono::system_clock::time_point> replayAt_;  // the replay's moment
+  mutable std::time_t timeTextAt_ = 0;
+  mutable std::string timeText_;
 };
 
 }  // namespace sim::market

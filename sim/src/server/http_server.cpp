@@ -23,6 +23,15 @@ struct GFree {
   void operator()(gchar* p) const { g_free(p); }
 };
 
+// The body of a limited request as it arrives, up to its limit.
+struct Collected {
+  std::size_t limit;
+  std::string message;
+  std::string bytes;
+  bool tooLarge = false;
+};
+constexpr const char* kCollected = "vantrel-sim-body";
+
 }  // namespace
 
 struct HttpServer::Pending {
@@ -36,6 +45,7 @@ HttpServer::HttpServer(Parts parts) : parts_(std::move(parts)) {
   context_ = g_main_context_ref_thread_default();
   server_ = soup_server_new("server-header", "vantrel-sim", nullptr);
   soup_server_add_handler(server_, nullptr, &HttpServer::onRequest, this, nullptr);
+  soup_server_add_early_handler(server_, nullptr, &HttpServer::onEarly, this, nullptr);
 }
 
 HttpServer::~HttpServer() {
@@ -110,6 +120,35 @@ std::variant<unsigned, std::string> HttpServer::listen(const std::string& hostIn
   return actual;
 }
 
+void HttpServer::onEarly(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self) {
+  auto* s = static_cast<HttpServer*>(self);
+  if (!s->bodyLimit_ || !path) return;
+  std::unique_ptr<gchar, GFree> decoded(g_uri_unescape_string(path, "/"));
+  const auto cap = s->bodyLimit_(decoded ? decoded.get() : path);
+  if (!cap) return;
+  auto* c = new Collected{cap->bytes, cap->message, {}, false};
+  SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
+  if (soup_message_headers_get_encoding(in) == SOUP_ENCODING_CONTENT_LENGTH &&
+      static_cast<std::uint64_t>(soup_message_headers_get_content_length(in)) > cap->bytes)
+    c->tooLarge = true;
+  g_object_set_data_full(G_OBJECT(msg), kCollected, c, [](gpointer p) { delete static_cast<Collected*>(p); });
+  soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
+  g_signal_connect(msg, "got-chunk", G_CALLBACK(&HttpServer::onChunk), c);
+}
+
+void HttpServer::onChunk(SoupServerMessage*, GBytes* chunk, gpointer data) {
+  auto* c = static_cast<Collected*>(data);
+  if (c->tooLarge) return;
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+  if (c->bytes.size() + size > c->limit) {
+    c->tooLarge = true;
+    std::string().swap(c->bytes);
+    return;
+  }
+  if (bytes) c->bytes.append(bytes, size);
+}
+
 void HttpServer::onRequest(SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query, gpointer self) {
   static_cast<HttpServer*>(self)->handle(msg, query);
 }
@@ -140,7 +179,9 @@ std::optional<Request> HttpServer::readRequest(SoupServerMessage* msg, GHashTabl
   }
 
   SoupMessageBody* body = soup_server_message_get_request_body(msg);
-  if (body) {
+  if (auto* c = static_cast<Collected*>(g_object_get_data(G_OBJECT(msg), kCollected))) {
+    req.body = std::move(c->bytes);
+  } else if (body) {
     GBytes* bytes = soup_message_body_flatten(body);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
@@ -165,6 +206,7 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
     return;
   }
   Request& req = *parsed;
+  const auto* collected = static_cast<const Collected*>(g_object_get_data(G_OBJECT(msg), kCollected));
 
   // A page elsewhere that points a name of its own at this machine must not reach sim: only loopback names.
   if (!hostAllowed(req.header("host"))) {
@@ -194,7 +236,9 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
 
   Response r;
   unsigned delay = 0;
-  if (hasPrefix(path, kApiPrefix)) {
+  if (collected && collected->tooLarge) {
+    r = fail(413, collected->message);
+  } else if (hasPrefix(path, kApiPrefix)) {
     req.path = path.size() > kApiPrefix.size() ? path.substr(kApiPrefix.size()) : "/";
     r = dispatchApi(req);
     if (parts_.garbler) parts_.garbler->answer(req.method, req.path, r);

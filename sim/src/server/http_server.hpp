@@ -54,6 +54,16 @@ public:
   // Origins a stream handshake may come from: none (not a browser), loopback pages, the desktop host's page.
   static bool streamOriginAllowed(const std::string& origin);
 
+  // Bodies of requests whose path `limit` gives a cap for are not accumulated by libsoup: sim keeps at most
+  // that many bytes and answers 413 with the cap's message for anything larger (read and dropped, never
+  // held in memory).
+  struct BodyCap {
+    std::size_t bytes;
+    std::string message;
+  };
+  using BodyLimit = std::function<std::optional<BodyCap>(const std::string& path)>;
+  void limitBodies(BodyLimit limit) { bodyLimit_ = std::move(limit); }
+
   // Whether a page from this origin may call the API from the browser (loopback origins only).
   static bool originAllowed(const std::string& origin);
   // Whether the Host header names this machine's loopback (a guard against names rebound to it).
@@ -73,6 +83,8 @@ private:
                            gpointer route);
   // The request as the routers see it; nothing when its path does not decode.
   static std::optional<Request> readRequest(SoupServerMessage* msg, GHashTable* query, std::string& path);
+  static void onEarly(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer self);
+  static void onChunk(SoupServerMessage* msg, GBytes* chunk, gpointer collected);
   static void onRequest(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer self);
   static gboolean onDelayDone(gpointer pending);
   static void onDelayDestroy(gpointer pending);
@@ -89,6 +101,7 @@ private:
   std::string baseUrl_;
   std::set<Pending*> pending_;
   std::vector<std::unique_ptr<StreamRoute>> streams_;
+  BodyLimit bodyLimit_;
 };
 
 }  // namespace sim::server

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <map>
 
-#include <libsoup/soup.h>
+#include "workspace/multipart.hpp"
 
 namespace sim::workspace {
 using server::fail;
@@ -64,46 +64,6 @@ const char* extensionOf(const std::string& type) {
   return "bin";
 }
 
-struct Part {
-  std::string name;
-  std::string contentType;
-  std::string bytes;
-};
-
-// The parts of a multipart/form-data body; nothing when it is not one.
-std::optional<std::vector<Part>> multipartParts(const std::string& contentType, const std::string& body) {
-  std::unique_ptr<SoupMessageHeaders, decltype(&soup_message_headers_unref)> headers(
-      soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST), &soup_message_headers_unref);
-  soup_message_headers_replace(headers.get(), "Content-Type", contentType.c_str());
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  SoupMultipart* mp = soup_multipart_new_from_message(headers.get(), bytes);
-  g_bytes_unref(bytes);
-  if (!mp) return std::nullopt;
-  std::vector<Part> out;
-  for (int i = 0; i < soup_multipart_get_length(mp); ++i) {
-    SoupMessageHeaders* ph = nullptr;
-    GBytes* pb = nullptr;
-    if (!soup_multipart_get_part(mp, i, &ph, &pb)) continue;
-    Part p;
-    char* disposition = nullptr;
-    GHashTable* params = nullptr;
-    if (soup_message_headers_get_content_disposition(ph, &disposition, &params)) {
-      const auto* n = static_cast<const char*>(g_hash_table_lookup(params, "name"));
-      if (n) p.name = n;
-      g_free(disposition);
-      g_hash_table_destroy(params);
-    }
-    const char* t = soup_message_headers_get_content_type(ph, nullptr);
-    if (t) p.contentType = t;
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(pb, &size));
-    if (data && size) p.bytes.assign(data, size);
-    out.push_back(std::move(p));
-  }
-  soup_multipart_free(mp);
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> sniffAudio(const std::string& declaredType, const std::string& b) {
@@ -126,6 +86,11 @@ std::optional<std::string> sniffAudio(const std::string& declaredType, const std
   // A file sent without a type (or as bytes) is judged by its content alone.
   if (!declared.empty() && declared != "application/octet-stream" && declared != kind) return std::nullopt;
   return kind;
+}
+
+bool SettingsArea::isSoundUpload(const std::string& path) {
+  static const std::string kPrefix = "/api/workspace/settings/trade-audio/";
+  return path.compare(0, kPrefix.size(), kPrefix) == 0 && path.find('/', kPrefix.size()) == std::string::npos;
 }
 
 void SettingsArea::reset() {
@@ -228,9 +193,7 @@ Response SettingsArea::uploadAudio(Request& req) {
   if (req.body.size() > kMaxSoundBytes + 4096) return fail(413, "The file is larger than 1 MB");
   const auto parts = multipartParts(type, req.body);
   if (!parts) return fail(400, "A multipart form with the field \"file\" is required");
-  const Part* file = nullptr;
-  for (const auto& p : *parts)
-    if (p.name == "file") file = &p;
+  const FormPart* file = formField(*parts, "file");
   if (!file || file->bytes.empty()) return fail(400, "The field \"file\" is required");
   if (file->bytes.size() > kMaxSoundBytes) return fail(413, "The file is larger than 1 MB");
   const auto kind = sniffAudio(file->contentType, file->bytes);

@@ -41,6 +41,8 @@ public:
   static constexpr std::size_t kMaxSoundBytes = 1024 * 1024;
 
   explicit SettingsArea(std::function<std::string()> baseUrl) : baseUrl_(std::move(baseUrl)) {}
+  // Whether a request path (with "/api") is a sound upload, whose body the server caps.
+  static bool isSoundUpload(const std::string& path);
   void registerRoutes(server::Router& api, server::Router& control);
   void reset();
 

@@ -5,6 +5,10 @@ import {
   canCancelAmend,
   initialCode,
   initialTab,
+  isTabShown,
+  marketTabSize,
+  selectTab,
+  COMPANY_TABS,
   pickAmend,
   sideOf,
   startAmend,
@@ -24,6 +28,10 @@ describe('company window inputs', () => {
     ['the side wins over the asked tab', { initType: 'SELL', initTab: 'market' }, 'order'],
     ['an order to amend opens the order tab', { amendOrder: order('BBCA'), initTab: 'market' }, 'order'],
     ['a tab this build does not show falls back to the market', { initTab: 'news' }, 'market'],
+    ['the fast order is not shown yet', { initTab: 'fast' }, 'market'],
+    ['nor the corporate actions', { initTab: 'ca' }, 'market'],
+    ['nor the financials, also from the top bar', { tab: 'financials' }, 'market'],
+    ['a side wins over a tab that is not shown', { initType: 'BUY', initTab: 'financials' }, 'order'],
     ['an unknown tab falls back to the market', { initTab: 'nope' }, 'market'],
     ["the top bar's side", { orderType: 'BUY' }, 'order'],
     ["the top bar's tab", { tab: 'order' }, 'order'],
@@ -43,9 +51,33 @@ describe('company window inputs', () => {
     expect(initialCode({})).toBe('');
   });
 
-  it('is short on a low application window', () => {
-    expect(windowHeightRem(697)).toBe(29);
-    expect(windowHeightRem(698)).toBe(44);
+  it.each([
+    [697, 29, 'sm'],
+    [698, 44, 'lg'],
+    [1080, 44, 'lg'],
+    [400, 29, 'sm'],
+  ] as const)('an application window %i px high: the dialog %i rem, the market tab %s', (height, rem, size) => {
+    expect(windowHeightRem(height)).toBe(rem);
+    expect(marketTabSize(height)).toBe(size);
+  });
+});
+
+describe('the tab bar', () => {
+  it('holds the eight tabs in order, each with an icon', () => {
+    expect(COMPANY_TABS.map((t) => t.label)).toEqual(['Market', 'Order', 'Fast Order', 'Chart', 'Corp. Action', 'News', 'Financials', 'Profile']);
+    expect(COMPANY_TABS.every((t) => t.icon.startsWith('lucide:'))).toBe(true);
+  });
+
+  it('never selects a disabled or unknown tab', () => {
+    const tabs = [
+      { value: 'market', label: 'Market', icon: 'lucide:x' },
+      { value: 'news', label: 'News', icon: 'lucide:x', disabled: true },
+    ] as const;
+    expect(selectTab('market', 'news', tabs)).toBe('market');
+    expect(selectTab('market', 'nope', tabs)).toBe('market');
+    expect(isTabShown('news', tabs)).toBe(false);
+    expect(selectTab('order', 'market', tabs)).toBe('market');
+    for (const t of COMPANY_TABS) expect(isTabShown(t.value)).toBe(!t.disabled);
   });
 });
 

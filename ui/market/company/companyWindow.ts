@@ -3,10 +3,24 @@ import type { Order } from '../../trading/orders/types';
 export type OrderSide = 'BUY' | 'SELL';
 export type CompanyTab = 'market' | 'order' | 'fast' | 'chart' | 'ca' | 'news' | 'financials' | 'profile';
 
-/** The tabs this build can show, in bar order; the others stay off the bar until their views exist. */
-export const COMPANY_TABS: ReadonlyArray<{ value: CompanyTab; label: string; icon: string }> = [
+export interface CompanyTabOption {
+  value: CompanyTab;
+  label: string;
+  icon: string;
+  /** Shown on the bar but never selectable: its view is not part of this build. */
+  disabled?: boolean;
+}
+
+/** The eight tabs in bar order. */
+export const COMPANY_TABS: readonly CompanyTabOption[] = [
   { value: 'market', label: 'Market', icon: 'lucide:chart-candlestick' },
   { value: 'order', label: 'Order', icon: 'lucide:shopping-cart' },
+  { value: 'fast', label: 'Fast Order', icon: 'lucide:zap', disabled: true },
+  { value: 'chart', label: 'Chart', icon: 'lucide:chart-line', disabled: true },
+  { value: 'ca', label: 'Corp. Action', icon: 'lucide:briefcase', disabled: true },
+  { value: 'news', label: 'News', icon: 'lucide:newspaper', disabled: true },
+  { value: 'financials', label: 'Financials', icon: 'lucide:file-spreadsheet', disabled: true },
+  { value: 'profile', label: 'Profile', icon: 'lucide:info', disabled: true },
 ];
 
 export interface CompanyWindowInputs {
@@ -20,13 +34,19 @@ export interface CompanyWindowInputs {
   tab?: string;
 }
 
-const shown = (tab: string | undefined): tab is CompanyTab => COMPANY_TABS.some((t) => t.value === tab);
+/** Whether a tab can be shown; a disabled or unknown one never is. */
+export const isTabShown = (tab: string | undefined, tabs: readonly CompanyTabOption[] = COMPANY_TABS): tab is CompanyTab =>
+  tabs.some((t) => t.value === tab && !t.disabled);
+
+/** The tab to show after a click: a disabled or unknown tab keeps the current one. */
+export const selectTab = (current: CompanyTab, asked: string, tabs: readonly CompanyTabOption[] = COMPANY_TABS): CompanyTab =>
+  isTabShown(asked, tabs) ? asked : current;
 
 /** A side or an order to amend opens the order tab; otherwise the asked tab when it is shown, else the market. */
 export function initialTab(inputs: CompanyWindowInputs): CompanyTab {
   if (sideOf(inputs) || inputs.amendOrder) return 'order';
   const asked = inputs.initTab ?? inputs.tab;
-  return shown(asked) ? asked : 'market';
+  return isTabShown(asked) ? asked : 'market';
 }
 
 export function sideOf(inputs: CompanyWindowInputs): OrderSide | undefined {
@@ -72,4 +92,17 @@ export function afterOrderSuccess(state: AmendState): { next: AmendState; close:
 /** Below this window height the dialog is short and the order tab shows no portfolio card. */
 export const TALL_WINDOW_PX = 698;
 
-export const windowHeightRem = (screenHeight: number): number => (screenHeight < TALL_WINDOW_PX ? 29 : 44);
+export const isTallWindow = (screenHeight: number): boolean => screenHeight >= TALL_WINDOW_PX;
+
+export const windowHeightRem = (screenHeight: number): number => (isTallWindow(screenHeight) ? 44 : 29);
+
+/** The market tab's size: "lg" (with its second row) in a tall application window. */
+export const marketTabSize = (screenHeight: number): 'lg' | 'sm' => (isTallWindow(screenHeight) ? 'lg' : 'sm');
+
+export type PortfolioCardTab = 'order' | 'portfolio';
+
+/** The order tab's lower card; a tab marked disabled stays off the strip until its view is part of the build. */
+export const PORTFOLIO_CARD_TABS: ReadonlyArray<{ value: PortfolioCardTab; label: string; disabled?: boolean }> = [
+  { value: 'order', label: 'Order List' },
+  { value: 'portfolio', label: 'Portfolio', disabled: true },
+];

@@ -1,0 +1,73 @@
+import { setBusy } from '../../shell/busy/busy';
+import { lazyView } from '../../shell/lazy/lazyView';
+import { openLazyModal } from '../../shell/lazy';
+import { toastStore } from '../../shell/toast/toastStore';
+import type { ApiResult } from '../../session/api/apiRequest';
+import { orderService } from '../orders/orderService';
+import type { Order } from '../orders/types';
+import { settingsStore } from '../settings';
+import type { WithdrawType } from './orderList';
+import { sendWithdrawal, type CancelService } from './send';
+
+export { sendWithdrawal, type CancelService } from './send';
+
+export interface CancelDeps {
+  service?: CancelService;
+  showError?: (message: string) => void;
+  busy?: (on: boolean) => void;
+}
+
+/**
+ * Withdraws without asking, under the busy overlay; the trade connection's order events update the lists.
+ * Resolves whether the server took it.
+ */
+export async function cancelOrders(
+  code: string,
+  orders: readonly Order[],
+  type: WithdrawType,
+  price?: number,
+  deps: CancelDeps = {},
+): Promise<boolean> {
+  const busy = deps.busy ?? setBusy;
+  busy(true);
+  let answer: ApiResult<unknown>;
+  try {
+    answer = await sendWithdrawal(deps.service ?? orderService, code, orders, type, price);
+  } catch {
+    answer = { success: false, code: 501, message: 'REQUEST_FAILED' };
+  } finally {
+    busy(false);
+  }
+  if (!answer.success) (deps.showError ?? ((m) => toastStore.error(m)))(answer.message || 'REQUEST_FAILED');
+  return answer.success;
+}
+
+const CancelOrderConfirmDialog = lazyView(() => import('./CancelOrderConfirmDialog.svelte'));
+
+export interface WithdrawRequest {
+  orders: readonly Order[];
+  type: WithdrawType;
+  code?: string;
+  price?: number;
+  /** Whether the orders were withdrawn (false too when the confirmation was closed). */
+  onDone?: (ok: boolean) => void;
+}
+
+/** The one withdrawal path of every surface: asked first while the `cancelConfirm` preference is on. */
+export function withdrawOrders({ orders, type, code = 'ALL', price, onDone }: WithdrawRequest): void {
+  if (orders.length === 0) {
+    toastStore.error('No inprogress trx');
+    return;
+  }
+  if (!settingsStore.field('cancelConfirm').value) {
+    void cancelOrders(code, orders, type, price).then((ok) => onDone?.(ok));
+    return;
+  }
+  openLazyModal(CancelOrderConfirmDialog, {
+    orders: [...orders],
+    type,
+    code,
+    price,
+    onClose: (confirmed: boolean) => onDone?.(confirmed),
+  });
+}

@@ -1,0 +1,420 @@
+import { get } from 'svelte/store';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ApiRequestOptions, ApiResult } from '../session/api/apiRequest';
+import { settable } from '../shell/store';
+import { centerOnWindow } from './geometry';
+import type { WidgetInstance, Workspace } from './types';
+import { createWorkspaceService, type WorkspaceService } from './workspaceService';
+import { WorkspaceStore } from './WorkspaceStore';
+
+const ok = <T>(data?: T): ApiResult<T> => ({ success: true, code: 200, data });
+const fail = (message: string, code = 500): ApiResult<never> => ({ success: false, code, message });
+
+function widget(id: string, z: number, more: Partial<WidgetInstance> = {}): WidgetInstance {
+  return { id, name: 'order_book', x: 0, y: 0, w: 325, h: 396, z, ...more };
+}
+
+function ws(id: string, widgets: WidgetInstance[] = [], more: Partial<Workspace> = {}): Workspace {
+  return { id, name: `W ${id}`, widgets, ...more };
+}
+
+/** A service whose calls answer when the test says so (`answer`), or at once with `ok()`. */
+function fakeService(list: Workspace[] = []) {
+  const pending: { method: string; args: unknown[]; resolve: (r: ApiResult) => void }[] = [];
+  let hold = false;
+  type S = WorkspaceService;
+  const call = <K extends keyof S>(method: K, immediate: (...args: Parameters<S[K]>) => ApiResult<any>) =>
+    vi.fn<S[K]>(((...args: Parameters<S[K]>) =>
+      hold ? new Promise<ApiResult>((resolve) => pending.push({ method, args, resolve })) : Promise.resolve(immediate(...args))) as S[K]);
+  const saved = (b: { id?: string; name: string; widgets: WidgetInstance[] }) =>
+    ok({ id: b.id || 'server-1', name: b.name, widgets: structuredClone(b.widgets), updatedAt: '2026-12-16T07:00:00Z' });
+  const service = {
+    getWorkspaces: call('getWorkspaces', () => ok(structuredClone(list))),
+    deleteWorkspace: call('deleteWorkspace', () => ok()),
+    saveWorkspace: call('saveWorkspace', saved),
+    saveTemplate: call('saveTemplate', () => ok()),
+    convertToTemplate: call('convertToTemplate', (id, meta) => ok({ id: 'tpl-new', isTemplate: true, widgets: [], ...meta, source: id })),
+    updateMeta: call('updateMeta', () => ok()),
+    uploadThumbnail: call('uploadThumbnail', () => ok('/thumb.png')),
+  };
+  return {
+    service,
+    pending,
+    holdAnswers: (on = true) => (hold = on),
+    /** Answers the oldest held call. */
+    answer(result?: ApiResult) {
+      const next = pending.shift();
+      if (!next) throw new Error('no call is waiting');
+      const b = next.args[0] as { id?: string; name: string; widgets: WidgetInstance[] };
+      next.resolve(result ?? (next.method === 'saveWorkspace' ? saved(b) : ok()));
+    },
+  };
+}
+
+let ids = 0;
+function makeStore(list: Workspace[] = [], lastUsed = '') {
+  const fake = fakeService(list);
+  const store = new WorkspaceStore({
+    service: fake.service,
+    lastUsed: settable(lastUsed),
+    newId: () => `local-${++ids}`,
+    viewport: () => ({ width: 1600, height: 900 }),
+  });
+  return { store, ...fake };
+}
+
+const zs = (store: WorkspaceStore) => store.selected.value?.widgets.map((w) => w.z);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  ids = 0;
+});
+afterEach(() => vi.useRealTimers());
+
+describe('WorkspaceService', () => {
+  it('sends each call to its path with its body', async () => {
+    const calls: ApiRequestOptions[] = [];
+    const service = createWorkspaceService(async (options) => {
+      calls.push(options);
+      return ok() as never;
+    });
+    const widgets = [widget('a', 10)];
+    const meta = { name: 'N', description: 'D', flag: 'syariah|regular' };
+    const file = new Blob(['x']);
+    const cases: [() => Promise<unknown>, string, string, unknown][] = [
+      [() => service.getWorkspaces(), 'get', '/workspace/workspaces', undefined],
+      [() => service.deleteWorkspace('w1', false), 'delete', '/workspace/workspaces/w1', undefined],
+      [() => service.deleteWorkspace('t1', true), 'delete', '/workspace/workspaces/template/t1', undefined],
+      [() => service.saveWorkspace({ id: '', name: 'A', widgets }), 'post', '/workspace/workspaces', { name: 'A', widgets }],
+      [() => service.saveWorkspace({ id: 'w1', name: 'A', widgets }), 'post', '/workspace/workspaces', { id: 'w1', name: 'A', widgets }],
+      [
+        () => service.saveTemplate({ id: 't1', name: 'T', widgets, description: 'D', viewFlag: 'regular' }),
+        'post',
+        '/workspace/workspaces/template',
+        { id: 't1', name: 'T', widgets, description: 'D', viewFlag: 'regular' },
+      ],
+      [() => service.convertToTemplate('w1', meta), 'post', '/workspace/workspaces/w1/to-template', meta],
+      [() => service.updateMeta('w1', false, meta), 'put', '/workspace/workspaces/w1/rename', meta],
+      [() => service.updateMeta('t1', true, meta), 'put', '/workspace/workspaces/template/t1/meta', meta],
+      [() => service.deleteWorkspace('a/../b', false), 'delete', '/workspace/workspaces/a%2F..%2Fb', undefined],
+    ];
+    for (const [run, method, url, payload] of cases) {
+      calls.length = 0;
+      await run();
+      expect(calls[0]!.url).toBe(url);
+      expect(calls[0]!.method ?? 'get').toBe(method);
+      expect(calls[0]!.payload).toEqual(payload);
+      expect(calls[0]!.abortSignal).toBeUndefined();
+    }
+    calls.length = 0;
+    await service.uploadThumbnail('t1', file);
+    expect(calls[0]).toMatchObject({ url: '/workspace/workspaces/template/t1/thumbnail', method: 'post' });
+    expect((calls[0]!.payload as FormData).get('file')).toBeInstanceOf(Blob);
+  });
+});
+
+describe('selecting and stacking', () => {
+  it.each([
+    { z: [], first: undefined, counter: 10 },
+    { z: [10, 10], first: 11, counter: 11 },
+    { z: [15], first: 16, counter: 16 },
+    { z: [10, 12, 5], first: 10, counter: 12 },
+    { z: [3, 5], first: 3, counter: 10 },
+  ])('widgets with z $z: first becomes $first, counter $counter', async ({ z, first, counter }) => {
+    const { store } = makeStore([ws('a', z.map((v, i) => widget(`w${i}`, v)))]);
+    await store.refresh();
+    expect(zs(store)?.[0]).toBe(first);
+    expect(store.lastWidgetIdx.value).toBe(counter);
+  });
+
+  it('bringing to the front raises above the counter and renumbers at the top bar layer, keeping the order', async () => {
+    const { store } = makeStore([ws('a', [widget('a1', 10), widget('a2', 11), widget('a3', 299), widget('a4', 11)])]);
+    await store.refresh();
+    expect(store.lastWidgetIdx.value).toBe(299);
+    store.bringToFront('a1');
+    expect(zs(store)).toEqual([12, 10, 11, 10]);
+    expect(store.lastWidgetIdx.value).toBe(12);
+    expect(store.lastFrontWidget.value).toBe('a1');
+    store.bringToFront('a2');
+    expect(zs(store)).toEqual([12, 13, 11, 10]);
+    store.bringToFront('missing');
+    expect(store.lastFrontWidget.value).toBe('a2');
+  });
+
+  it("renumbers the Part's three widgets 10, 11, 299 to 12, 10, 11", async () => {
+    const { store } = makeStore([ws('a', [widget('a1', 10), widget('a2', 11), widget('a3', 299)])]);
+    await store.refresh();
+    store.bringToFront('a1');
+    expect(zs(store)).toEqual([12, 10, 11]);
+    expect(store.lastWidgetIdx.value).toBe(12);
+  });
+
+  it('bringing to the front starts no save', async () => {
+    const { store } = makeStore([ws('a', [widget('a1', 10), widget('a2', 12)])]);
+    await store.refresh();
+    store.bringToFront('a1');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(store.selected.value?.unsaved).toBe(false);
+  });
+});
+
+describe('loading', () => {
+  const list = [ws('t1', [], { isTemplate: true }), ws('a', [widget('x', 10, { x: -40, y: -3 })]), ws('b')];
+  it.each([
+    { name: 'the last used one', list, lastUsed: 'b', selected: 'b' },
+    { name: 'the first workspace when the last used is gone', list, lastUsed: 'gone', selected: 'a' },
+    { name: 'the first template of a list of templates', list: [ws('t1', [], { isTemplate: true }), ws('t2', [], { isTemplate: true })], lastUsed: '', selected: 't1' },
+    { name: 'nothing in an empty list', list: [], lastUsed: 'a', selected: null },
+  ])('selects $name', async ({ list, lastUsed, selected }) => {
+    const { store } = makeStore(list, lastUsed);
+    expect(await store.refresh()).toBeUndefined();
+    expect(store.selectedValue.value).toBe(selected);
+  });
+
+  it('puts a widget at a negative position at 0 and drops what is no record', async () => {
+    const { store, service } = makeStore();
+    service.getWorkspaces.mockResolvedValueOnce(ok([...list, 5, null, { name: 'no id' }, { id: 'c', widgets: 'bad' }] as unknown as Workspace[]));
+    await store.refresh();
+    expect(store.data.value.map((w) => w.id)).toEqual(['t1', 'a', 'b', 'c']);
+    expect(store.data.value[1]!.widgets[0]).toMatchObject({ x: 0, y: 0 });
+    expect(store.data.value[3]!.widgets).toEqual([]);
+  });
+
+  it('a failed load keeps the list and selection and returns the message', async () => {
+    const { store, service } = makeStore(list, 'b');
+    await store.refresh();
+    service.getWorkspaces.mockResolvedValueOnce(fail('Database down'));
+    const loading: boolean[] = [];
+    const stop = store.loading.subscribe((v) => loading.push(v));
+    expect(await store.refresh()).toBe('Database down');
+    stop();
+    expect(loading).toEqual([false, true, false]);
+    expect(store.data.value).toHaveLength(3);
+    expect(store.selectedValue.value).toBe('b');
+    service.getWorkspaces.mockResolvedValueOnce(ok({ not: 'a list' }) as never);
+    expect(await store.refresh()).toBe('REQUEST_FAILED');
+    expect(store.data.value).toHaveLength(3);
+  });
+});
+
+describe('the save timer and saving', () => {
+  async function ordinary() {
+    const made = makeStore([ws('a', [widget('a1', 10, { x: 5 }), widget('a2', 12)])]);
+    await made.store.refresh();
+    return made;
+  }
+
+  it('marks the selected workspace unsaved 3000 ms after the last change; selecting clears the timer', async () => {
+    const { store } = await ordinary();
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(2000);
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(store.selected.value?.unsaved).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(store.selected.value?.unsaved).toBe(true);
+
+    const other = store.createNew();
+    store.select('a');
+    store.setSaveTimer();
+    store.select(other.id);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(store.data.value[0]!.unsaved).toBe(true);
+  });
+
+  it('an edit made while a save is out is saved again, and unsaved clears only after it', async () => {
+    const { store, service, holdAnswers, answer } = await ordinary();
+    store.updateWidget('a1', (w) => ({ ...w, x: 100 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    holdAnswers();
+    const saving = store.saveSelected();
+    expect(get(store.saving)).toBe(true);
+    store.updateWidget('a1', (w) => ({ ...w, x: 200 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    // A second call while the first is out joins it.
+    expect(store.saveSelected()).toBe(saving);
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.selected.value?.unsaved).toBe(true);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(2);
+    answer();
+    expect(await saving).toBeUndefined();
+    expect(service.saveWorkspace.mock.calls.map(([body]) => body.widgets[0]!.x)).toEqual([100, 200]);
+    expect(store.selected.value?.unsaved).toBe(false);
+    expect(get(store.saving)).toBe(false);
+  });
+
+  it('a failed save keeps unsaved and every edit; the next save stores them all once', async () => {
+    const { store, service } = await ordinary();
+    store.updateWidget('a1', (w) => ({ ...w, x: 100 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    service.saveWorkspace.mockResolvedValueOnce(fail('Database down'));
+    expect(await store.saveSelected()).toBe('Database down');
+    expect(store.selected.value).toMatchObject({ unsaved: true });
+    store.updateWidget('a2', (w) => ({ ...w, y: 40 }));
+    expect(await store.saveSelected()).toBeUndefined();
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(2);
+    expect(service.saveWorkspace.mock.calls[1]![0].widgets.map((w) => [w.x, w.y])).toEqual([
+      [100, 0],
+      [0, 40],
+    ]);
+    expect(store.selected.value?.unsaved).toBe(false);
+  });
+
+  it('saves nothing for a workspace that is neither new nor unsaved', async () => {
+    const { store, service } = await ordinary();
+    expect(await store.saveSelected()).toBeUndefined();
+    expect(service.saveWorkspace).not.toHaveBeenCalled();
+  });
+
+  it("a new workspace takes the server's record and id, keeping its z values", async () => {
+    const { store, service } = await ordinary();
+    const fresh = store.createNew();
+    expect(store.selectedValue.value).toBe('a');
+    store.select(fresh.id);
+    store.addSelectedWidget('order_book', { share: 'ANTM' }, { w: 325, h: 396 });
+    store.addSelectedWidget('chart', undefined, { w: 325, h: 396 });
+    const before = zs(store);
+    expect(await store.saveSelected()).toBeUndefined();
+    expect(service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: '', name: 'Untitled' });
+    expect(store.selectedValue.value).toBe('server-1');
+    expect(store.data.value.map((w) => w.id)).toEqual(['a', 'server-1']);
+    expect(store.selected.value).toMatchObject({ isNew: false, unsaved: false });
+    expect(zs(store)).toEqual(before);
+    const first = store.selected.value!.widgets[0]!.id;
+    store.bringToFront(first);
+    expect(zs(store)![0]).toBeGreaterThan(Math.max(...before!));
+  });
+
+  it("edits made while a new workspace's first save is out are carried onto the server's record and saved", async () => {
+    const { store, service, holdAnswers, answer } = makeStore([]);
+    const fresh = store.createNew();
+    store.select(fresh.id);
+    store.addSelectedWidget('order_book', undefined, { w: 300, h: 200 });
+    holdAnswers();
+    const saving = store.saveSelected();
+    store.addSelectedWidget('chart', undefined, { w: 300, h: 200 });
+    void store.updateMeta(fresh.id, { name: 'Renamed' });
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.selectedValue.value).toBe('server-1');
+    expect(store.selected.value?.widgets.map((w) => w.name)).toEqual(['order_book', 'chart']);
+    expect(store.selected.value).toMatchObject({ name: 'Renamed', unsaved: true, isNew: false });
+    // The second round updates the server's record instead of making another.
+    expect(service.saveWorkspace.mock.calls[1]![0]).toMatchObject({ id: 'server-1', name: 'Renamed' });
+    expect(service.saveWorkspace.mock.calls[1]![0].widgets).toHaveLength(2);
+    answer();
+    await saving;
+    expect(store.selected.value?.unsaved).toBe(false);
+    expect(store.data.value).toHaveLength(1);
+  });
+
+  it('a changed template is copied as "Copy <name>" at the top and selected; with the flag it is updated in place', async () => {
+    const { store, service } = makeStore([ws('t1', [widget('x', 10)], { isTemplate: true, name: 'Momentum', description: 'D', viewFlag: 'regular' })]);
+    await store.refresh();
+    store.updateWidget('x', (w) => ({ ...w, x: 70 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(store.selected.value).toMatchObject({ id: 't1', unsaved: true });
+    expect(await store.saveSelected()).toBeUndefined();
+    expect(service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: '', name: 'Copy Momentum' });
+    expect(service.saveTemplate).not.toHaveBeenCalled();
+    expect(store.data.value.map((w) => [w.id, w.name])).toEqual([
+      ['server-1', 'Copy Momentum'],
+      ['t1', 'Momentum'],
+    ]);
+    expect(store.selectedValue.value).toBe('server-1');
+    expect(store.data.value[1]!.widgets[0]!.x).toBe(70);
+
+    store.select('t1');
+    store.updateWidget('x', (w) => ({ ...w, x: 90 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(await store.saveSelected(true)).toBeUndefined();
+    expect(service.saveTemplate.mock.calls[0]![0]).toMatchObject({ id: 't1', name: 'Momentum', description: 'D', viewFlag: 'regular' });
+    expect(store.selected.value).toMatchObject({ id: 't1', unsaved: false });
+    expect(store.data.value).toHaveLength(2);
+  });
+});
+
+describe('deleting, converting and renaming', () => {
+  const list = () => [ws('t1', [], { isTemplate: true }), ws('a'), ws('b')];
+
+  it.each([
+    { name: 'the selected one selects the first remaining workspace', remove: ['b'], lastUsed: 'b', selected: 'a' },
+    { name: 'every workspace falls back to the template', remove: ['a', 'b'], lastUsed: 'a', selected: 't1' },
+    { name: 'the last record leaves nothing selected', remove: ['a', 'b', 't1'], lastUsed: 'a', selected: null },
+    { name: 'another one keeps the selection', remove: ['a'], lastUsed: 'b', selected: 'b' },
+  ])('deleting $name', async ({ remove, lastUsed, selected }) => {
+    const { store, service } = makeStore(list(), lastUsed);
+    await store.refresh();
+    for (const id of remove) expect(await store.delete(id)).toBeUndefined();
+    expect(store.selectedValue.value).toBe(selected);
+    expect(service.deleteWorkspace.mock.calls.map((c) => c[1])).toEqual(remove.map((id) => id === 't1'));
+  });
+
+  it('a failed delete keeps the record; a new workspace is removed without a request', async () => {
+    const { store, service } = makeStore(list(), 'a');
+    await store.refresh();
+    service.deleteWorkspace.mockResolvedValueOnce(fail('Not yours', 404));
+    expect(await store.delete('a')).toBe('Not yours');
+    expect(store.data.value).toHaveLength(3);
+    const fresh = store.createNew();
+    expect(await store.delete(fresh.id)).toBeUndefined();
+    expect(service.deleteWorkspace).toHaveBeenCalledTimes(1);
+    expect(store.data.value).toHaveLength(3);
+    expect(await store.delete('unknown')).toBeUndefined();
+  });
+
+  it('converting inserts the template at the top and selects it; the source is unchanged', async () => {
+    const { store, service } = makeStore(list(), 'a');
+    await store.refresh();
+    service.convertToTemplate.mockResolvedValueOnce(fail('Forbidden', 403));
+    expect(await store.convertToTemplate('a', { name: 'N', description: 'D', flag: '' })).toBe('Forbidden');
+    expect(store.data.value).toHaveLength(3);
+    expect(await store.convertToTemplate('a', { name: 'N', description: 'D', flag: 'syariah' })).toBeUndefined();
+    expect(store.data.value.map((w) => w.id)).toEqual(['tpl-new', 't1', 'a', 'b']);
+    expect(store.selectedValue.value).toBe('tpl-new');
+    expect(store.data.value[2]).toEqual({ ...ws('a'), isTemplate: false, isNew: false, unsaved: false });
+  });
+
+  it('renaming: a new workspace locally only; a saved one through the server, taking name, description and flags', async () => {
+    const { store, service } = makeStore(list(), 'a');
+    await store.refresh();
+    const fresh = store.createNew();
+    expect(await store.updateMeta(fresh.id, { name: 'Mine' })).toBeUndefined();
+    expect(service.updateMeta).not.toHaveBeenCalled();
+    expect(store.data.value.at(-1)!.name).toBe('Mine');
+    service.updateMeta.mockResolvedValueOnce(fail('Name taken', 400));
+    expect(await store.updateMeta('t1', { name: 'X', description: 'Y', flag: 'regular' })).toBe('Name taken');
+    expect(store.data.value[0]!.name).toBe('W t1');
+    expect(await store.updateMeta('t1', { name: 'X', description: 'Y', flag: 'regular' })).toBeUndefined();
+    expect(service.updateMeta.mock.calls.at(-1)).toEqual(['t1', true, { name: 'X', description: 'Y', flag: 'regular' }]);
+    expect(store.data.value[0]).toMatchObject({ name: 'X', description: 'Y', viewFlag: 'regular' });
+  });
+});
+
+describe('adding widgets', () => {
+  it.each([
+    { size: { w: 325, h: 396 }, view: { width: 1600, height: 900 }, at: { x: 637.5, y: 252 } },
+    { size: { w: 900, h: 600 }, view: { width: 800, height: 500 }, at: { x: 0, y: 0 } },
+    { size: { w: 621, h: 616 }, view: { width: 1024, height: 600 }, at: { x: 201.5, y: 0 } },
+  ])('centerOnWindow($size.w, $size.h) in $view.width x $view.height is $at', ({ size, view, at }) => {
+    expect(centerOnWindow(size.w, size.h, view)).toEqual(at);
+  });
+
+  it('adds a new widget in the middle, on top, and starts the timer; without a selection nothing', async () => {
+    const { store } = makeStore([ws('a', [widget('a1', 10), widget('a2', 14)])]);
+    store.addSelectedWidget('order_book', {}, { w: 325, h: 396 });
+    await store.refresh();
+    store.addSelectedWidget('order_book', { share: 'ANTM' }, { w: 325, h: 396 });
+    const added = store.selected.value!.widgets[2]!;
+    expect(added).toEqual({ id: 'local-1', name: 'order_book', data: { share: 'ANTM' }, isNew: true, x: 637.5, y: 252, w: 325, h: 396, z: 15 });
+    expect(store.lastFrontWidget.value).toBe('local-1');
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(store.selected.value?.unsaved).toBe(true);
+  });
+});

@@ -1,0 +1,372 @@
+import { derived, type Readable } from 'svelte/store';
+import { REQUEST_FAILED, type ApiResult } from '../session/api/apiRequest';
+import type { Holder, SettableHolder } from '../shell/format/holder';
+import { readonlyHolder, settable } from '../shell/store';
+import { centerOnWindow } from './geometry';
+import { stackingOnFront, stackingOnSelect, WIDGET_BASE_Z } from './stacking';
+import type { WidgetData, WidgetInstance, WidgetSize, Workspace, WorkspaceMeta } from './types';
+import type { WorkspaceService } from './workspaceService';
+
+export const SAVE_DELAY_MS = 3000;
+export const LAST_USED_KEY = 'last-used-workspace';
+
+export interface WorkspaceStoreDeps {
+  service: WorkspaceService;
+  /** The id selected last, kept across runs. */
+  lastUsed: SettableHolder<string>;
+  newId?: () => string;
+  /** The window's inner size, where new widgets are centred. */
+  viewport?: () => { width: number; height: number };
+  saveDelayMs?: number;
+}
+
+const messageOf = (answer: ApiResult): string => (typeof answer.message === 'string' && answer.message ? answer.message : REQUEST_FAILED);
+
+const isObject = (value: unknown): value is Record<string, unknown> => value !== null && typeof value === 'object' && !Array.isArray(value);
+const finite = (value: unknown, fallback: number): number => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
+
+/** A widget as read from the server: what is there is kept; positions are never negative, sizes numbers. */
+function readWidget(value: unknown): WidgetInstance | undefined {
+  if (!isObject(value) || (typeof value.id !== 'string' && typeof value.id !== 'number')) return undefined;
+  return {
+    ...value,
+    id: String(value.id),
+    name: typeof value.name === 'string' ? value.name : '',
+    x: Math.max(0, finite(value.x, 0)),
+    y: Math.max(0, finite(value.y, 0)),
+    w: finite(value.w, 0),
+    h: finite(value.h, 0),
+    z: finite(value.z, 1),
+    data: isObject(value.data) ? (value.data as WidgetData) : undefined,
+  } as WidgetInstance;
+}
+
+/** A workspace as read from the server; anything without an id is no record. */
+function readWorkspace(value: unknown): Workspace | undefined {
+  if (!isObject(value) || (typeof value.id !== 'string' && typeof value.id !== 'number') || value.id === '') return undefined;
+  const widgets = Array.isArray(value.widgets) ? value.widgets.map(readWidget).filter((w): w is WidgetInstance => !!w) : [];
+  return {
+    ...value,
+    id: String(value.id),
+    name: typeof value.name === 'string' ? value.name : '',
+    widgets,
+    isTemplate: value.isTemplate === true,
+    isNew: false,
+    unsaved: false,
+  } as Workspace;
+}
+
+const firstToSelect = (list: readonly Workspace[]): Workspace | undefined => list.find((w) => !w.isTemplate) ?? list[0];
+
+/**
+ * The window's workspaces and templates, the selected one, its stacking counter and the save timer.
+ * Every widget change counts a revision of its workspace, so a save clears `unsaved` only when nothing
+ * changed after its body was built; otherwise the newer widgets are kept (and an ordinary workspace is
+ * saved again at once). One save per workspace runs at a time: a second call joins the running one.
+ */
+export class WorkspaceStore {
+  readonly #deps: WorkspaceStoreDeps;
+  readonly #loading = settable(false);
+  readonly #data = settable<Workspace[]>([]);
+  readonly #selectedId = settable<string | null>(null);
+  readonly #counter = settable<number>(WIDGET_BASE_Z);
+  readonly #lastFront = settable<string | null>(null);
+  readonly #savingIds = settable<ReadonlySet<string>>(new Set());
+  readonly #revisions = new Map<string, number>();
+  readonly #inflight = new Map<string, Promise<string | undefined>>();
+  #timer: ReturnType<typeof setTimeout> | undefined;
+
+  readonly loading: Holder<boolean> = readonlyHolder(this.#loading);
+  readonly data: Holder<Workspace[]> = readonlyHolder(this.#data);
+  readonly lastWidgetIdx: Holder<number> = readonlyHolder(this.#counter);
+  readonly lastFrontWidget: Holder<string | null> = readonlyHolder(this.#lastFront);
+  readonly lastUsed: SettableHolder<string>;
+  /** Writing it selects. */
+  readonly selectedValue: SettableHolder<string | null>;
+  readonly selected: Holder<Workspace | undefined>;
+  /** Whether the selected workspace's save is out. */
+  readonly saving: Readable<boolean>;
+
+  constructor(deps: WorkspaceStoreDeps) {
+    this.#deps = deps;
+    this.lastUsed = deps.lastUsed;
+    const self = this;
+    const selectedId = this.#selectedId;
+    this.selectedValue = {
+      subscribe: selectedId.subscribe,
+      set: (id) => this.select(id),
+      update: (fn) => this.select(fn(selectedId.value)),
+      get value() {
+        return selectedId.value;
+      },
+      set value(id: string | null) {
+        self.select(id);
+      },
+    };
+    const selected = derived([this.#data, this.#selectedId], ([list, id]) => (id === null ? undefined : list.find((w) => w.id === id)));
+    this.selected = {
+      subscribe: selected.subscribe,
+      get value() {
+        return self.#find(self.#selectedId.value);
+      },
+    };
+    this.saving = derived([this.#savingIds, this.#selectedId], ([ids, id]) => id !== null && ids.has(id));
+  }
+
+  /** Selects a workspace (nothing for an empty id) and sets the counter from its widgets. */
+  select(id: string | null | undefined): void {
+    this.#clearTimer();
+    this.#selectedId.set(id ? id : null);
+    if (!id) return;
+    const record = this.#find(id);
+    const { widgets, counter } = stackingOnSelect(record?.widgets ?? []);
+    if (record && widgets !== record.widgets) this.#replace(id, { ...record, widgets });
+    this.#counter.set(counter);
+  }
+
+  /** Loads the list and selects the last used workspace, else the first that is no template, else the first. */
+  async refresh(): Promise<string | undefined> {
+    this.#loading.set(true);
+    let answer: ApiResult<Workspace[]>;
+    try {
+      answer = await this.#deps.service.getWorkspaces();
+    } finally {
+      this.#loading.set(false);
+    }
+    if (!answer.success) return messageOf(answer);
+    if (!Array.isArray(answer.data)) return REQUEST_FAILED;
+    const list = answer.data.map(readWorkspace).filter((w): w is Workspace => !!w);
+    this.#data.set(list);
+    if (list.length === 0) {
+      this.select(null);
+      return undefined;
+    }
+    const last = this.lastUsed.value;
+    this.select((list.find((w) => w.id === last) ?? firstToSelect(list))!.id);
+    return undefined;
+  }
+
+  /** Appends a new local workspace; it is not selected. */
+  createNew(name = 'Untitled'): Workspace {
+    const record: Workspace = { id: this.#newId(), name, widgets: [], isNew: true, unsaved: true };
+    this.#data.update((list) => [...list, record]);
+    return record;
+  }
+
+  /** (Re)starts the timer that marks the workspace selected when it fires as unsaved. */
+  setSaveTimer(): void {
+    this.#clearTimer();
+    this.#timer = setTimeout(() => {
+      this.#timer = undefined;
+      const record = this.selected.value;
+      if (record) this.#replace(record.id, { ...record, unsaved: true });
+    }, this.#deps.saveDelayMs ?? SAVE_DELAY_MS);
+  }
+
+  addSelectedWidget(name: string, data: WidgetData | undefined, size: WidgetSize): void {
+    const record = this.selected.value;
+    if (!record) return;
+    const { x, y } = centerOnWindow(size.w, size.h, this.#viewport());
+    const widget: WidgetInstance = { id: this.#newId(), x, y, name, data, isNew: true, z: WIDGET_BASE_Z, w: size.w, h: size.h };
+    this.#changeWidgets(record.id, [...record.widgets, widget]);
+    this.bringToFront(widget.id);
+    this.setSaveTimer();
+  }
+
+  bringToFront(widgetId: string): void {
+    const record = this.selected.value;
+    if (!record) return;
+    const next = stackingOnFront(record.widgets, widgetId, this.#counter.value);
+    if (!next) return;
+    this.#lastFront.set(widgetId);
+    this.#replace(record.id, { ...record, widgets: next.widgets });
+    this.#counter.set(next.counter);
+  }
+
+  /** Changes one widget of the selected workspace; starts no timer (the caller decides). */
+  updateWidget(widgetId: string, change: (widget: WidgetInstance) => WidgetInstance): boolean {
+    const record = this.selected.value;
+    const index = record?.widgets.findIndex((w) => w.id === widgetId) ?? -1;
+    if (!record || index < 0) return false;
+    const widgets = record.widgets.slice();
+    widgets[index] = change(widgets[index]!);
+    this.#changeWidgets(record.id, widgets);
+    return true;
+  }
+
+  removeWidget(widgetId: string): void {
+    const record = this.selected.value;
+    if (!record || !record.widgets.some((w) => w.id === widgetId)) return;
+    this.#changeWidgets(
+      record.id,
+      record.widgets.filter((w) => w.id !== widgetId),
+    );
+  }
+
+  /** Saves the selected workspace; a template with `template` set is updated for everyone, else copied. */
+  saveSelected(template = false): Promise<string | undefined> {
+    const record = this.selected.value;
+    if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
+    const running = this.#inflight.get(record.id);
+    if (running) return running;
+    let run: Promise<string | undefined>;
+    const claim = (id: string) => {
+      this.#inflight.set(id, run);
+      this.#savingIds.set(new Set(this.#inflight.keys()));
+    };
+    run = this.#save(record.id, template, claim).finally(() => {
+      for (const [id, promise] of this.#inflight) if (promise === run) this.#inflight.delete(id);
+      this.#savingIds.set(new Set(this.#inflight.keys()));
+    });
+    claim(record.id);
+    return run;
+  }
+
+  async delete(id: string): Promise<string | undefined> {
+    const record = this.#find(id);
+    if (!record) return undefined;
+    if (!record.isNew) {
+      const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true);
+      if (!answer.success) return messageOf(answer);
+    }
+    const rest = this.#data.value.filter((w) => w.id !== id);
+    this.#data.set(rest);
+    this.#revisions.delete(id);
+    if (this.#selectedId.value === id) this.select(firstToSelect(rest)?.id ?? null);
+    return undefined;
+  }
+
+  async convertToTemplate(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+    const answer = await this.#deps.service.convertToTemplate(id, meta);
+    if (!answer.success) return messageOf(answer);
+    const template = readWorkspace(answer.data);
+    if (!template) return REQUEST_FAILED;
+    this.#data.update((list) => [template, ...list]);
+    this.select(template.id);
+    return undefined;
+  }
+
+  async updateMeta(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+    const record = this.#find(id);
+    if (!record) return undefined;
+    if (record.isNew) {
+      // Counted as a change, so that a first save already out carries the new name on.
+      this.#touch(id);
+      this.#replace(id, { ...record, name: meta.name });
+      return undefined;
+    }
+    const answer = await this.#deps.service.updateMeta(id, record.isTemplate === true, meta);
+    if (!answer.success) return messageOf(answer);
+    const current = this.#find(id);
+    if (current) this.#replace(id, { ...current, name: meta.name, description: meta.description, viewFlag: meta.flag });
+    return undefined;
+  }
+
+  /** A template's thumbnail address after an upload. */
+  setImage(id: string, image: string): void {
+    const record = this.#find(id);
+    if (record) this.#replace(id, { ...record, image });
+  }
+
+  /** Drops the pending timer (the window goes away). */
+  dispose(): void {
+    this.#clearTimer();
+  }
+
+  async #save(id: string, template: boolean, claim: (id: string) => void): Promise<string | undefined> {
+    const { service } = this.#deps;
+    for (;;) {
+      const record = this.#find(id);
+      if (!record || (!record.isNew && !record.unsaved)) return undefined;
+      const revision = this.#revision(id);
+      const widgets = record.widgets;
+
+      if (record.isTemplate && template) {
+        const { name, description, viewFlag } = record;
+        const answer = await service.saveTemplate({ id, name, widgets, description, viewFlag });
+        if (!answer.success) return messageOf(answer);
+        this.#settle(id, revision);
+        return undefined;
+      }
+
+      const copy = record.isTemplate === true;
+      const answer = await service.saveWorkspace({ id: record.isNew || copy ? '' : id, name: copy ? `Copy ${record.name}` : record.name, widgets });
+      if (!answer.success) return messageOf(answer);
+
+      if (!record.isNew && !copy) {
+        if (!this.#settle(id, revision)) return undefined;
+        continue;
+      }
+
+      const stored = readWorkspace(answer.data);
+      if (!stored) return REQUEST_FAILED;
+      const current = this.#find(id);
+      if (!current) return undefined;
+      const changed = this.#revision(id) !== revision;
+      const next: Workspace = {
+        ...stored,
+        widgets: changed ? current.widgets : stored.widgets,
+        name: changed && !copy ? current.name : stored.name,
+        unsaved: changed,
+      };
+      const wasSelected = this.#selectedId.value === id;
+      claim(next.id);
+      if (copy) {
+        this.#replace(id, { ...current, unsaved: false });
+        this.#data.update((list) => [next, ...list.filter((w) => w.id !== next.id)]);
+      } else {
+        this.#revisions.set(next.id, this.#revision(id));
+        this.#revisions.delete(id);
+        this.#data.update((list) => list.map((w) => (w.id === id ? next : w)));
+      }
+      if (wasSelected) this.select(next.id);
+      if (!changed) return undefined;
+      id = next.id;
+    }
+  }
+
+  /** After a save: clears `unsaved` when nothing changed meanwhile, else keeps it; tells whether it changed. */
+  #settle(id: string, revision: number): boolean {
+    const record = this.#find(id);
+    if (!record) return false;
+    const changed = this.#revision(id) !== revision;
+    this.#replace(id, { ...record, unsaved: changed });
+    return changed;
+  }
+
+  #changeWidgets(id: string, widgets: WidgetInstance[]): void {
+    const record = this.#find(id);
+    if (!record) return;
+    this.#touch(id);
+    this.#replace(id, { ...record, widgets });
+  }
+
+  #touch(id: string): void {
+    this.#revisions.set(id, this.#revision(id) + 1);
+  }
+
+  #revision(id: string): number {
+    return this.#revisions.get(id) ?? 0;
+  }
+
+  #find(id: string | null | undefined): Workspace | undefined {
+    return id ? this.#data.value.find((w) => w.id === id) : undefined;
+  }
+
+  #replace(id: string, record: Workspace): void {
+    this.#data.update((list) => list.map((w) => (w.id === id ? record : w)));
+  }
+
+  #clearTimer(): void {
+    clearTimeout(this.#timer);
+    this.#timer = undefined;
+  }
+
+  #newId(): string {
+    return (this.#deps.newId ?? (() => crypto.randomUUID()))();
+  }
+
+  #viewport(): { width: number; height: number } {
+    return this.#deps.viewport?.() ?? { width: window.innerWidth, height: window.innerHeight };
+  }
+}
