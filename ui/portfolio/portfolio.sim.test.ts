@@ -1,6 +1,6 @@
 import { flushSync, mount, unmount } from 'svelte';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { setApiBaseUrl } from '../session/api/apiRequest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setApiBaseUrl, type ApiResult } from '../session/api/apiRequest';
 import { encryptPassword } from '../session/crypto/encryptPassword';
 import { identityService } from '../session/identity/identityService';
 import { CIPHER_PASSPHRASE } from '../shell/config';
@@ -10,6 +10,7 @@ import type { Position } from '../trading/positions/types';
 import PortfolioDetailModal from './detail/PortfolioDetailModal.svelte';
 import { EXPIRED_NOTE } from './detail/detail';
 import { createExerciseService } from './exercise/exerciseService';
+import type { Exercise } from './exercise/types';
 
 let sim: RunningSim;
 let trading = '';
@@ -118,5 +119,30 @@ describe('exercise offers through the service', () => {
       ['Buy', false],
       ['Sell', true],
     ]);
+  });
+});
+
+describe('the detail dialog going away', () => {
+  it('aborts its look-up and calls onClose; an answer after that changes nothing', async () => {
+    let signal: AbortSignal | undefined;
+    let answer: (value: ApiResult<Exercise>) => void = () => {};
+    const exercises = {
+      getExercise: (_code: string, s?: AbortSignal) => {
+        signal = s;
+        return new Promise<ApiResult<Exercise>>((resolve) => (answer = resolve));
+      },
+    };
+    const onClose = vi.fn();
+    const target = document.createElement('div');
+    document.body.appendChild(target);
+    const view = mount(PortfolioDetailModal, { target, props: { stock: RIGHT, exercises, onClose } });
+    flushSync();
+    expect(signal?.aborted).toBe(false);
+    await unmount(view);
+    expect(signal?.aborted).toBe(true);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    answer({ success: true, data: { ...OFFER, id: 1 }, message: '' } as ApiResult<Exercise>);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });

@@ -91,4 +91,15 @@ describe('PositionRow', () => {
     expect(get(contextMenu)!.items.map((i) => i.label)).toEqual(items.map((i) => i.label));
     expect(get(modalStack.entries)).toHaveLength(2);
   });
+
+  it("the company's badges follow the code, without the sharia one; a badge's click is its own", () => {
+    const row = render({ el: { ...BBCA, company: { ...company, syariah: true, uma: true } as Company } });
+    const badges = row.querySelector('[data-testid="stock-badges"]')!;
+    expect(badges.textContent!.replace(/\s+/g, ' ').trim()).toBe('UMA');
+    (badges.querySelector('button, [role="button"], span') as HTMLElement).click();
+    expect(get(modalStack.entries)).toHaveLength(0);
+    expect(requests).toEqual([{ code: 'BBCA' }]);
+    // Without its company record a position shows no badges.
+    expect(render({ el: { ...BBCA, company: undefined } }).querySelector('[data-testid="stock-badges"]')).toBeNull();
+  });
 });
