@@ -24,9 +24,12 @@ const picker = (page: Page) => page.getByTestId('workspace-picker');
 
 test('a new workspace is saved from the top bar, found again after a reload, renamed and deleted', async ({ page }) => {
   await signIn(page, sim);
-  // The user has no workspace of his own yet: the first template is selected, and none of its kinds is drawn.
+  // The user has no workspace of his own yet: the first template is selected, its order book and order form drawn.
   await expect(pickerButton(page)).toHaveText('Quick Trade');
-  await expect(page.getByTestId('workspace-empty')).toBeVisible();
+  await expect(page.getByTestId('widget-frame')).toHaveCount(2);
+  await expect(page.getByTestId('stock-header')).toHaveCount(2);
+  for (const header of await page.getByTestId('stock-header').all()) await expect(header).toHaveAttribute('data-code', 'BKNU');
+  await expect(page.getByTestId('workspace-empty')).toHaveCount(0);
   await expect(topBar(page).getByTestId('workspace-save')).toHaveCount(0);
 
   await pickerButton(page).click();

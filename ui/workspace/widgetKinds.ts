@@ -1,7 +1,8 @@
 import type { LazyView } from '../shell/lazy/lazyView';
+import { defaultWidgetSize, drawableEntries, type WidgetGroup } from './catalogue/widgetCatalogue';
 import type { WidgetData, WidgetSize } from './types';
 
-export type WidgetGroup = 'market' | 'trade' | 'insights';
+export { defaultWidgetSize, type WidgetGroup };
 
 /**
  * One kind of widget. `element` is the view the canvas draws for it, loaded with its first use; it takes
@@ -16,12 +17,12 @@ export interface WidgetKind {
   defaultSize: WidgetSize;
 }
 
-export const defaultWidgetSize: WidgetSize = { w: 325, h: 396 };
-
 /**
- * The widget kinds by key, in the order the Add Widget panel offers them. Kinds join as their views are
- * built; a saved widget of a kind not here is kept and saved, but not drawn.
+ * The widget kinds that can be drawn, by key, in the order the Add Widget panel offers them: the kinds of
+ * the catalogue whose elements exist. A saved widget of a kind not here is kept and saved, but not drawn.
  */
-export const widgetKinds = new Map<string, WidgetKind>();
+export const widgetKinds = new Map<string, WidgetKind>(
+  drawableEntries().map((e) => [e.key, { element: e.element!, label: e.label, group: e.group, icon: e.icon, defaultData: e.defaultData, defaultSize: e.defaultSize }]),
+);
 
 export const isDrawn = (name: string): boolean => widgetKinds.has(name);

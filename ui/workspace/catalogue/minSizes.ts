@@ -1,0 +1,30 @@
+import type { WidgetSize } from '../types';
+
+/** The minimum each kind's element gives its frame (never below 230 x 180). */
+export const MIN_SIZES = {
+  order_book: { w: 280, h: 350 },
+  order_book_trade_book: { w: 280, h: 350 },
+  fast_order: { w: 590, h: 450 },
+  order: { w: 325, h: 440 },
+  running_trade: { w: 300, h: 200 },
+  portfolio: { w: 480, h: 250 },
+  order_list: { w: 480, h: 250 },
+  order_activity: { w: 480, h: 400 },
+  history: { w: 480, h: 250 },
+  trade_book: { w: 318, h: 200 },
+  trading_view: { w: 318, h: 180 },
+  chart: { w: 318, h: 180 },
+  mover: { w: 300, h: 320 },
+  favorite: { w: 320, h: 320 },
+  broker_summary: { w: 325, h: 396 },
+  domestic: { w: 320, h: 320 },
+  domestic_index: { w: 320, h: 320 },
+  domestic_board: { w: 320, h: 320 },
+  ihsg: { w: 325, h: 250 },
+  global: { w: 320, h: 320 },
+  trading_idea: { w: 315, h: 320 },
+  feed: { w: 500, h: 200 },
+  research: { w: 500, h: 200 },
+  education: { w: 500, h: 200 },
+  trend_meter: { w: 315, h: 320 },
+} satisfies Record<string, WidgetSize>;

@@ -1,0 +1,18 @@
+import type { TabOption } from '../../shell/controls/tabs';
+
+export type PortfolioTab = 0 | 1 | 3;
+
+/** The history view is not built yet: its tab is shown, but cannot be chosen. */
+export const PORTFOLIO_TABS: TabOption<PortfolioTab>[] = [
+  { value: 0, label: 'Portfolio' },
+  { value: 1, label: 'Order' },
+  { value: 3, label: 'History', disabled: true },
+];
+
+/** A saved tab that can be shown; anything else reads as the portfolio. */
+export function readPortfolioTab(value: unknown): PortfolioTab {
+  const tab = PORTFOLIO_TABS.find((t) => t.value === value && !t.disabled);
+  return tab ? tab.value : 0;
+}
+
+export const portfolioTabLabel = (tab: PortfolioTab): string => PORTFOLIO_TABS.find((t) => t.value === tab)?.label ?? '';

@@ -1,0 +1,55 @@
+import { writable, type Readable } from 'svelte/store';
+import type { WidgetData } from '../types';
+
+export type FilterCompany = { code: string; logo?: string; name?: string };
+
+export const FILTER_SAVE_DELAY_MS = 700;
+
+/** A saved filter: a list of companies with codes, else empty. */
+export function readCompanies(value: unknown): FilterCompany[] {
+  if (!Array.isArray(value)) return [];
+  return value
+    .filter((c): c is FilterCompany => !!c && typeof c === 'object' && typeof (c as FilterCompany).code === 'string' && !!(c as FilterCompany).code)
+    .map((c) => ({ code: c.code, logo: typeof c.logo === 'string' ? c.logo : undefined, name: typeof c.name === 'string' ? c.name : undefined }));
+}
+
+/** How many chips the header shows at rest: one when the first or second code is long, else two. */
+export function chipCount(list: readonly FilterCompany[]): number {
+  if (list.length <= 1) return list.length;
+  return list[0]!.code.length > 6 || list[1]!.code.length > 6 ? 1 : 2;
+}
+
+export interface RunningTradeFilter {
+  readonly companies: Readable<FilterCompany[]>;
+  /** Takes a new list at once when its codes differ, and saves it a moment later. */
+  apply(list: readonly FilterCompany[]): void;
+  dispose(): void;
+}
+
+export function createRunningTradeFilter(
+  initial: unknown,
+  save: (change: (old: WidgetData | undefined) => WidgetData) => void,
+  delayMs = FILTER_SAVE_DELAY_MS,
+): RunningTradeFilter {
+  let current = readCompanies(initial);
+  const companies = writable(current);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const codes = (list: readonly FilterCompany[]) => list.map((c) => c.code).join(',');
+  return {
+    companies: { subscribe: companies.subscribe },
+    apply(list) {
+      if (codes(list) === codes(current)) return;
+      current = list.map((c) => ({ code: c.code, logo: c.logo, name: c.name }));
+      companies.set(current);
+      clearTimeout(timer);
+      const saved = current;
+      timer = setTimeout(() => {
+        timer = undefined;
+        save((old) => ({ ...old, companies: saved }));
+      }, delayMs);
+    },
+    dispose() {
+      clearTimeout(timer);
+    },
+  };
+}
