@@ -9,7 +9,7 @@ import { lazyView, type LazyView } from '../shell/lazy/lazyView';
  * - `CompanyWindow`: {code?: string, orderType?: "BUY" | "SELL", tab?: string, onClose: () => void}, opened as a dialog;
  * - `SettingsDialog`: {}; `CashModal`: {tab: "withdraw" | "deposit"}; `AutomatedOrderModal`: {}, dialogs;
  * - `StatusBar`: no properties, drawn in the status-bar row;
- * - `WorkspaceControls`: no properties, the top bar's workspace group (Save, the picker; Add Widget joins it).
+ * - `WorkspaceControls`: {menuActions}, the top bar's workspace group (Save, the picker, Add Widget).
  */
 export interface LayoutViews {
   CompanyWindow?: LazyView;

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import Icon from './Icon.svelte';
 import Avatar from './Avatar.svelte';
 import TabBar from './TabBar.svelte';
+import TabStrip from './TabStrip.svelte';
 import TradeLoginGuard from './TradeLoginGuard.svelte';
 
 const mounted: Array<ReturnType<typeof mount>> = [];
@@ -21,6 +22,19 @@ afterEach(() => {
 });
 
 describe('kit views', () => {
+  it('TabStrip shows a disabled tab that a click cannot choose', () => {
+    const onChange = vi.fn();
+    const root = render(TabStrip, { tabs: [{ value: 0, label: 'A' }, { value: 1, label: 'B' }, { value: 3, label: 'C', disabled: true }], tab: 0, onChange });
+    const [, b, c] = [...root.querySelectorAll<HTMLButtonElement>('[role="tab"]')];
+    expect(c!.disabled).toBe(true);
+    c!.click();
+    flushSync();
+    expect(onChange).not.toHaveBeenCalled();
+    b!.click();
+    flushSync();
+    expect(onChange).toHaveBeenCalledWith(1);
+  });
+
   it('Icon draws a known key at 1.2em and nothing for an unknown key', () => {
     const known = render(Icon, { icon: 'lucide:x', class: 'size-4' });
     const svg = known.querySelector('svg')!;

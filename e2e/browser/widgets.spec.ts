@@ -1,0 +1,179 @@
+import { expect, test, type Locator, type Page } from '@playwright/test';
+import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { type Sim } from '../support/sim';
+
+let sim: Sim;
+
+test.beforeEach(async ({ context, page }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(context, sim);
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  await page.setViewportSize({ width: 1600, height: 900 });
+});
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+const topBar = (page: Page) => page.getByTestId('top-bar');
+const panel = (page: Page) => page.getByTestId('add-widget-panel');
+const frames = (page: Page) => page.getByTestId('widget-frame');
+
+async function blankWorkspace(page: Page): Promise<void> {
+  await topBar(page).getByTestId('workspace-picker-button').click();
+  await page.getByTestId('blank-space-card').click();
+  await expect(page.getByTestId('workspace-picker')).toBeHidden();
+  await expect(page.getByTestId('workspace-empty')).toBeVisible();
+}
+
+async function addWidget(page: Page, label: string): Promise<Locator> {
+  const before = await frames(page).count();
+  await topBar(page).getByTestId('add-widget-button').click();
+  await expect(panel(page)).toBeVisible();
+  await panel(page).getByRole('button', { name: label, exact: true }).click();
+  await expect(panel(page)).toBeHidden();
+  await expect(frames(page)).toHaveCount(before + 1);
+  return frames(page).nth(before);
+}
+
+/** Drags a frame by the free space of its header strip. */
+async function moveFrame(page: Page, frame: Locator, x: number, y: number): Promise<void> {
+  const header = frame.getByTestId('widget-header');
+  const box = (await header.boundingBox())!;
+  const canvas = (await page.getByTestId('workspace-canvas').boundingBox())!;
+  // Left of the more and close buttons: the strip's free space.
+  const grab = { x: box.x + box.width - 75, y: box.y + box.height / 2 };
+  await page.mouse.move(grab.x, grab.y);
+  await page.mouse.down();
+  await page.mouse.move(canvas.x + x + box.width - 75, canvas.y + y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+}
+
+async function setChannel(page: Page, frame: Locator, channel: string): Promise<void> {
+  await frame.getByTestId('widget-group-button').click();
+  await frame.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
+  await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', channel);
+  await page.mouse.click(5, 880);
+}
+
+const shownCode = (frame: Locator) => frame.getByTestId('stock-header');
+
+async function pickStock(page: Page, frame: Locator, code: string): Promise<void> {
+  await frame.getByTestId('stock-header').getByRole('button').first().click();
+  await frame.getByRole('textbox', { name: 'Stock code' }).fill(code);
+  await page.keyboard.press('Enter');
+  await expect(shownCode(frame)).toHaveAttribute('data-code', code);
+}
+
+test('the Add Widget panel offers the kinds that can be drawn, filters them, and adds one with its defaults', async ({ page }) => {
+  await blankWorkspace(page);
+  // From another page the button goes back to the workspace first.
+  await page.getByTestId('side-bar').getByRole('button', { name: 'Watchlist' }).click();
+  await topBar(page).getByTestId('add-widget-button').click();
+  await expect(page.getByTestId('workspace-canvas')).toBeVisible();
+  await expect(panel(page)).toBeVisible();
+  await expect(panel(page).getByPlaceholder('Search widget...')).toBeFocused();
+  await expect(panel(page).getByTestId('add-widget-section').locator('h3')).toHaveText(['Market Widget', 'Trade Widget']);
+  await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
+    'Order Book',
+    'Order Book & Trade Book',
+    'Running Trade',
+    'Chart / TV',
+    'Simple Chart',
+    'Order Buy/Sell',
+    'Portfolio',
+    'Order List',
+  ]);
+  await panel(page).getByPlaceholder('Search widget...').fill('trade');
+  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Order Buy/Sell', 'Portfolio', 'Order List']);
+  await panel(page).getByPlaceholder('Search widget...').fill('zzz');
+  await expect(panel(page)).toContainText('No widgets found');
+  await page.keyboard.press('Escape');
+  await expect(panel(page)).toBeHidden();
+  await expect(frames(page)).toHaveCount(0);
+  // The button toggles it, and a click outside closes it without a choice.
+  await topBar(page).getByTestId('add-widget-button').click();
+  await topBar(page).getByTestId('add-widget-button').click();
+  await expect(panel(page)).toBeHidden();
+  await topBar(page).getByTestId('add-widget-button').click();
+  await page.mouse.click(300, 600);
+  await expect(panel(page)).toBeHidden();
+  await expect(frames(page)).toHaveCount(0);
+
+  const book = await addWidget(page, 'Order Book');
+  // The default stock is not one of the sandbox's: the header says so and waits for a code.
+  await expect(page.getByText('Company not found').first()).toBeVisible();
+  await pickStock(page, book, 'BKNU');
+  await expect(book).toHaveCSS('width', '325px');
+  await expect(book).toHaveCSS('height', '396px');
+  const chart = await addWidget(page, 'Chart / TV');
+  await expect(chart).toHaveCSS('width', '900px');
+  await expect(chart.getByTestId('chart-element')).toHaveAttribute('data-tab', 'tv');
+  const list = await addWidget(page, 'Order List');
+  await expect(list.getByTestId('portfolio-element')).toHaveAttribute('data-tab', '1');
+  await expect(list.getByRole('tab', { name: 'History' })).toBeDisabled();
+  await addWidget(page, 'Running Trade');
+  await addWidget(page, 'Order Book & Trade Book');
+  await expect(frames(page)).toHaveCount(5);
+});
+
+test('two order books and an order form on channel 3 pass a stock and a price, and keep their places after a reload', async ({ page }) => {
+  await unlockTrading(page);
+  await blankWorkspace(page);
+  const first = await addWidget(page, 'Order Book');
+  await moveFrame(page, first, 10, 10);
+  const second = await addWidget(page, 'Order Book');
+  await moveFrame(page, second, 360, 10);
+  const order = await addWidget(page, 'Order Buy/Sell');
+  await moveFrame(page, order, 710, 10);
+  const lone = await addWidget(page, 'Simple Chart');
+  await moveFrame(page, lone, 1060, 10);
+  // Picked before they are linked, each keeps its own stock.
+  for (const [f, code] of [[first, 'BKNU'], [second, 'CIPT'], [order, 'SRKT'], [lone, 'BKNU']] as const) await pickStock(page, f, code);
+  for (const f of [first, second, order]) await setChannel(page, f, '3');
+  await expect(shownCode(second)).toHaveAttribute('data-code', 'CIPT');
+
+  await pickStock(page, first, 'ARSA');
+  for (const f of [first, second, order]) await expect(shownCode(f)).toHaveAttribute('data-code', 'ARSA');
+  // A widget without a channel stays where it was.
+  await expect(shownCode(lone)).toHaveAttribute('data-code', 'BKNU');
+
+  const priceField = order.getByTestId('order-form').locator('label').filter({ has: page.getByText('Price', { exact: true }) }).locator('input');
+  // Different rows, so each click gives the form a price it did not hold.
+  for (const [book, row] of [[second, 1], [first, 2]] as const) {
+    const bid = book.getByTestId('book-row').nth(row).locator('button.text-right.font-semibold').first();
+    await expect(bid).not.toBeEmpty();
+    const price = shownAmount((await bid.textContent()) ?? '');
+    expect(shownAmount(await priceField.inputValue())).not.toBe(price);
+    await bid.click();
+    await expect.poll(async () => shownAmount(await priceField.inputValue())).toBe(price);
+  }
+
+  const placed = async () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('[data-testid="widget-frame"]')].map((f) => ({
+        left: f.style.left,
+        top: f.style.top,
+        channel: f.querySelector('[data-testid="widget-group-button"]')?.getAttribute('data-channel'),
+        code: f.querySelector('[data-testid="stock-header"]')?.getAttribute('data-code'),
+      })),
+    );
+  const before = await placed();
+  expect(before.map((w) => [w.channel, w.code])).toEqual([
+    ['3', 'ARSA'],
+    ['3', 'ARSA'],
+    ['3', 'ARSA'],
+    ['', 'BKNU'],
+  ]);
+  await topBar(page).getByTestId('workspace-save').click();
+  await expect(topBar(page).getByTestId('workspace-save')).toHaveCount(0);
+  await page.reload();
+  await expect(frames(page)).toHaveCount(4);
+  for (const f of [first, second, order]) await expect(shownCode(f)).toHaveAttribute('data-code', 'ARSA');
+  await expect(shownCode(lone)).toHaveAttribute('data-code', 'BKNU');
+  expect(await placed()).toEqual(before);
+  // Loading the saved stocks sent nothing, so nothing was marked changed.
+  await page.waitForTimeout(1200);
+  await expect(topBar(page).getByTestId('workspace-save')).toHaveCount(0);
+});
