@@ -45,6 +45,12 @@ function sideBarPage(label: string): Step {
   };
 }
 
+/** Error toasts of garbled answers stand over the top bar's right group; they are closed before it is used. */
+async function closeToasts(page: Page): Promise<void> {
+  const close = page.locator('[role="alert"], [role="status"]').getByRole('button', { name: 'Close', exact: true });
+  for (let i = 0; i < 12 && (await close.count()) > 0; i++) await close.first().click({ timeout: 1_000 }).catch(() => {});
+}
+
 async function closeDialogs(page: Page): Promise<void> {
   for (let i = 0; i < 4 && (await page.getByRole('dialog').count()) > 0; i++) await page.keyboard.press('Escape');
 }
@@ -150,6 +156,33 @@ const STEPS: Step[] = [
     },
   },
   {
+    // After the PIN, so the order form draws too: every kind the panel offers goes onto the workspace.
+    name: 'top bar: Add Widget panel and every widget kind',
+    required: true,
+    run: async (page) => {
+      const button = topBar(page).getByTestId('add-widget-button');
+      const panel = page.getByTestId('add-widget-panel');
+      await closeToasts(page);
+      await button.click();
+      await expect(panel).toBeVisible();
+      await panel.getByPlaceholder('Search widget...').fill('order');
+      await page.waitForTimeout(200);
+      await page.keyboard.press('Escape');
+      await expect(panel).toBeHidden();
+      await button.click();
+      const count = await panel.getByTestId('add-widget-item').count();
+      await page.keyboard.press('Escape');
+      for (let i = 0; i < count; i++) {
+        await closeToasts(page);
+        await button.click();
+        await panel.getByTestId('add-widget-item').nth(i).click();
+        await expect(panel).toBeHidden();
+        await page.waitForTimeout(400);
+      }
+      await page.waitForTimeout(800);
+    },
+  },
+  {
     name: 'company window: market tab',
     required: true,
     run: async (page) => {
@@ -244,6 +277,7 @@ const STEPS: Step[] = [
     required: true,
     run: async (page) => {
       await closeDialogs(page);
+      await closeToasts(page);
       await topBar(page).getByRole('button', { name: 'Logout trading' }).click();
       const confirm = page.getByRole('dialog').filter({ hasText: 'Are you sure want to logout trading?' });
       await confirm.getByRole('button', { name: 'OK' }).click();

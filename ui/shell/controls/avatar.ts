@@ -1,6 +1,6 @@
-/** Initials: the first letter of each of the first two space-separated words, upper-cased. */
-export function avatarInitials(name: string | null | undefined): string {
-  if (!name) return '';
+/** Initials: the first letter of each of the first two space-separated words, upper-cased; none for a name that is no text. */
+export function avatarInitials(name: unknown): string {
+  if (!name || typeof name !== 'string') return '';
   return name
     .split(' ')
     .filter((w) => w.length > 0)

@@ -21,6 +21,9 @@ describe('avatar initials', () => {
     expect(avatarInitials(name)).toBe(initials);
     expect(avatarFontSize(avatarInitials(name))).toBe(size);
   });
+  it.each([[42], [{ code: 'BKNU' }], [['B', 'S']]])('is empty for a name that is no text: %j', (name) => {
+    expect(avatarInitials(name)).toBe('');
+  });
   it('is empty without a name', () => {
     expect(avatarInitials(undefined)).toBe('');
   });
