@@ -261,6 +261,14 @@ const STEPS: Step[] = [
         if (!(await tab.isEnabled())) continue;
         await tab.click();
         await page.waitForTimeout(800);
+        // The trade-book panel's own views, where the tab has one.
+        const panel = win.getByTestId('trade-book-panel').first();
+        if (await panel.isVisible().catch(() => false)) {
+          for (const view of ['Time', 'Price', 'Chart']) {
+            await panel.getByRole('tab', { name: view, exact: true }).click();
+            await page.waitForTimeout(400);
+          }
+        }
       }
       await closeDialogs(page);
     },
