@@ -79,6 +79,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Order Book',
     'Order Book & Trade Book',
     'Running Trade',
+    'Trade Book',
     'Chart / TV',
     'Simple Chart',
     'Order Buy/Sell',
@@ -86,7 +87,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Order List',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
-  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Order Buy/Sell', 'Portfolio', 'Order List']);
+  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Order Buy/Sell', 'Portfolio', 'Order List']);
   await panel(page).getByPlaceholder('Search widget...').fill('zzz');
   await expect(panel(page)).toContainText('No widgets found');
   await page.keyboard.press('Escape');
@@ -115,7 +116,12 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(list.getByRole('tab', { name: 'History' })).toBeDisabled();
   await addWidget(page, 'Running Trade');
   await addWidget(page, 'Order Book & Trade Book');
-  await expect(frames(page)).toHaveCount(5);
+  const tradeBook = await addWidget(page, 'Trade Book');
+  await expect(tradeBook.getByTestId('trade-book-element')).toHaveAttribute('data-tab', 'chart');
+  await pickStock(page, tradeBook, 'BKNU');
+  await tradeBook.getByRole('tab', { name: 'Price', exact: true }).click();
+  await expect(tradeBook.getByTestId('trade-book-element')).toHaveAttribute('data-tab', 'price');
+  await expect(frames(page)).toHaveCount(6);
 });
 
 test('two order books and an order form on channel 3 pass a stock and a price, and keep their places after a reload', async ({ page }) => {

@@ -26,6 +26,7 @@ const elements = {
   runningTrade: lazyView(() => import('../elements/RunningTradeWidgetElement.svelte')),
   portfolio: lazyView(() => import('../elements/PortfolioWidgetElement.svelte')),
   chart: lazyView(() => import('../elements/ChartWidgetElement.svelte')),
+  tradeBook: lazyView(() => import('../elements/TradeBookWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -43,7 +44,7 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'order_activity', label: 'Order Activity', group: 'trade', icon: 'lucide:clipboard-check', defaultData: {}, defaultSize: size(590, 400), minSize: MIN_SIZES.order_activity },
   // The history view is not built yet; the element itself shows its tab disabled.
   { key: 'history', label: 'History', group: 'trade', icon: 'lucide:clock', defaultData: { tab: 3 }, defaultSize: size(590, 300), minSize: MIN_SIZES.history },
-  { key: 'trade_book', label: 'Trade Book', group: 'market', icon: 'lucide:table', defaultData: { share: 'ANTM', tab: 'chart' }, defaultSize: size(325, 396), minSize: MIN_SIZES.trade_book },
+  { key: 'trade_book', label: 'Trade Book', group: 'market', icon: 'lucide:table', defaultData: { share: 'ANTM', tab: 'chart' }, defaultSize: size(325, 396), minSize: MIN_SIZES.trade_book, element: elements.tradeBook },
   { key: 'trading_view', label: 'Chart / TV', group: 'market', icon: 'lucide:chart-candlestick', defaultData: { share: 'ANTM', tab: 'tv' }, defaultSize: size(900, 600), minSize: MIN_SIZES.trading_view, element: elements.chart },
   { key: 'chart', label: 'Simple Chart', group: 'market', icon: 'lucide:chart-line', defaultData: antm(), defaultSize: size(325, 396), minSize: MIN_SIZES.chart, element: elements.chart },
   { key: 'mover', label: 'Movers', group: 'market', icon: 'lucide:trending-up', defaultData: { tab: 'top-gainers' }, defaultSize: size(325, 396), minSize: MIN_SIZES.mover },
