@@ -8,7 +8,11 @@ import { setAccessToken } from '../../session/session/state';
 import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import type { Company } from '../../stream/live/types';
+import { setCompanyWindowOpener, type CompanyWindowRequest } from '../../shell/modal/companyWindow';
+import { createLinkChannel, type LinkMessage } from '../linkChannel';
+import type { WidgetData } from '../types';
 import WatchlistSidePanel from './WatchlistSidePanel.svelte';
+import WatchlistWidgetElement from './WatchlistWidgetElement.svelte';
 
 let sim: RunningSim;
 const mounted: Array<ReturnType<typeof mount>> = [];
@@ -46,7 +50,7 @@ afterEach(() => {
 
 const rowCodes = () => [...document.querySelectorAll('[data-testid="watchlist-row"]')].map((r) => r.getAttribute('data-code'));
 
-describe('watchlist side panel', () => {
+describe('watchlist views', () => {
   it('opens the first list in place of "portfolio" without trading, reports row clicks, and draws icons only when collapsed', async () => {
     const target = document.body.appendChild(document.createElement('div'));
     const state = { watchlistId: 'portfolio', expand: true };
@@ -97,5 +101,54 @@ describe('watchlist side panel', () => {
     flushSync();
     expect(onexpand).toHaveBeenCalledWith(true);
     expect(target.querySelector('[data-testid="watchlist-side-panel"]')?.getAttribute('data-expanded')).toBe('true');
+  });
+
+  it('the widget saves its open list and channel, sends a clicked company on its channel, and opens the company window unlinked', async () => {
+    const target = document.body.appendChild(document.createElement('div'));
+    let data: WidgetData = { channel: '12', favId: 'gone' };
+    const opened: CompanyWindowRequest[] = [];
+    setCompanyWindowOpener((r) => opened.push(r) > 0);
+    const heard: LinkMessage[] = [];
+    const listener = createLinkChannel('3', (m) => void heard.push(m));
+    const noop = () => {};
+    const props = {
+      id: 'w1',
+      parent: target,
+      get data() {
+        return data;
+      },
+      size: { w: 340, h: 420 },
+      position: { x: 0, y: 0, z: 10 },
+      front: false,
+      onMove: noop,
+      onMoveStart: noop,
+      onMoveEnd: noop,
+      onResize: noop,
+      onclick: noop,
+      onclose: noop,
+      onDataChange: (next: WidgetData | ((old: WidgetData | undefined) => WidgetData)) => {
+        data = typeof next === 'function' ? next(data) : next;
+      },
+    };
+    mounted.push(mount(WatchlistWidgetElement, { target, props }));
+    await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT', 'TMBR']), { timeout: 5000 });
+    // An unknown saved list gives way to the first one; a channel that is none is saved as empty.
+    expect(data.channel).toBe('');
+    expect(data.favId).toBe(target.querySelector('[data-testid="watchlist-widget"]')?.getAttribute('data-fav-id'));
+    expect(data.favId).not.toBe('gone');
+    (target.querySelector('[data-code="ARSA"]') as HTMLElement).click();
+    expect(opened.map((r) => r.code)).toEqual(['ARSA']);
+    expect(heard).toEqual([]);
+    unmount(mounted.pop()!);
+    target.innerHTML = '';
+
+    data = { ...data, channel: '3' };
+    mounted.push(mount(WatchlistWidgetElement, { target, props }));
+    await vi.waitFor(() => expect(rowCodes()).toHaveLength(4), { timeout: 5000 });
+    (target.querySelector('[data-code="CIPT"]') as HTMLElement).click();
+    expect(heard.map((m) => ('company' in m ? m.company.code : ''))).toEqual(['CIPT']);
+    expect(opened).toHaveLength(1);
+    listener.dispose();
+    setCompanyWindowOpener(undefined);
   });
 });
