@@ -7,6 +7,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
 import { DEMO_USERS, startSim, type GarbleScene, type Sim } from '../support/sim';
+import { seedWatchlistWorkspace } from '../support/workspaces';
 
 const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
@@ -89,7 +90,46 @@ const profileEntry = (label: string) =>
   });
 
 // Every page and dialog, in the order a user could reach them. "e-IPO" opens an outside site and is left out.
+// The walk signs in on a workspace holding a watchlist widget (seeded before the garbling starts).
+const watchlistWidget = (page: Page) => page.getByTestId('widget-frame').filter({ has: page.getByTestId('watchlist-widget') });
+
 const STEPS: Step[] = [
+  {
+    name: 'watchlist widget: lists, name dialogs, delete question, sort menu, company editor',
+    run: async (page) => {
+      const widget = watchlistWidget(page);
+      await widget.getByTestId('watchlist-selector').click();
+      await widget.getByTestId('watchlist-create').click();
+      await expect(page.getByTestId('watchlist-name-dialog')).toBeVisible();
+      await page.getByTestId('watchlist-name-input').fill('Walk');
+      await page.getByTestId('watchlist-name-submit').click();
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+      if (!(await widget.getByTestId('watchlist-options').isVisible())) await widget.getByTestId('watchlist-selector').click();
+      await widget.getByTestId('watchlist-option-edit').first().click();
+      await expect(page.getByTestId('watchlist-name-dialog')).toBeVisible();
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
+      await widget.getByTestId('watchlist-option-delete').first().click();
+      await page.getByRole('dialog').filter({ hasText: 'Are you sure want to delete?' }).getByRole('button', { name: 'OK' }).click();
+      await page.waitForTimeout(500);
+      await page.mouse.click(900, 700);
+      await widget.getByTestId('watchlist-sort').click();
+      await widget.getByTestId('watchlist-sort-option').nth(1).click();
+      await widget.getByTestId('watchlist-sort-option').nth(3).click();
+      await page.waitForTimeout(700);
+      await page.mouse.click(900, 700);
+      await widget.getByTestId('watchlist-add').click();
+      await widget.getByTestId('watchlist-editor-search').fill('B');
+      await page.waitForTimeout(800);
+      await page.locator('[data-search-popup] [data-stock-row]').first().click();
+      await widget.getByTestId('watchlist-editor-search').press('Escape');
+      await page.waitForTimeout(500);
+      await widget.getByTestId('watchlist-row').first().hover();
+      await widget.getByTestId('watchlist-row-delete').first().click();
+      await page.waitForTimeout(500);
+    },
+  },
   ...['Workspace', 'Watchlist', 'Portfolio', 'Markets', 'Insights', 'Bonds'].map(sideBarPage),
   dialogBehind('side bar: Settings dialog', async (page) => sideBar(page).getByRole('button', { name: 'Settings' })),
   ...['My Profile', 'Withdrawal', 'Deposit', 'Settings'].map(profileEntry),
@@ -353,6 +393,7 @@ for (const { name, scene } of SCENES) {
   test(`every page and dialog survives garbled data: ${name}`, async ({ page, context }) => {
     test.setTimeout(180_000);
     await sim.reset();
+    await seedWatchlistWorkspace(sim);
     await routeAllToSim(context, sim);
     const errors = await watchErrors(page);
     await signIn(page, sim, USER);

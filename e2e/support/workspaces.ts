@@ -1,0 +1,38 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { encryptPassword } from '../../ui/session/crypto/encryptPassword';
+import { DEMO_USERS, REPO_DIR, type Sim } from './sim';
+
+const HEADERS = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
+
+/** Signs a user in through the back end and answers the access token. */
+export async function apiToken(sim: Sim, user: { username: string; password: string } = DEMO_USERS.user): Promise<string> {
+  const passphrase = JSON.parse(readFileSync(join(REPO_DIR, 'config', 'build-settings.json'), 'utf8')).profiles.sandbox.passphrase;
+  const login = await fetch(`${sim.baseUrl}/api/identity/login`, {
+    method: 'POST',
+    headers: HEADERS,
+    body: JSON.stringify({ username: user.username, password: encryptPassword(user.password, passphrase) }),
+  });
+  if (login.status !== 200) throw new Error(`sign-in of ${user.username} answered ${login.status}`);
+  return (await login.json()).data.token.accessToken as string;
+}
+
+/** A workspace of the user holding one watchlist widget, made through the back end; answers the token used. */
+export async function seedWatchlistWorkspace(sim: Sim, data: Record<string, unknown> = {}, name = 'Watch'): Promise<string> {
+  const token = await apiToken(sim);
+  const widget = { id: '5b9d6f0e-1c2a-4e3b-8f4d-000000000001', name: 'favorite', x: 16, y: 16, w: 360, h: 420, z: 10, data };
+  const saved = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, {
+    method: 'POST',
+    headers: { ...HEADERS, Authorization: `Bearer ${token}` },
+    body: JSON.stringify({ name, widgets: [widget] }),
+  });
+  if (saved.status !== 200) throw new Error(`saving the workspace answered ${saved.status}`);
+  return token;
+}
+
+/** The settings the server holds for the first widget of the named workspace. */
+export async function savedWidgetData(sim: Sim, token: string, name = 'Watch'): Promise<Record<string, unknown> | undefined> {
+  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { 'X-HEADER': 't', Authorization: `Bearer ${token}` } });
+  const list = (await res.json()).data as { name: string; widgets: { data?: Record<string, unknown> }[] }[];
+  return list.find((w) => w.name === name)?.widgets[0]?.data;
+}

@@ -1,0 +1,154 @@
+import { flushSync, mount, unmount } from 'svelte';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CIPHER_PASSPHRASE } from '../../shell/config';
+import { setApiBaseUrl } from '../../session/api/apiRequest';
+import { encryptPassword } from '../../session/crypto/encryptPassword';
+import { identityService } from '../../session/identity/identityService';
+import { setAccessToken } from '../../session/session/state';
+import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { stubAnimations } from '../../test-support/stubAnimations';
+import type { Company } from '../../stream/live/types';
+import { setCompanyWindowOpener, type CompanyWindowRequest } from '../../shell/modal/companyWindow';
+import { createLinkChannel, type LinkMessage } from '../linkChannel';
+import type { WidgetData } from '../types';
+import WatchlistSidePanel from './WatchlistSidePanel.svelte';
+import WatchlistWidgetElement from './WatchlistWidgetElement.svelte';
+
+let sim: RunningSim;
+const mounted: Array<ReturnType<typeof mount>> = [];
+
+beforeAll(async () => {
+  stubAnimations();
+  // jsdom lays nothing out: every box reads 400 px high, so the virtual list draws its rows.
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => 400 });
+  sim = await startSim();
+  setApiBaseUrl(sim.apiUrl);
+}, 60_000);
+
+afterAll(async () => {
+  delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
+  setApiBaseUrl(null);
+  await sim?.stop();
+});
+
+beforeEach(async () => {
+  await sim.reset();
+  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
+  expect(login.success, login.message).toBe(true);
+  setAccessToken(login.data!.token.accessToken);
+});
+
+afterEach(() => {
+  mounted.splice(0).forEach((m) => void unmount(m));
+  document.body.innerHTML = '';
+});
+
+const rowCodes = () => [...document.querySelectorAll('[data-testid="watchlist-row"]')].map((r) => r.getAttribute('data-code'));
+
+describe('watchlist views', () => {
+  it('opens the first list in place of "portfolio" without trading, reports row clicks, and draws icons only when collapsed', async () => {
+    const target = document.body.appendChild(document.createElement('div'));
+    const state = { watchlistId: 'portfolio', expand: true };
+    const selected: Company[] = [];
+    const onexpand = vi.fn();
+    mounted.push(
+      mount(WatchlistSidePanel, {
+        target,
+        props: {
+          get watchlistId() {
+            return state.watchlistId;
+          },
+          set watchlistId(v: string) {
+            state.watchlistId = v;
+          },
+          get expand() {
+            return state.expand;
+          },
+          set expand(v: boolean) {
+            state.expand = v;
+          },
+          selectedCode: 'ARSA',
+          onselected: (c: Company) => selected.push(c),
+          onexpand,
+        },
+      }),
+    );
+    await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT', 'TMBR']), { timeout: 5000 });
+    expect(state.watchlistId).not.toBe('portfolio');
+    expect(target.querySelector('[data-testid="watchlist-selector-name"]')?.textContent).toBe('Favorit');
+    expect(target.querySelector('[data-code="ARSA"]')?.getAttribute('data-selected')).toBe('true');
+    (target.querySelector('[data-code="CIPT"]') as HTMLElement).click();
+    expect(selected.map((c) => c.code)).toEqual(['CIPT']);
+    // A row's delete button removes it without selecting it.
+    (target.querySelector('[data-code="TMBR"] [data-testid="watchlist-row-delete"]') as HTMLElement).click();
+    await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT']), { timeout: 5000 });
+    expect(selected).toHaveLength(1);
+    expect(target.querySelector('[data-testid="watchlist-add"]')).not.toBeNull();
+    unmount(mounted.pop()!);
+    target.innerHTML = '';
+
+    state.expand = false;
+    mounted.push(mount(WatchlistSidePanel, { target, props: { watchlistId: state.watchlistId, expand: false, selectedCode: 'ARSA', onexpand } }));
+    await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT']), { timeout: 5000 });
+    expect(target.querySelector('[data-testid="watchlist-row-price"]')).toBeNull();
+    expect(target.querySelector('[data-selected="true"]')).toBeNull();
+    (target.querySelector('[data-testid="watchlist-expand"]') as HTMLElement).click();
+    flushSync();
+    expect(onexpand).toHaveBeenCalledWith(true);
+    expect(target.querySelector('[data-testid="watchlist-side-panel"]')?.getAttribute('data-expanded')).toBe('true');
+  });
+
+  it('the widget saves its open list and channel, sends a clicked company on its channel, and opens the company window unlinked', async () => {
+    const target = document.body.appendChild(document.createElement('div'));
+    let data: WidgetData = { channel: '12', favId: 'gone' };
+    const opened: CompanyWindowRequest[] = [];
+    setCompanyWindowOpener((r) => opened.push(r) > 0);
+    const heard: LinkMessage[] = [];
+    const listener = createLinkChannel('3', (m) => void heard.push(m));
+    const noop = () => {};
+    const props = {
+      id: 'w1',
+      parent: target,
+      get data() {
+        return data;
+      },
+      size: { w: 340, h: 420 },
+      position: { x: 0, y: 0, z: 10 },
+      front: false,
+      onMove: noop,
+      onMoveStart: noop,
+      onMoveEnd: noop,
+      onResize: noop,
+      onclick: noop,
+      onclose: noop,
+      onDataChange: (next: WidgetData | ((old: WidgetData | undefined) => WidgetData)) => {
+        data = typeof next === 'function' ? next(data) : next;
+      },
+    };
+    mounted.push(mount(WatchlistWidgetElement, { target, props }));
+    await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT', 'TMBR']), { timeout: 5000 });
+    // An unknown saved list gives way to the first one; a channel that is none is saved as empty.
+    expect(data.channel).toBe('');
+    expect(data.favId).toBe(target.querySelector('[data-testid="watchlist-widget"]')?.getAttribute('data-fav-id'));
+    expect(data.favId).not.toBe('gone');
+    (target.querySelector('[data-code="ARSA"]') as HTMLElement).click();
+    expect(opened.map((r) => r.code)).toEqual(['ARSA']);
+    expect(heard).toEqual([]);
+    unmount(mounted.pop()!);
+    target.innerHTML = '';
+
+    data = { ...data, channel: '3' };
+    mounted.push(mount(WatchlistWidgetElement, { target, props }));
+    await vi.waitFor(() => expect(rowCodes()).toHaveLength(4), { timeout: 5000 });
+    (target.querySelector('[data-code="CIPT"]') as HTMLElement).click();
+    expect(heard.map((m) => ('company' in m ? m.company.code : ''))).toEqual(['CIPT']);
+    expect(opened).toHaveLength(1);
+    listener.dispose();
+    setCompanyWindowOpener(undefined);
+  });
+});

@@ -1,0 +1,72 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { changedCodes, chooseOpenId, createSortSaver, parseSort, toggleCode } from './watchlistRules';
+import type { Watchlist } from './types';
+
+const lists = (...ids: string[]): Watchlist[] => ids.map((id) => ({ id, name: id, sortBy: '', userId: 1 }));
+
+describe('choosing the open list', () => {
+  it.each([
+    { open: 'portfolio', lists: undefined, trading: false, shown: '' },
+    { open: 'portfolio', lists: lists('A', 'B'), trading: false, shown: 'A' },
+    { open: 'portfolio', lists: lists('A', 'portfolio'), trading: true, shown: 'portfolio' },
+    { open: 'B', lists: undefined, trading: false, shown: 'B' },
+    { open: 'B', lists: lists('A', 'B'), trading: false, shown: 'B' },
+    { open: 'gone', lists: lists('A', 'B'), trading: false, shown: 'A' },
+    { open: '', lists: lists('B'), trading: false, shown: 'B' },
+    { open: 'X', lists: [], trading: false, shown: 'X' },
+  ])('$open with $lists.length lists (trading $trading) opens "$shown"', ({ open, lists: l, trading, shown }) => {
+    expect(chooseOpenId(open, l, trading)).toBe(shown);
+  });
+});
+
+describe('company editor', () => {
+  it('adding and then removing the same company reports nothing; a real change reports the new order', () => {
+    const start = ['BBCA', 'TLKM'];
+    expect(changedCodes(start, toggleCode(toggleCode(start, 'ASII'), 'ASII'))).toBeUndefined();
+    expect(changedCodes(start, toggleCode(start, 'BBCA'))).toEqual(['TLKM']);
+    expect(changedCodes(start, toggleCode(start, 'ASII'))).toEqual(['BBCA', 'TLKM', 'ASII']);
+  });
+});
+
+describe('sort menu saving', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('reads the saved value, alphabet ascending when empty', () => {
+    expect(parseSort('')).toEqual({ field: 'alphabet', asc: true });
+    expect(parseSort('change_desc')).toEqual({ field: 'change', asc: false });
+    expect(createSortSaver('', () => {}).saved).toBe('alphabet_asc');
+  });
+
+  it('several changes within 500 ms save once, the last one', () => {
+    const onsave = vi.fn();
+    const saver = createSortSaver('', onsave);
+    saver.change('change_asc');
+    vi.advanceTimersByTime(300);
+    saver.change('change_desc');
+    vi.advanceTimersByTime(499);
+    expect(onsave).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(onsave.mock.calls).toEqual([['change_desc']]);
+    expect(saver.saved).toBe('change_desc');
+  });
+
+  it('a change back to the saved value saves nothing; closing saves a waiting change at once', () => {
+    const onsave = vi.fn();
+    const saver = createSortSaver('alphabet_asc', onsave);
+    saver.change('alphabet_desc');
+    saver.change('alphabet_asc');
+    vi.advanceTimersByTime(1000);
+    expect(onsave).not.toHaveBeenCalled();
+    saver.change('change_asc');
+    vi.advanceTimersByTime(100);
+    saver.flush();
+    expect(onsave.mock.calls).toEqual([['change_asc']]);
+    vi.advanceTimersByTime(1000);
+    expect(onsave).toHaveBeenCalledTimes(1);
+    saver.change('change_desc');
+    saver.reset('alphabet_desc');
+    expect(onsave.mock.calls.at(-1)).toEqual(['change_desc']);
+    expect(saver.saved).toBe('alphabet_desc');
+  });
+});

@@ -1,0 +1,78 @@
+import { PORTFOLIO_ID, type Watchlist } from './types';
+
+/**
+ * The list a view opens: "portfolio" without a trading session reads as empty; once the lists are known
+ * (and there are some), an id not among them becomes empty and an empty one the first list's.
+ */
+export function chooseOpenId(openId: string, lists: readonly Watchlist[] | undefined, trading: boolean): string {
+  let id = openId === PORTFOLIO_ID && !trading ? '' : openId;
+  if (lists && lists.length > 0) {
+    if (id && !lists.some((w) => w.id === id)) id = '';
+    if (!id) id = lists[0]!.id;
+  }
+  return id;
+}
+
+export const codesOf = (fav: Watchlist | undefined): string[] => (fav?.items ?? []).map((c) => c.code);
+
+/** The editor's copy when it differs from where it started (joined in order), else nothing. */
+export function changedCodes(start: readonly string[], copy: readonly string[]): string[] | undefined {
+  return start.join(',') === copy.join(',') ? undefined : [...copy];
+}
+
+/** A search result chosen in the editor: taken out when present, else appended. */
+export function toggleCode(copy: readonly string[], code: string): string[] {
+  return copy.includes(code) ? copy.filter((c) => c !== code) : [...copy, code];
+}
+
+export type SortField = 'alphabet' | 'change';
+export const DEFAULT_SORT = 'alphabet_asc';
+export const SORT_SAVE_DELAY_MS = 500;
+
+export function parseSort(sortBy: string | undefined): { field: SortField; asc: boolean } {
+  if (!sortBy) return { field: 'alphabet', asc: true };
+  const [field, dir] = sortBy.split('_');
+  return { field: field === 'change' ? 'change' : 'alphabet', asc: dir === 'asc' };
+}
+
+export const sortValue = (field: SortField, asc: boolean) => `${field}_${asc ? 'asc' : 'desc'}`;
+
+/**
+ * The sort menu's saving: a choice that differs from the saved value is saved 500 ms after the last change;
+ * `flush` saves a waiting one at once (the menu closing, or a new value arriving).
+ */
+export function createSortSaver(initial: string | undefined, onsave: (value: string) => void, delayMs = SORT_SAVE_DELAY_MS) {
+  let saved = initial || DEFAULT_SORT;
+  let waiting: string | undefined;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const save = () => {
+    clearTimeout(timer);
+    timer = undefined;
+    const value = waiting;
+    waiting = undefined;
+    if (value === undefined || value === saved) return;
+    saved = value;
+    onsave(value);
+  };
+  return {
+    get saved() {
+      return saved;
+    },
+    change(value: string) {
+      clearTimeout(timer);
+      timer = undefined;
+      waiting = value === saved ? undefined : value;
+      if (waiting !== undefined) timer = setTimeout(save, delayMs);
+    },
+    flush: save,
+    /** A new value from outside: a waiting change is saved first. */
+    reset(next: string | undefined) {
+      save();
+      saved = next || DEFAULT_SORT;
+    },
+    dispose() {
+      clearTimeout(timer);
+      timer = undefined;
+    },
+  };
+}
