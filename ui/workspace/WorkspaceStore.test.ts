@@ -173,11 +173,12 @@ describe('loading', () => {
 
   it('puts a widget at a negative position at 0 and drops what is no record', async () => {
     const { store, service } = makeStore();
-    service.getWorkspaces.mockResolvedValueOnce(ok([...list, 5, null, { name: 'no id' }, { id: 'c', widgets: 'bad' }] as unknown as Workspace[]));
+    const odd = { id: 'c', widgets: 'bad', viewFlag: 5, description: { a: 1 }, updatedAt: [], image: 7, name: 9 };
+    service.getWorkspaces.mockResolvedValueOnce(ok([...list, 5, null, { name: 'no id' }, odd] as unknown as Workspace[]));
     await store.refresh();
     expect(store.data.value.map((w) => w.id)).toEqual(['t1', 'a', 'b', 'c']);
     expect(store.data.value[1]!.widgets[0]).toMatchObject({ x: 0, y: 0 });
-    expect(store.data.value[3]!.widgets).toEqual([]);
+    expect(store.data.value[3]).toMatchObject({ name: '', widgets: [], viewFlag: undefined, description: undefined, updatedAt: undefined, image: undefined });
   });
 
   it('a failed load keeps the list and selection and returns the message', async () => {

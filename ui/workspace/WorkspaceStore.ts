@@ -23,6 +23,7 @@ export interface WorkspaceStoreDeps {
 const messageOf = (answer: ApiResult): string => (typeof answer.message === 'string' && answer.message ? answer.message : REQUEST_FAILED);
 
 const isObject = (value: unknown): value is Record<string, unknown> => value !== null && typeof value === 'object' && !Array.isArray(value);
+const text = (value: unknown): string | undefined => (typeof value === 'string' ? value : undefined);
 const finite = (value: unknown, fallback: number): number => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
 
 /** A widget as read from the server: what is there is kept; positions are never negative, sizes numbers. */
@@ -50,6 +51,10 @@ function readWorkspace(value: unknown): Workspace | undefined {
     id: String(value.id),
     name: typeof value.name === 'string' ? value.name : '',
     widgets,
+    description: text(value.description),
+    viewFlag: text(value.viewFlag),
+    image: text(value.image),
+    updatedAt: text(value.updatedAt),
     isTemplate: value.isTemplate === true,
     isNew: false,
     unsaved: false,

@@ -179,6 +179,10 @@ describe('the picker', () => {
     expect([hasFlag(text, 'syariah'), hasFlag(text, 'regular')]).toEqual([s, r]);
   });
 
+  it('marks that are no text are no marks', () => {
+    expect([hasFlag(5, 'syariah'), hasFlag(undefined, 'regular'), hasFlag('syariahregular', 'regular')]).toEqual([false, false, false]);
+  });
+
   it.each([
     ['/workspace/thumbs/1.png', '/workspace/thumbs/1.png'],
     ['https://cdn.example/t.webp', 'https://cdn.example/t.webp'],

@@ -21,8 +21,8 @@ export function flagText(syariah: boolean, regular: boolean): string {
   return [syariah ? 'syariah' : '', regular ? 'regular' : ''].filter(Boolean).join('|');
 }
 
-export function hasFlag(viewFlag: string | undefined, word: 'syariah' | 'regular'): boolean {
-  return (viewFlag ?? '').split('|').includes(word);
+export function hasFlag(viewFlag: unknown, word: 'syariah' | 'regular'): boolean {
+  return typeof viewFlag === 'string' && viewFlag.split('|').includes(word);
 }
 
 /** A thumbnail address from the server is drawn only as our own path or an http(s) address. */
