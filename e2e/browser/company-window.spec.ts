@@ -13,6 +13,9 @@ test.afterEach(async () => {
   await sim?.stop();
 });
 
+/** A tab of the window's own bar (the trade-book panel has tabs of its own). */
+const windowTab = (win: Locator, name: string) => win.getByRole('tablist').first().getByRole('tab', { name, exact: true });
+
 async function start(page: Page, context: import('@playwright/test').BrowserContext, extraArgs: string[] = ['--market-interval', '0']) {
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs });
   await routeAllToSim(context, sim);
@@ -149,7 +152,11 @@ test('a stock searched from the top bar opens its window; every tab there is sho
   const win = await searchAndOpen(page, CODE);
   await expect(win.getByRole('tab', { name: 'Market', exact: true })).toHaveAttribute('aria-selected', 'true');
   await expect(win.getByTestId('company-market-tab')).toBeVisible();
-  await expect(win.getByTestId('company-market-tab').getByTestId('book-row').first()).toBeVisible();
+  const market = win.getByTestId('company-market-tab');
+  await expect(market.getByTestId('book-row').first()).toBeVisible();
+  await expect(market.getByTestId('market-mini-chart')).toBeVisible();
+  await expect(market.getByTestId('trade-book-panel').getByRole('tab', { name: 'Chart' })).toHaveAttribute('aria-selected', 'true');
+  await expect(market.getByTestId('market-running-trade')).toBeVisible();
 
   const views: Record<string, string> = {
     Market: 'company-market-tab',
@@ -162,7 +169,7 @@ test('a stock searched from the top bar opens its window; every tab there is sho
   for (const tab of await tabs.all()) {
     const name = (await tab.getAttribute('aria-label')) ?? '';
     if (!(await tab.isEnabled())) {
-      expect(['Fast Order', 'Corp. Action', 'News', 'Financials', 'Profile', 'Chart']).toContain(name);
+      expect(['Fast Order', 'Corp. Action', 'News', 'Financials']).toContain(name);
       await tab.click({ force: true });
       await expect(tab).toHaveAttribute('aria-selected', 'false');
       continue;
@@ -212,17 +219,63 @@ test('the chart tab frames the chart page, which gets the session and draws; a f
   await start(page, context);
   await routeChartPage(context);
   const win = await searchAndOpen(page, CODE);
-  await win.getByRole('tab', { name: 'Chart', exact: true }).click();
+  await windowTab(win, 'Chart').click();
   const frame = win.frameLocator('iframe[title="Trading View"]');
   await expect(frame.locator('body')).toHaveAttribute('data-state', 'drawn', { timeout: 15_000 });
   await expect(frame.locator('#symbol')).toHaveText(`IDX:${CODE}`);
 
   await win.getByRole('tab', { name: 'Market', exact: true }).click();
   await sim.control('POST', '/chart-page', { fail: true });
-  await win.getByRole('tab', { name: 'Chart', exact: true }).click();
+  await windowTab(win, 'Chart').click();
   const tab = win.getByTestId('company-chart-tab');
   await expect(tab.getByText('Something went wrong')).toBeVisible({ timeout: 15_000 });
   await sim.control('POST', '/chart-page', { fail: false });
   await tab.getByRole('button', { name: 'Try Again' }).click();
   await expect(frame.locator('body')).toHaveAttribute('data-state', 'drawn', { timeout: 15_000 });
+});
+
+test("the profile tab shows the company's profile in its sections", async ({ page, context }) => {
+  await start(page, context);
+  const win = await searchAndOpen(page, CODE);
+  await win.getByRole('tab', { name: 'Profile', exact: true }).click();
+  const profile = win.getByTestId('company-profile-tab').getByTestId('company-profile');
+  await expect(profile).toBeVisible();
+  for (const heading of ['About Company', 'Shareholders', 'Commissioners', 'Directors']) {
+    await expect(profile.getByRole('heading', { name: heading, exact: true })).toBeVisible();
+  }
+  for (const label of ['Website', 'Address', 'Phone Number', 'Fax', 'Ticker', 'Sector', 'Business Sector']) {
+    await expect(profile.getByText(label, { exact: true }).first()).toBeVisible();
+  }
+  await expect(profile.getByTestId('shareholder').first()).toBeVisible();
+  // Another stock in the header re-points the tab.
+  await win.getByTestId('company-code').click();
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(OTHER);
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('company-code')).toHaveText(OTHER);
+  await expect(profile.getByText(OTHER, { exact: true }).first()).toBeVisible();
+});
+
+test("the market tab's running trade follows sim's trades of the stock live", async ({ page, context }) => {
+  await start(page, context);
+  const win = await searchAndOpen(page, CODE);
+  const tape = win.getByTestId('company-market-tab').getByTestId('market-running-trade');
+  await expect(tape).toBeVisible();
+  const rows = tape.getByTestId('running-trade-row');
+  const newest = async () => ((await rows.count()) ? ((await rows.first().textContent()) ?? '') : '');
+  // The tape subscribes once the code has settled; the market then moves only when stepped.
+  await page.waitForTimeout(1000);
+  const seen: string[] = [];
+  for (let round = 0; round < 3; round++) {
+    const before = await newest();
+    await expect
+      .poll(async () => {
+        await sim.control('POST', '/market/step', { count: 30 });
+        return newest();
+      }, { timeout: 20_000 })
+      .not.toBe(before);
+    seen.push(await newest());
+  }
+  expect(new Set(seen).size).toBe(3);
+  // Every row is one of this stock's trades.
+  for (const row of await rows.all()) await expect(row).toContainText(CODE);
 });

@@ -225,6 +225,32 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'company window: portfolio card and Portfolio Detail',
+    run: async (page) => {
+      const win = page.getByTestId('company-window');
+      await closeDialogs(page);
+      await openCompanyWindow(page, 'F2');
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
+      const card = win.getByTestId('company-portfolio-card');
+      await card.getByRole('tab', { name: 'Portfolio' }).click();
+      await expect(card.getByTestId('portfolio-summary')).toBeVisible();
+      await page.waitForTimeout(700);
+      const row = card.getByTestId('position-row').first();
+      // Garbled data may leave no position; the detail is walked whenever there is one.
+      if (!(await row.isVisible().catch(() => false))) {
+        test.info().annotations.push({ type: 'portfolio detail not reached', description: 'no position shown' });
+        return;
+      }
+      await row.click();
+      await expect(page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' })).toBeVisible();
+      await page.waitForTimeout(700);
+      await page.keyboard.press('Escape');
+      await row.click({ button: 'right' });
+      await page.waitForTimeout(300);
+      await page.keyboard.press('Escape');
+    },
+  },
+  {
     name: 'company window: every tab',
     required: true,
     run: async (page) => {
@@ -235,6 +261,14 @@ const STEPS: Step[] = [
         if (!(await tab.isEnabled())) continue;
         await tab.click();
         await page.waitForTimeout(800);
+        // The trade-book panel's own views, where the tab has one.
+        const panel = win.getByTestId('trade-book-panel').first();
+        if (await panel.isVisible().catch(() => false)) {
+          for (const view of ['Time', 'Price', 'Chart']) {
+            await panel.getByRole('tab', { name: view, exact: true }).click();
+            await page.waitForTimeout(400);
+          }
+        }
       }
       await closeDialogs(page);
     },

@@ -29,6 +29,7 @@ describe('company window inputs', () => {
     ['an order to amend opens the order tab', { amendOrder: order('BBCA'), initTab: 'market' }, 'order'],
     ['a tab this build does not show falls back to the market', { initTab: 'news' }, 'market'],
     ['the chart tab', { initTab: 'chart' }, 'chart'],
+    ['the profile tab', { initTab: 'profile' }, 'profile'],
     ['the fast order is not shown yet', { initTab: 'fast' }, 'market'],
     ['nor the corporate actions', { initTab: 'ca' }, 'market'],
     ['nor the financials, also from the top bar', { tab: 'financials' }, 'market'],

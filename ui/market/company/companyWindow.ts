@@ -20,7 +20,7 @@ export const COMPANY_TABS: readonly CompanyTabOption[] = [
   { value: 'ca', label: 'Corp. Action', icon: 'lucide:briefcase', disabled: true },
   { value: 'news', label: 'News', icon: 'lucide:newspaper', disabled: true },
   { value: 'financials', label: 'Financials', icon: 'lucide:file-spreadsheet', disabled: true },
-  { value: 'profile', label: 'Profile', icon: 'lucide:info', disabled: true },
+  { value: 'profile', label: 'Profile', icon: 'lucide:info' },
 ];
 
 export interface CompanyWindowInputs {

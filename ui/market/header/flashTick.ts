@@ -1,5 +1,4 @@
 import type { Action } from 'svelte/action';
-import './flashTick.css';
 
 export interface FlashTickParams {
   price: unknown;

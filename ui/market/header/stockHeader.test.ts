@@ -199,6 +199,21 @@ describe('company header', () => {
     expect(onShareChange).toHaveBeenCalledWith('SRKT', known.SRKT);
   });
 
+  it('a damaged record (its code no text) is drawn without breaking', async () => {
+    known.BKNU = { ...company('BKNU'), code: 42 as never };
+    await render({ initShare: 'BKNU', tag: 'lg' });
+    expect(document.querySelector('[data-testid="company-code"]')!.textContent).toBe('BKNU');
+  });
+
+  it('on the cash board the live price is the cash market\'s', async () => {
+    const cash = vi.spyOn(catalogService, 'getPrice').mockResolvedValue({ success: true, code: 200, message: '', data: { ...company('BKNU').price, current: 1490 } });
+    await render({ initShare: 'BKNU', isTn: true });
+    await vi.advanceTimersByTimeAsync(100);
+    flushSync();
+    expect(cash).toHaveBeenCalledWith('BKNU', expect.any(AbortSignal), 'TN');
+    expect(priceBlock().textContent).toContain('1,490');
+  });
+
   it.each([
     [950, '95px'],
     [1000, '105px'],
