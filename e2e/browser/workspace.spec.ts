@@ -84,3 +84,60 @@ test('choosing a workspace from another page goes back to "/"; a research user s
   await expect(nav.getByRole('button', { name: 'Workspace' })).toHaveAttribute('aria-current', 'page');
   await expect(pickerButton(page)).toHaveText('Two Order Books');
 });
+
+// A 1 x 1 PNG.
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+
+/** The bearer the page sends for the workspace calls. */
+function bearerOf(page: Page): () => string {
+  let bearer = '';
+  page.on('request', (r) => {
+    const auth = r.headers()['authorization'];
+    if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
+  });
+  return () => bearer;
+}
+
+test('template editing is a research user\'s: rina uploads a thumbnail, a plain user sees no control and sim refuses him', async ({ page, browser }) => {
+  await signIn(page, sim, DEMO_USERS.research);
+  await pickerButton(page).click();
+  const quick = picker(page).getByTestId('template-card').filter({ hasText: 'Quick Trade' });
+  await expect(quick.getByRole('button', { name: 'Edit template' })).toBeVisible();
+  await quick.getByTitle('Upload Thumbnail').click();
+  const upload = page.getByRole('dialog').filter({ hasText: 'Upload Thumbnail' });
+  await upload.locator('input[type=file]').setInputFiles({ name: 'quick.png', mimeType: 'image/png', buffer: PNG });
+  await upload.getByRole('button', { name: 'Submit' }).click();
+  await expect(upload).toBeHidden();
+  await expect(page.locator('[data-variant=success]')).toContainText('Thumbnail uploaded');
+  const thumb = quick.locator('img');
+  await expect(thumb).toHaveAttribute('src', /\/__sim\/media\/thumbnail\/\d+\.png$/);
+  const src = await thumb.getAttribute('src');
+  expect((await fetch(src!)).status).toBe(200);
+
+  const context = await browser.newContext();
+  await routeSandboxApi(context, sim);
+  await routeSandboxStreams(context, sim);
+  const plain = await context.newPage();
+  const bearer = bearerOf(plain);
+  await signIn(plain, sim);
+  await pickerButton(plain).click();
+  const card = picker(plain).getByTestId('template-card').filter({ hasText: 'Quick Trade' });
+  await expect(card.locator('img')).toHaveAttribute('src', src!);
+  for (const name of ['Edit template', 'Delete template', 'Upload Thumbnail', 'Save as Template']) {
+    await expect(picker(plain).getByRole('button', { name })).toHaveCount(0);
+  }
+  await expect(card.getByTitle('Upload Thumbnail')).toHaveCount(0);
+
+  const list = (await (await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer() } })).json()) as {
+    data: { id: string; name: string; isTemplate?: boolean }[];
+  };
+  const templateId = list.data.find((w) => w.isTemplate && w.name === 'Quick Trade')!.id;
+  const refused = await fetch(`${sim.baseUrl}/api/workspace/workspaces/template`, {
+    method: 'POST',
+    headers: { Authorization: bearer(), 'Content-Type': 'application/json' },
+    body: JSON.stringify({ id: templateId, name: 'Mine now', widgets: [] }),
+  });
+  expect(refused.status).toBe(403);
+  expect(((await refused.json()) as { message: string }).message).toBe('Only research users may change workspace templates');
+  await context.close();
+});

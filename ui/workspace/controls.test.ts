@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ApiResult } from '../session/api/apiRequest';
 import { settable } from '../shell/store';
 import { chooseBlank, chooseWorkspace, deleteFromPicker, flagText, hasFlag, safeImage, submitMeta, type PickerDeps } from './pickerActions';
-import { followWorkspaces, showSave } from './topBarRules';
+import { followWorkspaces, pressSave, saveTemplateChoice, showSave } from './topBarRules';
 import type { WidgetInstance, Workspace } from './types';
 import type { WorkspaceService } from './workspaceService';
 import { WorkspaceStore } from './WorkspaceStore';
@@ -22,7 +22,7 @@ function setup(lastUsed = '') {
     deleteWorkspace: vi.fn(async () => ok()),
     updateMeta: vi.fn(async () => ok()),
     convertToTemplate: vi.fn(async () => ok({ id: 'tpl', name: 'N', widgets: [], isTemplate: true })),
-    saveTemplate: vi.fn(async () => ok()),
+    saveTemplate: vi.fn(async (_t: Pick<Workspace, 'id' | 'name' | 'widgets' | 'description' | 'viewFlag'>) => ok()),
     uploadThumbnail: vi.fn(async () => ok('/t.png')),
   } satisfies WorkspaceService;
   const store = new WorkspaceStore({ service, lastUsed: settable(lastUsed), viewport: () => ({ width: 1000, height: 800 }) });
@@ -88,14 +88,78 @@ describe('the top bar rules', () => {
   });
 
   it.each([
-    { record: { unsaved: true }, researcher: false, shown: true },
-    { record: { unsaved: false }, researcher: false, shown: false },
-    { record: { unsaved: true, isTemplate: true }, researcher: false, shown: true },
-    // The template question is not built yet: a researcher's template has no Save button.
-    { record: { unsaved: true, isTemplate: true }, researcher: true, shown: false },
-    { record: { unsaved: true, isNew: true }, researcher: true, shown: true },
-  ])('Save shows for $record (researcher $researcher): $shown', ({ record, researcher, shown }) => {
-    expect(showSave({ id: 'a', name: 'A', widgets: [], ...record }, researcher)).toBe(shown);
+    { record: { unsaved: true }, shown: true },
+    { record: { unsaved: false }, shown: false },
+    { record: { unsaved: true, isTemplate: true }, shown: true },
+    { record: { unsaved: true, isNew: true }, shown: true },
+  ])('Save shows for $record: $shown', ({ record, shown }) => {
+    expect(showSave({ id: 'a', name: 'A', widgets: [], ...record })).toBe(shown);
+  });
+
+  async function unsavedTemplate() {
+    const ctx = setup('t1');
+    await ctx.store.refresh();
+    ctx.store.addSelectedWidget('order_book', {}, { w: 325, h: 396 });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(ctx.store.selected.value).toMatchObject({ id: 't1', unsaved: true });
+    return ctx;
+  }
+
+  it.each([
+    { researcher: true, asks: true },
+    { researcher: false, asks: false },
+  ])('Save on a template (researcher $researcher) asks first: $asks', async ({ researcher, asks }) => {
+    const { store, service, showError } = await unsavedTemplate();
+    const askTemplate = vi.fn();
+    await pressSave(store, researcher, { showError, askTemplate });
+    expect(askTemplate).toHaveBeenCalledTimes(asks ? 1 : 0);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(asks ? 0 : 1);
+    expect(service.saveTemplate).not.toHaveBeenCalled();
+  });
+
+  it('Save on an ordinary workspace never asks, researcher or not', async () => {
+    const { store, showError } = setup('a');
+    await store.refresh();
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    const askTemplate = vi.fn();
+    await pressSave(store, true, { showError, askTemplate });
+    expect(askTemplate).not.toHaveBeenCalled();
+  });
+
+  it('"Save Template" updates the template in place under the busy overlay', async () => {
+    const { store, service } = await unsavedTemplate();
+    const setBusy = vi.fn();
+    const error = vi.fn();
+    expect(await saveTemplateChoice(store, true, { setBusy, error })).toBe(true);
+    expect(setBusy.mock.calls).toEqual([[true], [false]]);
+    expect(service.saveTemplate).toHaveBeenCalledTimes(1);
+    expect(service.saveTemplate.mock.calls[0]![0]).toMatchObject({ id: 't1', name: 'Momentum', viewFlag: 'syariah|regular' });
+    expect(service.saveWorkspace).not.toHaveBeenCalled();
+    expect(store.selected.value).toMatchObject({ id: 't1', unsaved: false });
+  });
+
+  it('"Copy as My Workspace" makes and selects a private copy; the template stays', async () => {
+    const { store, service } = await unsavedTemplate();
+    const setBusy = vi.fn();
+    expect(await saveTemplateChoice(store, false, { setBusy, error: vi.fn() })).toBe(true);
+    expect(service.saveTemplate).not.toHaveBeenCalled();
+    expect(service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ name: 'Copy Momentum' });
+    expect(service.saveWorkspace.mock.calls[0]![0].id).toBeFalsy();
+    expect(store.selected.value).toMatchObject({ id: 'server-1', name: 'Copy Momentum' });
+    expect(store.data.value[0]!.id).toBe('server-1');
+    expect(store.data.value.find((w) => w.id === 't1')?.isTemplate).toBe(true);
+  });
+
+  it('a refused template save is a translated error toast, the overlay goes and the template stays unsaved', async () => {
+    const { store, service } = await unsavedTemplate();
+    service.saveTemplate.mockResolvedValueOnce({ success: false, code: 501, message: 'REQUEST_FAILED' } as never);
+    const setBusy = vi.fn();
+    const error = vi.fn();
+    expect(await saveTemplateChoice(store, true, { setBusy, error })).toBe(false);
+    expect(error).toHaveBeenCalledWith('Something went wrong');
+    expect(setBusy.mock.calls).toEqual([[true], [false]]);
+    expect(store.selected.value).toMatchObject({ id: 't1', unsaved: true });
   });
 });
 

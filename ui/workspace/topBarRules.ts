@@ -7,11 +7,44 @@ export interface TopBarRuleDeps {
   showError: (message: string) => void;
 }
 
-/** Whether the Save button stands for a plain save (false: the template question, not built here, would be asked). */
+/** Whether the Save button stands for a plain save (false: a research user is asked what to do with the template). */
 export const plainSave = (record: Workspace | undefined, researcher: boolean): boolean => !(record?.isTemplate && researcher);
 
 /** Whether the Save button shows for the selected workspace. */
-export const showSave = (record: Workspace | undefined, researcher: boolean): boolean => !!record?.unsaved && plainSave(record, researcher);
+export const showSave = (record: Workspace | undefined): boolean => !!record?.unsaved;
+
+/** The Save button: a research user's template asks first (`askTemplate`), anything else is saved. */
+export function pressSave(store: WorkspaceStore, researcher: boolean, deps: TopBarRuleDeps & { askTemplate: () => void }): Promise<void> {
+  if (!plainSave(store.selected.value, researcher)) {
+    deps.askTemplate();
+    return Promise.resolve();
+  }
+  return saveFromTopBar(store, deps);
+}
+
+export interface TemplateSaveDeps {
+  setBusy: (on: boolean) => void;
+  error: (message: string) => void;
+}
+
+/**
+ * One answer of the template question: `template` updates the template for everyone, else a private copy is
+ * made and selected. True when done (the dialog closes); a failure is an error toast and the dialog stays.
+ */
+export async function saveTemplateChoice(store: WorkspaceStore, template: boolean, deps: TemplateSaveDeps): Promise<boolean> {
+  deps.setBusy(true);
+  let message: string | undefined;
+  try {
+    message = await store.saveSelected(template);
+  } finally {
+    deps.setBusy(false);
+  }
+  if (message) {
+    deps.error(translate(message).text);
+    return false;
+  }
+  return true;
+}
 
 /** The Save button's path: the selected workspace's save, a failure as an error toast. */
 export async function saveFromTopBar(store: WorkspaceStore, deps: TopBarRuleDeps): Promise<void> {

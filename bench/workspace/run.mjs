@@ -1,0 +1,311 @@
+#!/usr/bin/env node
+// Workspace benchmark: the browser build in headless Chromium against sim with the market open and flooded
+// (`/__sim/stream-rate` at 2,500 trade and 2,500 book frames per second, about 5,000 frames/s). Two pages of one
+// user in one run, side by side: a workspace with one widget of every kind this build draws, linked on two
+// channels, and an empty canvas.
+//   (a) drag: a widget is dragged across the canvas for 5 s with one mouse move per animation frame (on the
+//       empty canvas the same moves go over nothing): 95th percentile of the animation-frame intervals and the
+//       longest main-thread task;
+//   (b) streaming for --minutes (default 10): JS heap (after a forced collection) and DOM node count at the
+//       end against their size after one minute.
+//
+//   cmake --build build --target vantrel-sim && node scripts/build-ui.mjs && node bench/workspace/run.mjs [--minutes N]
+//   (VANTREL_SIM_BINARY and VANTREL_BENCH_CHROMIUM override the programs)
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { randomUUID } from 'node:crypto';
+import { chromium } from '@playwright/test';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const REPO = join(HERE, '..', '..');
+const SIM_BINARY = process.env.VANTREL_SIM_BINARY || join(REPO, 'build', 'sim', 'vantrel-sim');
+const STATIC_DIR = join(REPO, 'ui', 'dist', 'browser');
+const CATALOGUE = join(REPO, 'ui', 'workspace', 'catalogue', 'widgetCatalogue.ts');
+const CHROMIUM = process.env.VANTREL_BENCH_CHROMIUM || process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
+const SANDBOX = 'http://127.0.0.1:4000';
+const USER = { username: 'budi', password: 'Budi@2025' };
+const FLOOD = { tradesPerSecond: 2500, booksPerSecond: 2500 };
+const DRAG_SECONDS = 5;
+const FIRST_SAMPLE_SECONDS = 60;
+const TARGETS = { longTaskMs: 50, rafP95Ms: 20, growth: 0.1 };
+const VIEWPORT = { width: 1600, height: 900 };
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(`--${name}`);
+  if (i < 0) return fallback;
+  const value = Number(process.argv[i + 1]);
+  if (!Number.isFinite(value) || value <= 0) throw new Error(`--${name} takes a positive number`);
+  return value;
+}
+const MINUTES = option('minutes', 10);
+if (MINUTES * 60 <= FIRST_SAMPLE_SECONDS) throw new Error('--minutes must be more than 1');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const log = (...args) => console.log(...args);
+
+/** The kinds with a built element, read from the catalogue's source (the bench runs on the build, not the modules). */
+function drawnKinds() {
+  if (!existsSync(CATALOGUE)) return [];
+  const kinds = [];
+  for (const line of readFileSync(CATALOGUE, 'utf8').split('\n')) {
+    const key = /\{\s*key:\s*'([^']+)'/.exec(line);
+    const size = /defaultSize:\s*size\((\d+),\s*(\d+)\)/.exec(line);
+    if (key && /element:\s*elements\./.test(line)) kinds.push({ key: key[1], w: Number(size?.[1] ?? 325), h: Number(size?.[2] ?? 396) });
+  }
+  return kinds;
+}
+
+function startSim() {
+  if (!existsSync(SIM_BINARY)) throw new Error(`${SIM_BINARY} is missing: cmake --build build --target vantrel-sim`);
+  if (!existsSync(join(STATIC_DIR, 'index.html'))) throw new Error(`${STATIC_DIR} is missing: node scripts/build-ui.mjs`);
+  // The first session, pinned, so the market stays open for the whole run.
+  const args = ['--port', '0', '--static', STATIC_DIR, '--market-status', '3', '--start-time', '2026-12-16T10:30:00+07:00'];
+  const proc = spawn(SIM_BINARY, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`sim did not start:\n${out}`)), 15_000);
+    const onData = (chunk) => {
+      out += chunk;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        proc.stdout.off('data', onData);
+        resolve({ proc, baseUrl: `http://127.0.0.1:${m[1]}`, port: Number(m[1]) });
+      }
+    };
+    proc.stdout.on('data', onData);
+    proc.stderr.on('data', (c) => (out += c));
+    proc.once('exit', (code) => reject(new Error(`sim exited (${code}):\n${out}`)));
+  });
+}
+
+async function control(sim, path, body) {
+  const res = await fetch(`${sim.baseUrl}/__sim${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`sim ${path}: ${res.status} ${await res.text()}`);
+  return res.json();
+}
+
+async function api(sim, bearer, path, body) {
+  const res = await fetch(`${sim.baseUrl}/api${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: { Authorization: bearer, ...(body === undefined ? {} : { 'Content-Type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`${path}: ${res.status} ${await res.text()}`);
+  return (await res.json()).data;
+}
+
+// The build talks to the sandbox address; REST is routed to this sim and the streams pointed at it.
+async function routeToSim(context, sim) {
+  await context.route(`${SANDBOX}/api/**`, async (route) => {
+    const request = route.request();
+    try {
+      const response = await route.fetch({ url: sim.baseUrl + request.url().slice(SANDBOX.length) });
+      const origin = (await request.headerValue('origin')) ?? sim.baseUrl;
+      await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': origin } });
+    } catch {
+      await route.abort().catch(() => {});
+    }
+  });
+  const base = `ws://127.0.0.1:${sim.port}/`;
+  await context.addInitScript({
+    content: `(() => {
+      const Native = window.WebSocket;
+      function Redirected(url, protocols) {
+        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
+      }
+      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
+      Redirected.prototype = Native.prototype;
+      window.WebSocket = Redirected;
+    })();`,
+  });
+}
+
+// Installed before the page's own code: long tasks and animation-frame intervals, cleared per phase.
+const PROBE = `(() => {
+  const probe = { tasks: [], frames: [], last: 0, collections: [] };
+  window.__bench = probe;
+  try {
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) probe.tasks.push([e.startTime, e.duration]); })
+      .observe({ type: 'longtask', buffered: true });
+  } catch {}
+  const tick = (t) => {
+    if (probe.last) probe.frames.push(t - probe.last);
+    probe.last = t;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  probe.reset = () => { probe.tasks = []; probe.frames = []; probe.last = 0; probe.collections = []; };
+  // The forced collection is the bench's own task: it is left out of the long tasks.
+  probe.heap = () => {
+    const start = performance.now();
+    if (typeof gc === 'function') gc();
+    const size = performance.memory ? performance.memory.usedJSHeapSize : NaN;
+    probe.collections.push([start - 1, performance.now() + 1]);
+    return size;
+  };
+  probe.ownTasks = () => probe.tasks.filter(([t]) => !probe.collections.some(([a, b]) => t >= a && t <= b)).map(([, d]) => d);
+  probe.nextFrame = () => new Promise((r) => requestAnimationFrame(() => r()));
+})();`;
+
+const percentile = (values, p) => {
+  if (values.length === 0) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+
+/** Signs one page in and shows the named workspace on it; answers the bearer the page sends. */
+async function openPage(browser, sim, select) {
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  await routeToSim(context, sim);
+  await context.addInitScript({ content: PROBE });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => log(`page error: ${e}`));
+  let bearer = '';
+  page.on('request', (r) => {
+    const auth = r.headers()['authorization'];
+    if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
+  });
+  await page.goto(sim.baseUrl + '/');
+  await page.getByPlaceholder('Enter your username').fill(USER.username);
+  await page.getByPlaceholder('Enter your password').fill(USER.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await page.getByTestId('main-layout').waitFor();
+  await page.getByTestId('workspace-picker-button').waitFor();
+  const choose = async (name) => {
+    await page.getByTestId('workspace-picker-button').click();
+    await page.getByTestId('workspace-picker').getByTestId('saved-workspace').filter({ hasText: name }).click();
+    await page.getByTestId('workspace-picker').waitFor({ state: 'hidden' });
+  };
+  return { page, bearer: () => bearer, choose, select };
+}
+
+/** Mouse moves, one per animation frame, for the drag's length: across the canvas and back. */
+async function drag(page, header) {
+  await page.evaluate(() => window.__bench.reset());
+  const canvas = await page.getByTestId('workspace-canvas').boundingBox();
+  const start = header ? await header.boundingBox() : { x: canvas.x + 40, y: canvas.y + 40, width: 40, height: 10 };
+  let x = start.x + 20;
+  const y = start.y + start.height / 2;
+  await page.mouse.move(x, y);
+  if (header) await page.mouse.down();
+  const left = canvas.x + 20;
+  const right = canvas.x + canvas.width - 300;
+  let step = 6;
+  const until = Date.now() + DRAG_SECONDS * 1000;
+  while (Date.now() < until) {
+    x += step;
+    if (x > right || x < left) step = -step;
+    await page.mouse.move(x, y + Math.sin(x / 60) * 40);
+    await page.evaluate(() => window.__bench.nextFrame());
+  }
+  if (header) await page.mouse.up();
+  const { tasks, frames } = await page.evaluate(() => ({ tasks: window.__bench.ownTasks(), frames: window.__bench.frames }));
+  return { rafP95: percentile(frames, 95), frames: frames.length, longestTask: tasks.length ? Math.max(...tasks) : 0, over50: tasks.filter((d) => d > TARGETS.longTaskMs).length };
+}
+
+async function sample(page) {
+  const heap = await page.evaluate(() => window.__bench.heap());
+  const nodes = await page.evaluate(() => document.getElementsByTagName('*').length);
+  return { heap, nodes };
+}
+
+async function main() {
+  const runLimit = (MINUTES * 60 + 240) * 1000;
+  const hardStop = setTimeout(() => {
+    console.error(`bench: stopped after ${runLimit / 1000} s`);
+    process.exit(2);
+  }, runLimit);
+  const kinds = drawnKinds();
+  const sim = await startSim();
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--enable-precise-memory-info', '--js-flags=--expose-gc', '--disable-renderer-backgrounding', '--disable-background-timer-throttling',
+      '--disable-backgrounding-occluded-windows'],
+  });
+  try {
+    const full = await openPage(browser, sim);
+    // One widget of every drawn kind in a grid, alternately on channels 1 and 2, two stocks.
+    let x = 0;
+    let y = 0;
+    let row = 0;
+    const widgets = kinds.map((k, i) => {
+      if (x + k.w > VIEWPORT.width - 100) {
+        x = 0;
+        y += row + 6;
+        row = 0;
+      }
+      const w = { id: randomUUID(), name: k.key, x, y, w: k.w, h: k.h, z: 10 + i, data: { share: i % 2 ? 'BBCA' : 'ANTM', channel: String((i % 2) + 1) } };
+      x += k.w + 6;
+      row = Math.max(row, k.h);
+      return w;
+    });
+    await api(sim, full.bearer(), '/workspace/workspaces', { name: 'Bench all kinds', widgets });
+    await api(sim, full.bearer(), '/workspace/workspaces', { name: 'Bench empty', widgets: [] });
+    await full.page.reload();
+    await full.page.getByTestId('workspace-picker-button').waitFor();
+    await full.choose('Bench all kinds');
+    const empty = await openPage(browser, sim);
+    await empty.choose('Bench empty');
+    const frames = full.page.getByTestId('widget-frame');
+    const drawn = await frames.count();
+    log(`kinds drawn by this build: ${kinds.map((k) => k.key).join(', ') || 'none'} (${drawn} frame(s) on the canvas)`);
+
+    await control(sim, '/stream-rate', FLOOD);
+    await sleep(3000);
+    const header = drawn ? full.page.getByTestId('widget-header').first() : null;
+    const dragFull = await drag(full.page, header);
+    const dragEmpty = await drag(empty.page, null);
+
+    const t0 = Date.now();
+    await sleep(Math.max(0, FIRST_SAMPLE_SECONDS * 1000 - (Date.now() - t0)));
+    const early = { full: await sample(full.page), empty: await sample(empty.page) };
+    await sleep(MINUTES * 60 * 1000 - (Date.now() - t0));
+    const end = { full: await sample(full.page), empty: await sample(empty.page) };
+    const sent = (await control(sim, '/stream-rate')).data;
+    await control(sim, '/stream-rate', { tradesPerSecond: 0, booksPerSecond: 0 });
+
+    const ms = (n) => (Number.isFinite(n) ? n.toFixed(1) + ' ms' : '-');
+    const mb = (n) => (Number.isFinite(n) ? (n / 1024 / 1024).toFixed(1) + ' MB' : '-');
+    const pct = (a, b) => (Number.isFinite(a / b) ? (((b - a) / a) * 100).toFixed(1) + ' %' : '-');
+    const within = (a, b) => Math.abs((b - a) / a) <= TARGETS.growth;
+    log('');
+    log(`drag for ${DRAG_SECONDS} s under ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s`);
+    log('page'.padEnd(28) + 'rAF p95    frames   longest task   tasks>50ms');
+    for (const [name, r] of [[`all kinds (${drawn} widgets)`, dragFull], ['empty canvas', dragEmpty]]) {
+      log(name.padEnd(28) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
+    }
+    log('');
+    log(`streaming for ${MINUTES} min: at 1 min and at the end`);
+    log('page'.padEnd(28) + 'heap @1m   heap end   growth    nodes @1m  nodes end  growth');
+    for (const [name, key] of [[`all kinds (${drawn} widgets)`, 'full'], ['empty canvas', 'empty']]) {
+      const a = early[key];
+      const b = end[key];
+      log(name.padEnd(28) + mb(a.heap).padEnd(11) + mb(b.heap).padEnd(11) + pct(a.heap, b.heap).padEnd(10) + String(a.nodes).padEnd(11) + String(b.nodes).padEnd(11) + pct(a.nodes, b.nodes));
+    }
+    if (sent) log(`\nsim stream-rate counters at the end: ${JSON.stringify(sent)}`);
+    log(
+      `\ntargets (all kinds): rAF p95 <= ${TARGETS.rafP95Ms} ms: ${dragFull.rafP95 <= TARGETS.rafP95Ms ? 'met' : 'missed'}; ` +
+        `no task over ${TARGETS.longTaskMs} ms: ${dragFull.over50 === 0 ? 'met' : 'missed'}; ` +
+        `heap within ${TARGETS.growth * 100} %: ${within(early.full.heap, end.full.heap) ? 'met' : 'missed'}; ` +
+        `DOM nodes within ${TARGETS.growth * 100} %: ${within(early.full.nodes, end.full.nodes) ? 'met' : 'missed'}`,
+    );
+  } finally {
+    clearTimeout(hardStop);
+    await browser.close().catch(() => {});
+    sim.proc.kill('SIGTERM');
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,156 @@
+import { expect, test, type BrowserContext, type Page } from '@playwright/test';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { signIn } from '../support/market';
+import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+
+// Tokens repeat for one seed, so a sim started again signs the same user in with the same token: the page's
+// session stays valid across the restart, as it would against a back end that keeps its sessions.
+const SEED = 4242;
+
+let dataDir: string;
+let sim: Sim;
+
+const start = (port: number) => startSim({ port, seed: SEED, extraArgs: ['--data', dataDir] });
+
+test.beforeEach(async () => {
+  dataDir = mkdtempSync(join(tmpdir(), 'vantrel-ws-'));
+  sim = await start(0);
+});
+
+test.afterEach(async () => {
+  await sim?.stop();
+  rmSync(dataDir, { recursive: true, force: true });
+});
+
+const topBar = (page: Page) => page.getByTestId('top-bar');
+const pickerButton = (page: Page) => topBar(page).getByTestId('workspace-picker-button');
+const saveButton = (page: Page) => topBar(page).getByTestId('workspace-save');
+
+interface Stored {
+  id: string;
+  name: string;
+  isTemplate?: boolean;
+  widgets: { id: string; name: string; x: number; y: number; w: number; h: number }[];
+}
+
+async function routed(context: BrowserContext) {
+  await routeSandboxApi(context, sim);
+  await routeSandboxStreams(context, sim);
+}
+
+/** Signs in and keeps the bearer the page sends, to read sim's records as the page's user. */
+async function openSignedIn(context: BrowserContext): Promise<{ page: Page; bearer: () => string; errors: string[] }> {
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  let bearer = '';
+  page.on('request', (r) => {
+    const auth = r.headers()['authorization'];
+    if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
+  });
+  await signIn(page, sim);
+  await expect(pickerButton(page)).not.toHaveText('Select Workspace');
+  return { page, bearer: () => bearer, errors };
+}
+
+async function ownWorkspaces(bearer: string): Promise<Stored[]> {
+  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer } });
+  expect(res.status).toBe(200);
+  const body = (await res.json()) as { data: Stored[] };
+  return body.data.filter((w) => !w.isTemplate);
+}
+
+async function seedWorkspace(bearer: string, workspace: Omit<Stored, 'id'>): Promise<Stored> {
+  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, {
+    method: 'POST',
+    headers: { Authorization: bearer, 'Content-Type': 'application/json' },
+    body: JSON.stringify(workspace),
+  });
+  expect(res.status).toBe(200);
+  return ((await res.json()) as { data: Stored }).data;
+}
+
+/** Starts sim again on the same port and data folder; the page is kept off the network meanwhile. */
+async function restartSim(context: BrowserContext, browserContext: () => Promise<BrowserContext>) {
+  await context.setOffline(true);
+  const port = sim.port;
+  sim = await start(port);
+  // The first sign-in of the new run draws the token the page already holds.
+  const other = await browserContext();
+  await routed(other);
+  await signIn(await other.newPage(), sim);
+  await other.close();
+  await context.setOffline(false);
+}
+
+test('sim going away before a save: the workspace stays unsaved, and the next save stores it once', async ({ context, browser }) => {
+  await routed(context);
+  const { page, bearer, errors } = await openSignedIn(context);
+
+  await pickerButton(page).click();
+  const picker = page.getByTestId('workspace-picker');
+  await picker.getByTestId('blank-space-card').click();
+  await pickerButton(page).click();
+  await picker.getByTestId('saved-workspace').getByRole('button', { name: 'Edit workspace', exact: true }).click();
+  const form = page.getByTestId('workspace-meta-form');
+  await form.getByPlaceholder('ex. Saham LQ45').fill('Banks');
+  await form.getByRole('button', { name: 'Submit' }).click();
+  await expect(form).toBeHidden();
+  await page.keyboard.press('Escape');
+  await expect(picker).toBeHidden();
+  await expect(pickerButton(page)).toHaveText('Banks');
+
+  await sim.stop();
+  await saveButton(page).click();
+  await expect(page.locator('[data-variant=error]').first()).toBeVisible();
+  await expect(saveButton(page)).toBeVisible();
+  await expect(saveButton(page)).toBeEnabled();
+
+  await restartSim(context, () => browser.newContext());
+  expect(await ownWorkspaces(bearer())).toEqual([]);
+  await saveButton(page).click();
+  await expect(saveButton(page)).toHaveCount(0);
+  const stored = await ownWorkspaces(bearer());
+  expect(stored.map((w) => w.name)).toEqual(['Banks']);
+  expect(errors).toEqual([]);
+});
+
+test('two pages on one workspace: the last change wins, the other widgets stay, and neither page throws', async ({ context }) => {
+  await routed(context);
+  const first = await openSignedIn(context);
+  const seeded = await seedWorkspace(first.bearer(), {
+    name: 'Desk',
+    // A kind this build does not draw is still kept through every save.
+    widgets: [{ id: 'b7d8f5a2-8a55-4d9b-9d3c-0d6c2f1e7a10', name: 'retired_kind', x: 40, y: 30, w: 325, h: 396 }],
+  });
+  await first.page.reload();
+  const second = await openSignedIn(context);
+  for (const { page } of [first, second]) {
+    await pickerButton(page).click();
+    await page.getByTestId('workspace-picker').getByTestId('saved-workspace').click();
+    await expect(pickerButton(page)).toHaveText('Desk');
+  }
+
+  async function rename(page: Page, name: string) {
+    await pickerButton(page).click();
+    const picker = page.getByTestId('workspace-picker');
+    await picker.getByTestId('saved-workspace').getByRole('button', { name: 'Edit workspace', exact: true }).click();
+    const form = page.getByTestId('workspace-meta-form');
+    await form.getByPlaceholder('ex. Saham LQ45').fill(name);
+    await form.getByRole('button', { name: 'Submit' }).click();
+    await expect(form).toBeHidden();
+    await page.keyboard.press('Escape');
+    await expect(pickerButton(page)).toHaveText(name);
+  }
+  await rename(first.page, 'Desk A');
+  await rename(second.page, 'Desk B');
+
+  const stored = await ownWorkspaces(first.bearer());
+  expect(stored).toHaveLength(1);
+  expect(stored[0]).toMatchObject({ id: seeded.id, name: 'Desk B', widgets: seeded.widgets });
+  await first.page.reload();
+  await expect(pickerButton(first.page)).toHaveText('Desk B');
+  expect([...first.errors, ...second.errors]).toEqual([]);
+});
