@@ -9,7 +9,7 @@ import type { Company, LivePrice } from '../../stream/live/types';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import StockHeader from './StockHeader.svelte';
 import { candleGeometry, FLAT_BODY_PX } from './candle';
-import { flash, FLASH_UP_CLASS } from './flashTick';
+import { flash, FLASH_PHASE_ATTRIBUTE, FLASH_UP_CLASS } from './flashTick';
 import { priceBlockMinWidth } from './stockHeader';
 
 const company = (code: string, current = 1500, open = 1450): Company => ({
@@ -273,6 +273,20 @@ describe('header rules', () => {
     expect(candleGeometry({ open: 100, high: 120, low: 80, current: 100 }, 0)).toEqual({ kind: 'empty' });
     expect(candleGeometry({ open: 0, high: 120, low: 80, current: 100 }, 40)).toEqual({ kind: 'empty' });
     expect(candleGeometry(undefined, 40)).toEqual({ kind: 'empty' });
+  });
+
+  it('each flash swaps the animation phase and never reads the layout back', () => {
+    const node = document.createElement('div');
+    const layoutRead = vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get');
+    const phases: Array<string | null> = [];
+    for (const up of [true, true, false, undefined, false]) {
+      flash(node, up);
+      phases.push(node.getAttribute(FLASH_PHASE_ATTRIBUTE));
+    }
+    expect(layoutRead).not.toHaveBeenCalled();
+    layoutRead.mockRestore();
+    expect(phases).toEqual(['a', 'b', 'a', 'a', 'b']);
+    expect(node.getAttribute('class')).toBe('tick-flash-down');
   });
 
   it('a flash without a direction leaves the element alone', () => {

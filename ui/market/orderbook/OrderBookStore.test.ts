@@ -180,6 +180,32 @@ describe('useOrderBook', () => {
     expect(bookCommands().at(-1)).toBe('unsub|market|order_book|TLKM');
   });
 
+  it('redraws stream frames once per animation frame, a snapshot or a code change at once', async () => {
+    const frames: Array<() => void> = [];
+    const paint = () => frames.splice(0).forEach((run) => run());
+    const view = useOrderBook('BBCA', store, (run) => {
+      frames.push(run);
+      return () => frames.splice(frames.indexOf(run), 1);
+    });
+    await flush();
+    calls[0].answer(ok(snapshot()));
+    await flush();
+    const afterSnapshot = view.revision.value;
+    expect(view.data.value?.bids[0].price).toBe(1000);
+    for (const price of [1001, 1002, 1003]) h.ws.receive(`order_book$BBCA?B|1|1|${price}:1:1`);
+    expect([view.revision.value, frames.length]).toEqual([afterSnapshot, 1]);
+    paint();
+    expect(view.revision.value).toBe(afterSnapshot + 1);
+    expect(view.data.value?.bids.map((l) => l.price)).toContain(1003);
+    paint();
+    expect(view.revision.value).toBe(afterSnapshot + 1);
+    // A code change drops the frame still to be drawn.
+    h.ws.receive('order_book$BBCA?B|1|1|1004:1:1');
+    view.setCode('TLKM');
+    expect([view.loading.value, frames.length]).toEqual([true, 0]);
+    view.destroy();
+  });
+
   it('an empty code subscribes nothing', async () => {
     const view = useOrderBook('', store);
     await flush();
