@@ -3,6 +3,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { signIn } from '../support/market';
+import { dragTo, placeOf } from '../support/workspace';
 import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
 
 // Tokens repeat for one seed, so a sim started again signs the same user in with the same token: the page's
@@ -114,6 +115,52 @@ test('sim going away before a save: the workspace stays unsaved, and the next sa
   await expect(saveButton(page)).toHaveCount(0);
   const stored = await ownWorkspaces(bearer());
   expect(stored.map((w) => w.name)).toEqual(['Banks']);
+  expect(errors).toEqual([]);
+});
+
+test('sim going away while a save is in flight: the workspace shows Save again, and the next save stores every edit once', async ({ context, browser }) => {
+  const widget = { id: '0c9b8a7d-6e5f-4a3b-9c2d-1e0f9a8b7c6d', name: 'order_book', x: 60, y: 40, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
+  const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 11, data: {} };
+  // Seeded in a run of its own, so that the page's sign-in is the first of the next run (see restartSim).
+  const seeder = await browser.newContext();
+  await routed(seeder);
+  const seeding = await openSignedIn(seeder);
+  const seeded = await seedWorkspace(seeding.bearer(), { name: 'Desk', widgets: [widget, kept] });
+  await seeder.close();
+  await sim.stop();
+  sim = await start(sim.port);
+
+  await routed(context);
+  const { page, bearer, errors } = await openSignedIn(context);
+  await pickerButton(page).click();
+  await page.getByTestId('workspace-picker').getByTestId('saved-workspace').click();
+  await expect(pickerButton(page)).toHaveText('Desk');
+  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${widget.id}"]`);
+  await expect(frame).toBeVisible();
+
+  // The save is answered only after 4 s; sim goes away before that.
+  await sim.delay({ ms: 4000, method: 'POST', path: '/workspace/workspaces' });
+  const sent = page.waitForRequest((r) => r.method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'), { timeout: 10_000 });
+  await dragTo(page, frame, { x: 200, y: 120 });
+  await sent;
+  await sim.stop();
+  await expect(saveButton(page)).toBeVisible({ timeout: 10_000 });
+  await expect(saveButton(page)).toBeEnabled();
+
+  await restartSim(context, () => browser.newContext());
+  // A second edit while the first is still unsaved; after a failed save the Save button carries both.
+  await dragTo(page, frame, { x: 260, y: 150 });
+  const last = await placeOf(frame);
+  await saveButton(page).click();
+  await expect(saveButton(page)).toHaveCount(0, { timeout: 10_000 });
+
+  const stored = await ownWorkspaces(bearer());
+  expect(stored).toHaveLength(1);
+  expect(stored[0]!.id).toBe(seeded.id);
+  expect(stored[0]!.widgets).toEqual([
+    expect.objectContaining({ id: widget.id, x: last.x, y: last.y }),
+    expect.objectContaining({ id: kept.id, name: 'retired_kind', x: 900, y: 40 }),
+  ]);
   expect(errors).toEqual([]);
 });
 
