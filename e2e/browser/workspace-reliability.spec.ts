@@ -164,14 +164,14 @@ test('sim going away while a save is in flight: the workspace shows Save again, 
   expect(errors).toEqual([]);
 });
 
-test('two pages on one workspace: the last change wins, the other widgets stay, and neither page throws', async ({ context }) => {
+test('two pages on one workspace: edits in both, the last save wins whole, and neither page throws', async ({ context }) => {
   await routed(context);
   const first = await openSignedIn(context);
-  const seeded = await seedWorkspace(first.bearer(), {
-    name: 'Desk',
-    // A kind this build does not draw is still kept through every save.
-    widgets: [{ id: 'b7d8f5a2-8a55-4d9b-9d3c-0d6c2f1e7a10', name: 'retired_kind', x: 40, y: 30, w: 325, h: 396 }],
-  });
+  const left = { id: '6f5e4d3c-2b1a-4098-8776-655443322110', name: 'order_book', x: 40, y: 30, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
+  const right = { id: '7a6b5c4d-3e2f-4a1b-9c8d-7e6f5a4b3c2d', name: 'order_book', x: 700, y: 30, w: 330, h: 400, z: 11, data: {} };
+  // A kind this build does not draw is still kept through every save.
+  const retired = { id: 'b7d8f5a2-8a55-4d9b-9d3c-0d6c2f1e7a10', name: 'retired_kind', x: 40, y: 500, w: 325, h: 396, z: 12, data: {} };
+  const seeded = await seedWorkspace(first.bearer(), { name: 'Desk', widgets: [left, right, retired] });
   await first.page.reload();
   const second = await openSignedIn(context);
   for (const { page } of [first, second]) {
@@ -179,25 +179,32 @@ test('two pages on one workspace: the last change wins, the other widgets stay, 
     await page.getByTestId('workspace-picker').getByTestId('saved-workspace').click();
     await expect(pickerButton(page)).toHaveText('Desk');
   }
+  const frame = (page: Page, id: string) => page.locator(`[data-testid=widget-frame][data-widget-id="${id}"]`);
+  // The automatic save, 3 s after the drag.
+  const dragAndSave = async (page: Page, id: string, to: { x: number; y: number }) => {
+    const answered = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'), { timeout: 10_000 });
+    await dragTo(page, frame(page, id), to);
+    expect((await answered).status()).toBe(200);
+    await expect(saveButton(page)).toHaveCount(0);
+  };
 
-  async function rename(page: Page, name: string) {
-    await pickerButton(page).click();
-    const picker = page.getByTestId('workspace-picker');
-    await picker.getByTestId('saved-workspace').getByRole('button', { name: 'Edit workspace', exact: true }).click();
-    const form = page.getByTestId('workspace-meta-form');
-    await form.getByPlaceholder('ex. Saham LQ45').fill(name);
-    await form.getByRole('button', { name: 'Submit' }).click();
-    await expect(form).toBeHidden();
-    await page.keyboard.press('Escape');
-    await expect(pickerButton(page)).toHaveText(name);
-  }
-  await rename(first.page, 'Desk A');
-  await rename(second.page, 'Desk B');
+  // The first page moves the left widget and saves; the second, which never reloaded, then moves the right one.
+  await dragAndSave(first.page, left.id, { x: 120, y: 60 });
+  expect((await ownWorkspaces(first.bearer()))[0]!.widgets[0]).toMatchObject({ id: left.id, x: 120, y: 60 });
+  await dragAndSave(second.page, right.id, { x: 760, y: 90 });
 
   const stored = await ownWorkspaces(first.bearer());
   expect(stored).toHaveLength(1);
-  expect(stored[0]).toMatchObject({ id: seeded.id, name: 'Desk B', widgets: seeded.widgets });
+  expect(stored[0]!.id).toBe(seeded.id);
+  expect(stored[0]!.widgets).toEqual([
+    expect.objectContaining({ id: left.id, x: left.x, y: left.y }),
+    expect.objectContaining({ id: right.id, x: 760, y: 90 }),
+    expect.objectContaining({ id: retired.id, name: 'retired_kind', x: 40, y: 500 }),
+  ]);
+  // The first page shows its own state until it loads the list again.
+  expect(await placeOf(frame(first.page, left.id))).toMatchObject({ x: 120, y: 60 });
   await first.page.reload();
-  await expect(pickerButton(first.page)).toHaveText('Desk B');
+  await expect(frame(first.page, left.id)).toBeVisible();
+  expect(await placeOf(frame(first.page, left.id))).toMatchObject({ x: left.x, y: left.y });
   expect([...first.errors, ...second.errors]).toEqual([]);
 });
