@@ -156,6 +156,15 @@ test('two order books and an order form on channel 3 pass a stock and a price, a
     await expect.poll(async () => shownAmount(await priceField.inputValue())).toBe(price);
   }
 
+  // The order widget's menu: the market type is its board, saved with it.
+  await order.getByRole('button', { name: 'Order menu' }).click();
+  const menu = page.getByTestId('order-element-menu');
+  await expect(menu).toContainText('Standard trading. Settlement is completed in 2 business days (T+2).');
+  await expect(menu.getByRole('radio', { name: /Regular Market/ })).toBeChecked();
+  await menu.getByRole('radio', { name: /Cash Market/ }).check();
+  await page.keyboard.press('Escape');
+  await expect(menu).toBeHidden();
+
   const placed = async () =>
     page.evaluate(() =>
       [...document.querySelectorAll<HTMLElement>('[data-testid="widget-frame"]')].map((f) => ({
@@ -179,6 +188,9 @@ test('two order books and an order form on channel 3 pass a stock and a price, a
   for (const f of [first, second, order]) await expect(shownCode(f)).toHaveAttribute('data-code', 'ARSA');
   await expect(shownCode(lone)).toHaveAttribute('data-code', 'BKNU');
   expect(await placed()).toEqual(before);
+  await order.getByRole('button', { name: 'Order menu' }).click();
+  await expect(menu.getByRole('radio', { name: /Cash Market/ })).toBeChecked();
+  await page.keyboard.press('Escape');
   // Loading the saved stocks sent nothing, so nothing was marked changed.
   await page.waitForTimeout(1200);
   await expect(topBar(page).getByTestId('workspace-save')).toHaveCount(0);
