@@ -82,6 +82,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Trade Book',
     'Chart / TV',
     'Simple Chart',
+    'Watchlist',
     'Order Buy/Sell',
     'Portfolio',
     'Order List',

@@ -27,6 +27,7 @@ const elements = {
   portfolio: lazyView(() => import('../elements/PortfolioWidgetElement.svelte')),
   chart: lazyView(() => import('../elements/ChartWidgetElement.svelte')),
   tradeBook: lazyView(() => import('../elements/TradeBookWidgetElement.svelte')),
+  favorite: lazyView(() => import('../watchlist/WatchlistWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -48,7 +49,7 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'trading_view', label: 'Chart / TV', group: 'market', icon: 'lucide:chart-candlestick', defaultData: { share: 'ANTM', tab: 'tv' }, defaultSize: size(900, 600), minSize: MIN_SIZES.trading_view, element: elements.chart },
   { key: 'chart', label: 'Simple Chart', group: 'market', icon: 'lucide:chart-line', defaultData: antm(), defaultSize: size(325, 396), minSize: MIN_SIZES.chart, element: elements.chart },
   { key: 'mover', label: 'Movers', group: 'market', icon: 'lucide:trending-up', defaultData: { tab: 'top-gainers' }, defaultSize: size(325, 396), minSize: MIN_SIZES.mover },
-  { key: 'favorite', label: 'Watchlist', group: 'market', icon: 'lucide:star', defaultSize: size(325, 396), minSize: MIN_SIZES.favorite },
+  { key: 'favorite', label: 'Watchlist', group: 'market', icon: 'lucide:star', defaultSize: size(325, 396), minSize: MIN_SIZES.favorite, element: elements.favorite },
   { key: 'broker_summary', label: 'Broker Summary', group: 'market', icon: 'lucide:users', defaultData: antm(), defaultSize: size(390, 396), minSize: MIN_SIZES.broker_summary },
   { key: 'domestic', label: 'Sectors', group: 'market', icon: 'lucide:layout-grid', defaultData: { tab: 'sector' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic },
   { key: 'domestic_index', label: 'Index', group: 'market', icon: 'lucide:chart-bar', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_index },

@@ -1,0 +1,151 @@
+import { expect, test, type Page } from '@playwright/test';
+import { signIn, unlockTrading } from '../support/market';
+import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { savedWidgetData, seedWatchlistWorkspace } from '../support/workspaces';
+
+let sim: Sim;
+
+test.beforeAll(async () => {
+  sim = await startSim({ port: 0 });
+});
+
+test.afterAll(async () => {
+  await sim?.stop();
+});
+
+test.beforeEach(async ({ context }) => {
+  await sim.reset();
+  await routeSandboxApi(context, sim);
+  await routeSandboxStreams(context, sim);
+});
+
+const widget = (page: Page) => page.getByTestId('widget-frame').filter({ has: page.getByTestId('watchlist-widget') });
+const rows = (page: Page) => widget(page).getByTestId('watchlist-row');
+const selector = (page: Page) => widget(page).getByTestId('watchlist-selector');
+const options = (page: Page) => widget(page).getByTestId('watchlist-option');
+
+async function addCompany(page: Page, code: string) {
+  const search = widget(page).getByTestId('watchlist-editor-search');
+  await search.fill(code);
+  await page.locator(`[data-search-popup] [data-stock-row="${code}"]`).click();
+  await expect(search).toHaveValue('');
+}
+
+test('watchlists are created, filled, sorted, emptied, renamed and deleted from the widget', async ({ page }) => {
+  const token = await seedWatchlistWorkspace(sim);
+  await signIn(page, sim);
+  // No saved list: the widget opens the first one.
+  await expect(selector(page)).toHaveText('Favorit');
+  await expect(rows(page)).toHaveCount(4);
+  await expect(rows(page).first()).toHaveAttribute('data-code', 'BKNU');
+
+  await selector(page).click();
+  await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
+  await widget(page).getByTestId('watchlist-create').click();
+  const dialog = page.getByTestId('watchlist-name-dialog');
+  await expect(page.getByRole('heading', { name: 'Create Favorites' })).toBeVisible();
+  await expect(dialog.getByTestId('watchlist-name-submit')).toBeDisabled();
+  await dialog.getByPlaceholder('ex. Saham LQ45').fill('Pilihan Saya');
+  await dialog.getByTestId('watchlist-name-submit').click();
+  await expect(dialog).toBeHidden();
+  await expect(selector(page)).toHaveText('Pilihan Saya');
+  await expect(widget(page).getByTestId('watchlist-empty')).toHaveText('Your watchlist is empty');
+
+  await widget(page).getByTestId('watchlist-add').click();
+  await addCompany(page, 'CIPT');
+  await addCompany(page, 'ARSA');
+  await addCompany(page, 'TMBR');
+  // Choosing a company already in the copy takes it out again.
+  await addCompany(page, 'TMBR');
+  await widget(page).getByTestId('watchlist-editor-search').press('Escape');
+  await expect(rows(page)).toHaveCount(2);
+  await expect(rows(page).nth(0)).toHaveAttribute('data-code', 'CIPT');
+  await expect(rows(page).nth(1)).toHaveAttribute('data-code', 'ARSA');
+
+  const puts: string[] = [];
+  page.on('request', (r) => {
+    if (r.method() === 'PUT' && /\/workspace\/watchlist\/[^/]+$/.test(r.url())) puts.push(r.postData() ?? '');
+  });
+  await widget(page).getByTestId('watchlist-sort').click();
+  const menu = widget(page).getByTestId('watchlist-sort-menu');
+  // Two choices within 500 ms: saved once, together.
+  const saved = page.waitForResponse((r) => r.request().method() === 'PUT' && /\/workspace\/watchlist\/[^/]+$/.test(r.url()));
+  await menu.getByRole('button', { name: 'Price Change' }).click();
+  await menu.getByRole('button', { name: 'Descending' }).click();
+  await saved;
+  await page.waitForTimeout(700);
+  expect(puts.map((p) => JSON.parse(p).sortBy)).toEqual(['change_desc']);
+  await expect(menu.getByRole('button', { name: 'Price Change' })).toHaveAttribute('data-checked', 'true');
+  await expect(menu.getByRole('button', { name: 'Descending' })).toHaveAttribute('data-checked', 'true');
+  // Closing the menu right after a choice saves it at once.
+  await menu.getByRole('button', { name: 'Alphabet' }).click();
+  await page.mouse.click(900, 700);
+  await expect(menu).toBeHidden();
+  await expect(rows(page).nth(0)).toHaveAttribute('data-code', 'CIPT');
+  await expect(rows(page).nth(1)).toHaveAttribute('data-code', 'ARSA');
+  expect(puts.map((p) => JSON.parse(p).sortBy)).toEqual(['change_desc', 'alphabet_desc']);
+
+  await rows(page).nth(0).hover();
+  await rows(page).nth(0).getByTestId('watchlist-row-delete').click();
+  await expect(rows(page)).toHaveCount(1);
+  await expect(rows(page).nth(0)).toHaveAttribute('data-code', 'ARSA');
+  expect(JSON.parse(puts.at(-1)!)).toEqual({ items: ['ARSA'], name: 'Pilihan Saya', sortBy: 'alphabet_desc' });
+
+  await selector(page).click();
+  await options(page).filter({ hasText: 'Pilihan Saya' }).getByTestId('watchlist-option-edit').click();
+  await expect(page.getByRole('heading', { name: 'Update Favorites' })).toBeVisible();
+  await expect(dialog.getByPlaceholder('ex. Saham LQ45')).toHaveValue('Pilihan Saya');
+  await dialog.getByPlaceholder('ex. Saham LQ45').fill('Tambang Saya');
+  await dialog.getByTestId('watchlist-name-submit').click();
+  await expect(selector(page)).toHaveText('Tambang Saya');
+
+  // The open list is kept in the widget's settings, saved with the workspace, and opens again after a reload.
+  const openId = await widget(page).getByTestId('watchlist-widget').getAttribute('data-fav-id');
+  await expect.poll(async () => (await savedWidgetData(sim, token))?.favId, { timeout: 10_000 }).toBe(openId);
+  await page.reload();
+  await expect(selector(page)).toHaveText('Tambang Saya');
+
+  await selector(page).click();
+  await options(page).filter({ hasText: 'Tambang Saya' }).getByTestId('watchlist-option-delete').click();
+  const confirm = page.getByRole('dialog').filter({ hasText: 'Are you sure want to delete?' });
+  await confirm.getByRole('button', { name: 'OK' }).click();
+  await expect(selector(page)).toHaveText('Favorit');
+  await selector(page).click();
+  await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
+});
+
+test('the Portfolio list joins in second place after the PIN and leaves with the trading session', async ({ page }) => {
+  const token = await seedWatchlistWorkspace(sim, { favId: 'portfolio' });
+  await signIn(page, sim);
+  // Saved on the Portfolio list, but no trading session: the first list opens, and its id is saved.
+  await expect(selector(page)).toHaveText('Favorit');
+  const first = await widget(page).getByTestId('watchlist-widget').getAttribute('data-fav-id');
+  expect(first).not.toBe('portfolio');
+  await expect.poll(async () => (await savedWidgetData(sim, token))?.favId, { timeout: 10_000 }).toBe(first);
+  await selector(page).click();
+  await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
+  await page.mouse.click(900, 700);
+
+  await unlockTrading(page);
+  await selector(page).click();
+  await expect(options(page)).toHaveText(['Favorit', 'Portfolio', 'Perbankan']);
+  // The built-in list can be neither renamed nor deleted.
+  await expect(options(page).nth(1).getByTestId('watchlist-option-edit')).toHaveCount(0);
+  await options(page).nth(1).getByRole('button', { name: 'Portfolio' }).click();
+  await expect(selector(page)).toHaveText('Portfolio');
+  await expect(rows(page).first()).toBeVisible();
+  await expect(widget(page).getByTestId('watchlist-add')).toHaveCount(0);
+
+  // Without a channel a row opens the company window.
+  const code = await rows(page).first().getAttribute('data-code');
+  await rows(page).first().click();
+  await expect(page.getByTestId('company-window')).toBeVisible();
+  await expect(page.getByTestId('company-window')).toContainText(code!);
+  await page.keyboard.press('Escape');
+
+  await page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' }).click();
+  await page.getByRole('dialog').filter({ hasText: 'Are you sure want to logout trading?' }).getByRole('button', { name: 'OK' }).click();
+  await expect(selector(page)).toHaveText('Favorit');
+  await selector(page).click();
+  await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
+});
