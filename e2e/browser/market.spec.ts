@@ -136,9 +136,14 @@ const DROPS = [
 async function dropAndReconnect(page: Page, body: object, dropped: readonly StreamEndpoint[], beforeDrop?: () => Promise<unknown>) {
   await withLiveHolding(page);
   await expect.poll(() => priceCommands(streams.of('market'))).toEqual([priceSub]);
-  await expect.poll(() => StreamLog.commands(streams.of('trade')).filter(isPortfolioSub).length).toBe(2);
+  // Balance and positions for the top bar, today's orders for the order form of the workspace on "/".
+  await expect.poll(() => StreamLog.commands(streams.of('trade')).filter(isPortfolioSub).length).toBe(3);
   const accountSubs = StreamLog.commands(streams.of('trade')).filter(isPortfolioSub).sort();
-  expect(accountSubs).toEqual([expect.stringMatching(/^sub\|portfolio\|balance\|\d+_FIX$/), expect.stringMatching(/^sub\|portfolio\|stock\|\d+_FIX$/)]);
+  expect(accountSubs).toEqual([
+    expect.stringMatching(/^sub\|portfolio\|balance\|\d+_FIX$/),
+    expect.stringMatching(/^sub\|portfolio\|order\|\d+_FIX$/),
+    expect.stringMatching(/^sub\|portfolio\|stock\|\d+_FIX$/),
+  ]);
   const first = [...streams.records];
   expect(first).toHaveLength(3);
   const mark = new Map(first.map((r) => [r, r.sent.length]));
