@@ -116,6 +116,8 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   const id = ((await seeded.json()) as { data: { id: string } }).data.id;
 
   // The list is read when the top bar mounts: the last-used mark picks the seeded workspace on a reload.
+  // Set only once the first list has been taken, or its selection would write its own mark over this one.
+  await untilShown(main, '[data-testid="workspace-picker-button"]', 'the workspace picker');
   await main.evaluate(`localStorage.setItem('last-used-workspace', ${JSON.stringify(id)})`);
   main.fire('location.reload()');
   const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
