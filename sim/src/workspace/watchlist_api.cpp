@@ -101,11 +101,7 @@ bool WatchlistArea::load() {
   lists_ = std::move(lists);
   portfolioSort_ = std::move(sorts);
   nextId_ = (*j)["nextId"].get<unsigned long long>();
-  for (const auto& w : lists_) {
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(w.id.c_str(), &end, 10);
-    if (end && *end == '\0' && n >= nextId_) nextId_ = n + 1;
-  }
+  nextId_ = freshCounter(lists_, nextId_);
   return true;
 }
 

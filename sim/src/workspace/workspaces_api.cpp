@@ -250,12 +250,7 @@ bool WorkspacesArea::load() {
   thumbnails_ = std::move(thumbnails);
   nextId_ = (*j)["nextId"].get<unsigned long long>();
   nextThumbnail_ = (*j)["nextThumbnail"].get<unsigned long long>();
-  // Ids must stay fresh even when the counter in the file was behind.
-  for (const auto& w : records_) {
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(w.id.c_str(), &end, 10);
-    if (end && *end == '\0' && n >= nextId_) nextId_ = n + 1;
-  }
+  nextId_ = freshCounter(records_, nextId_);
   return true;
 }
 
