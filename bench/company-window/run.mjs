@@ -8,18 +8,9 @@
 //
 //   cmake --build build --target vantrel-sim && node scripts/build-ui.mjs && node bench/company-window/run.mjs
 //   (VANTREL_SIM_BINARY and VANTREL_BENCH_CHROMIUM override the programs; PHASE_SECONDS shortens the phases)
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
+import { CHROMIUM, control, PROBE, percentile, routeToSim, startSim } from '../support/harness.mjs';
 
-const HERE = dirname(fileURLToPath(import.meta.url));
-const REPO = join(HERE, '..', '..');
-const SIM_BINARY = process.env.VANTREL_SIM_BINARY || join(REPO, 'build', 'sim', 'vantrel-sim');
-const STATIC_DIR = join(REPO, 'ui', 'dist', 'browser');
-const CHROMIUM = process.env.VANTREL_BENCH_CHROMIUM || process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
-const SANDBOX = 'http://127.0.0.1:4000';
 const USER = { username: 'budi', password: 'Budi@2025' };
 const CODE = 'BKNU';
 const PHASE_SECONDS = Number(process.env.PHASE_SECONDS || 30);
@@ -31,97 +22,6 @@ const RUN_LIMIT_MS = (PHASE_SECONDS * 2 + 120) * 1000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (...args) => console.log(...args);
 
-function startSim() {
-  if (!existsSync(SIM_BINARY)) throw new Error(`${SIM_BINARY} is missing: cmake --build build --target vantrel-sim`);
-  if (!existsSync(join(STATIC_DIR, 'index.html'))) throw new Error(`${STATIC_DIR} is missing: node scripts/build-ui.mjs`);
-  // The first session, pinned; the market moves only by the flood, so the idle phase sees no frames.
-  const args = ['--port', '0', '--static', STATIC_DIR, '--market-status', '3', '--market-interval', '0', '--start-time', '2026-12-16T10:30:00+07:00'];
-  const proc = spawn(SIM_BINARY, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error(`sim did not start:\n${out}`)), 15_000);
-    const onData = (chunk) => {
-      out += chunk;
-      const m = /http:\/\/127\.0\.0\.1:(\d+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        proc.stdout.off('data', onData);
-        resolve({ proc, baseUrl: `http://127.0.0.1:${m[1]}`, port: Number(m[1]) });
-      }
-    };
-    proc.stdout.on('data', onData);
-    proc.stderr.on('data', (c) => (out += c));
-    proc.once('exit', (code) => reject(new Error(`sim exited (${code}):\n${out}`)));
-  });
-}
-
-async function control(sim, path, body) {
-  const res = await fetch(`${sim.baseUrl}/__sim${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (!res.ok) throw new Error(`sim ${path}: ${res.status} ${await res.text()}`);
-  return res.json();
-}
-
-// The build talks to the sandbox address; REST is routed to this sim and the streams pointed at it.
-async function routeToSim(context, sim) {
-  await context.route(`${SANDBOX}/api/**`, async (route) => {
-    const request = route.request();
-    try {
-      const response = await route.fetch({ url: sim.baseUrl + request.url().slice(SANDBOX.length) });
-      const origin = (await request.headerValue('origin')) ?? sim.baseUrl;
-      await route.fulfill({ response, headers: { ...response.headers(), 'access-control-allow-origin': origin } });
-    } catch {
-      await route.abort().catch(() => {});
-    }
-  });
-  const base = `ws://127.0.0.1:${sim.port}/`;
-  await context.addInitScript({
-    content: `(() => {
-      const Native = window.WebSocket;
-      function Redirected(url, protocols) {
-        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
-      }
-      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-      Redirected.prototype = Native.prototype;
-      window.WebSocket = Redirected;
-    })();`,
-  });
-}
-
-// Installed before the page's own code: long tasks and animation-frame intervals, cleared per phase.
-const PROBE = `(() => {
-  const probe = { tasks: [], frames: [], last: 0, collections: [] };
-  window.__bench = probe;
-  try {
-    new PerformanceObserver((list) => { for (const e of list.getEntries()) probe.tasks.push([e.startTime, e.duration]); })
-      .observe({ type: 'longtask', buffered: true });
-  } catch {}
-  const tick = (t) => {
-    if (probe.last) probe.frames.push(t - probe.last);
-    probe.last = t;
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  probe.reset = () => { probe.tasks = []; probe.frames = []; probe.last = 0; probe.collections = []; };
-  // The forced collection is the bench's own task: it is left out of the long tasks.
-  probe.heap = () => {
-    const start = performance.now();
-    if (typeof gc === 'function') gc();
-    const size = performance.memory ? performance.memory.usedJSHeapSize : NaN;
-    probe.collections.push([start - 1, performance.now() + 1]);
-    return size;
-  };
-  probe.ownTasks = () => probe.tasks.filter(([t]) => !probe.collections.some(([a, b]) => t >= a && t <= b)).map(([, d]) => d);
-})();`;
-
-const percentile = (values, p) => {
-  if (values.length === 0) return NaN;
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
 
 async function phase(page, name, before, after) {
   await before?.();
@@ -150,7 +50,8 @@ async function main() {
     console.error(`bench: stopped after ${RUN_LIMIT_MS / 1000} s`);
     process.exit(2);
   }, RUN_LIMIT_MS);
-  const sim = await startSim();
+  // The market moves only by the flood, so the idle phase sees no frames.
+  const sim = await startSim(['--market-interval', '0']);
   const browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
