@@ -30,7 +30,7 @@ describe('company window inputs', () => {
     ['a tab this build does not show falls back to the market', { initTab: 'news' }, 'market'],
     ['the chart tab', { initTab: 'chart' }, 'chart'],
     ['the profile tab', { initTab: 'profile' }, 'profile'],
-    ['the fast order is not shown yet', { initTab: 'fast' }, 'market'],
+    ['the fast order tab', { initTab: 'fast' }, 'fast'],
     ['nor the corporate actions', { initTab: 'ca' }, 'market'],
     ['nor the financials, also from the top bar', { tab: 'financials' }, 'market'],
     ['a side wins over a tab that is not shown', { initType: 'BUY', initTab: 'financials' }, 'order'],

@@ -23,6 +23,7 @@ const elements = {
   orderBook: lazyView(() => import('../elements/OrderBookWidgetElement.svelte')),
   orderBookTradeBook: lazyView(() => import('../elements/OrderBookTradeBookWidgetElement.svelte')),
   orderBuySell: lazyView(() => import('../elements/OrderBuySellWidgetElement.svelte')),
+  fastOrder: lazyView(() => import('../elements/FastOrderWidgetElement.svelte')),
   runningTrade: lazyView(() => import('../elements/RunningTradeWidgetElement.svelte')),
   portfolio: lazyView(() => import('../elements/PortfolioWidgetElement.svelte')),
   chart: lazyView(() => import('../elements/ChartWidgetElement.svelte')),
@@ -37,7 +38,7 @@ const antm = () => ({ share: 'ANTM' });
 export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'order_book', label: 'Order Book', group: 'market', icon: 'lucide:list-ordered', defaultData: antm(), defaultSize: size(325, 396), minSize: MIN_SIZES.order_book, element: elements.orderBook },
   { key: 'order_book_trade_book', label: 'Order Book & Trade Book', group: 'market', icon: 'lucide:rows-3', defaultData: antm(), defaultSize: size(325, 530), minSize: MIN_SIZES.order_book_trade_book, element: elements.orderBookTradeBook },
-  { key: 'fast_order', label: 'Fast Order', group: 'trade', icon: 'lucide:zap', defaultData: antm(), defaultSize: size(621, 616), minSize: MIN_SIZES.fast_order },
+  { key: 'fast_order', label: 'Fast Order', group: 'trade', icon: 'lucide:zap', defaultData: antm(), defaultSize: size(621, 616), minSize: MIN_SIZES.fast_order, element: elements.fastOrder },
   { key: 'order', label: 'Order Buy/Sell', group: 'trade', icon: 'lucide:shopping-cart', defaultData: antm(), defaultSize: size(325, 630), minSize: MIN_SIZES.order, element: elements.orderBuySell },
   { key: 'running_trade', label: 'Running Trade', group: 'market', icon: 'lucide:activity', defaultSize: size(325, 396), minSize: MIN_SIZES.running_trade, element: elements.runningTrade },
   { key: 'portfolio', label: 'Portfolio', group: 'trade', icon: 'lucide:chart-pie', defaultData: { tab: 0 }, defaultSize: size(590, 300), minSize: MIN_SIZES.portfolio, element: elements.portfolio },
