@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_api.hpp"
 #include "chart/chart_api.hpp"
+#include "marketdata/marketdata_api.hpp"
 #include "core/clock.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
@@ -95,6 +96,7 @@ private:
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
   chart::ChartArea chart_;
+  marketdata::MarketDataArea marketData_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
