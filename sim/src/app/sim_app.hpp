@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "broker/broker_api.hpp"
 #include "catalog/catalog_api.hpp"
 #include "chart/chart_api.hpp"
 #include "core/clock.hpp"
@@ -95,6 +96,7 @@ private:
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
   chart::ChartArea chart_;
+  broker::BrokerArea broker_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
