@@ -44,7 +44,8 @@ SimApp::SimApp(SimOptions options)
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
-      marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}) {
+      marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
+      broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -54,6 +55,7 @@ SimApp::SimApp(SimOptions options)
   portfolio_.registerRoutes(api_, control_);
   chart_.registerRoutes(api_, control_, site_);
   marketData_.registerRoutes(api_);
+  broker_.registerRoutes(api_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -293,6 +295,7 @@ void SimApp::reset() {
   market_.reset(marketSeed());
   portfolio_.reset();
   chart_.reset();
+  broker_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

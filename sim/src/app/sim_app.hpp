@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "broker/broker_api.hpp"
 #include "catalog/catalog_api.hpp"
 #include "chart/chart_api.hpp"
 #include "marketdata/marketdata_api.hpp"
@@ -97,6 +98,7 @@ private:
   portfolio::PortfolioArea portfolio_;
   chart::ChartArea chart_;
   marketdata::MarketDataArea marketData_;
+  broker::BrokerArea broker_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
