@@ -298,6 +298,29 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'company window: order detail from a row and from its menu',
+    run: async (page) => {
+      const win = page.getByTestId('company-window');
+      await closeDialogs(page);
+      if (!(await win.isVisible().catch(() => false))) await openCompanyWindow(page, 'F2');
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
+      const row = win.getByTestId('order-list').getByTestId('order-row').first();
+      // Garbled data may leave no order; the detail is walked whenever there is one.
+      if (!(await row.isVisible().catch(() => false))) {
+        test.info().annotations.push({ type: 'order detail not reached', description: 'no order shown' });
+        return;
+      }
+      await row.click();
+      await expect(page.getByTestId('order-detail')).toBeVisible();
+      await page.waitForTimeout(600);
+      await page.keyboard.press('Escape');
+      await row.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Order Detail' }).click();
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'company window: portfolio card and Portfolio Detail',
     run: async (page) => {
       const win = page.getByTestId('company-window');
