@@ -22,5 +22,6 @@ export interface LayoutViews {
 
 export const layoutViews: LayoutViews = {
   CompanyWindow: lazyView(() => import('../market/company/CompanyWindow.svelte')),
+  SettingsDialog: lazyView(() => import('./settings/SettingsDialog.svelte')),
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
 };
