@@ -134,6 +134,30 @@ const STEPS: Step[] = [
   dialogBehind('side bar: Settings dialog', async (page) => sideBar(page).getByRole('button', { name: 'Settings' })),
   ...['My Profile', 'Withdrawal', 'Deposit', 'Settings'].map(profileEntry),
   {
+    // "FAQs" opens an outside site and is left out.
+    name: 'settings dialog: every page and the account sub-pages',
+    required: true,
+    run: async (page) => {
+      await sideBar(page).getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByTestId('settings-dialog');
+      const menu = dialog.getByTestId('settings-menu');
+      const content = dialog.getByTestId('settings-page');
+      await expect(content.getByTestId('account-page')).toBeVisible();
+      for (const sub of ['Detail Account', 'Change Password', 'Change Trading PIN']) {
+        await content.getByText(sub, { exact: true }).click();
+        await page.waitForTimeout(500);
+        await menu.getByRole('button', { name: 'Account' }).click();
+        await expect(content.getByTestId('account-page')).toBeVisible();
+      }
+      for (const entry of ['General', 'Trading Preferences', 'Contact Us', 'About']) {
+        await menu.getByRole('button', { name: entry }).click();
+        await expect(menu.getByRole('button', { name: entry })).toHaveAttribute('aria-current', 'page');
+        await page.waitForTimeout(400);
+      }
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'top bar: company search',
     run: async (page) => {
       const search = topBar(page).getByPlaceholder('Search symbols');
@@ -414,7 +438,7 @@ async function watchErrors(page: Page): Promise<string[]> {
 
 for (const { name, scene } of SCENES) {
   test(`every page and dialog survives garbled data: ${name}`, async ({ page, context }) => {
-    test.setTimeout(180_000);
+    test.setTimeout(240_000);
     await sim.reset();
     await seedWatchlistWorkspace(sim);
     await routeAllToSim(context, sim);

@@ -22,5 +22,7 @@ export interface LayoutViews {
 
 export const layoutViews: LayoutViews = {
   CompanyWindow: lazyView(() => import('../market/company/CompanyWindow.svelte')),
+  SettingsDialog: lazyView(() => import('./settings/SettingsDialog.svelte')),
+  StatusBar: lazyView(() => import('./layout/StatusBar.svelte')),
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
 };
