@@ -1,3 +1,4 @@
+import { brokerActivityView, topBrokersView } from '../analytics/broker/views';
 import { lazyView, type LazyView } from '../shell/lazy/lazyView';
 
 /**
@@ -9,7 +10,8 @@ import { lazyView, type LazyView } from '../shell/lazy/lazyView';
  * - `CompanyWindow`: {code?: string, orderType?: "BUY" | "SELL", tab?: string, onClose: () => void}, opened as a dialog;
  * - `SettingsDialog`: {}; `CashModal`: {tab: "withdraw" | "deposit"}; `AutomatedOrderModal`: {}, dialogs;
  * - `StatusBar`: no properties, drawn in the status-bar row;
- * - `WorkspaceControls`: {menuActions}, the top bar's workspace group (Save, the picker, Add Widget).
+ * - `WorkspaceControls`: {menuActions}, the top bar's workspace group (Save, the picker, Add Widget);
+ * - `BrokerActivityModal`: {brokerCode?: string}; `TopBrokersDialog`: {}, dialogs.
  */
 export interface LayoutViews {
   CompanyWindow?: LazyView;
@@ -18,6 +20,8 @@ export interface LayoutViews {
   AutomatedOrderModal?: LazyView;
   StatusBar?: LazyView;
   WorkspaceControls?: LazyView;
+  BrokerActivityModal?: LazyView;
+  TopBrokersDialog?: LazyView;
 }
 
 export const layoutViews: LayoutViews = {
@@ -25,4 +29,6 @@ export const layoutViews: LayoutViews = {
   SettingsDialog: lazyView(() => import('./settings/SettingsDialog.svelte')),
   StatusBar: lazyView(() => import('./layout/StatusBar.svelte')),
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
+  BrokerActivityModal: brokerActivityView,
+  TopBrokersDialog: topBrokersView,
 };

@@ -32,6 +32,8 @@ const elements = {
   movers: lazyView(() => import('../elements/MoversWidgetElement.svelte')),
   marketOverview: lazyView(() => import('../elements/MarketOverviewWidget.svelte')),
   globalMarket: lazyView(() => import('../elements/GlobalMarketWidget.svelte')),
+  brokerSummary: lazyView(() => import('../elements/BrokerSummaryWidgetElement.svelte')),
+  tradingIdeas: lazyView(() => import('../elements/TradingIdeasWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -54,13 +56,13 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'chart', label: 'Simple Chart', group: 'market', icon: 'lucide:chart-line', defaultData: antm(), defaultSize: size(325, 396), minSize: MIN_SIZES.chart, element: elements.chart },
   { key: 'mover', label: 'Movers', group: 'market', icon: 'lucide:trending-up', defaultData: { tab: 'top-gainers' }, defaultSize: size(325, 396), minSize: MIN_SIZES.mover, element: elements.movers },
   { key: 'favorite', label: 'Watchlist', group: 'market', icon: 'lucide:star', defaultSize: size(325, 396), minSize: MIN_SIZES.favorite, element: elements.favorite },
-  { key: 'broker_summary', label: 'Broker Summary', group: 'market', icon: 'lucide:users', defaultData: antm(), defaultSize: size(390, 396), minSize: MIN_SIZES.broker_summary },
+  { key: 'broker_summary', label: 'Broker Summary', group: 'market', icon: 'lucide:users', defaultData: antm(), defaultSize: size(390, 396), minSize: MIN_SIZES.broker_summary, element: elements.brokerSummary },
   { key: 'domestic', label: 'Sectors', group: 'market', icon: 'lucide:layout-grid', defaultData: { tab: 'sector' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic, element: elements.marketOverview },
   { key: 'domestic_index', label: 'Index', group: 'market', icon: 'lucide:chart-bar', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_index, element: elements.marketOverview },
   { key: 'domestic_board', label: 'Special Boards', group: 'market', icon: 'lucide:layers', defaultData: { tab: 'board' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_board, element: elements.marketOverview },
   { key: 'ihsg', label: 'IHSG', group: 'market', icon: 'lucide:chart-area', defaultData: {}, defaultSize: size(500, 514), minSize: MIN_SIZES.ihsg },
   { key: 'global', label: 'Global Market', group: 'market', icon: 'lucide:globe', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.global, element: elements.globalMarket },
-  { key: 'trading_idea', label: 'Daily Trading Ideas', group: 'insights', icon: 'lucide:lightbulb', defaultSize: size(325, 630), minSize: MIN_SIZES.trading_idea },
+  { key: 'trading_idea', label: 'Daily Trading Ideas', group: 'insights', icon: 'lucide:lightbulb', defaultSize: size(325, 630), minSize: MIN_SIZES.trading_idea, element: elements.tradingIdeas },
   { key: 'feed', label: 'News', group: 'insights', icon: 'lucide:newspaper', defaultSize: size(500, 594), minSize: MIN_SIZES.feed },
   { key: 'research', label: 'Research', group: 'insights', icon: 'lucide:file-text', defaultSize: size(325, 630), minSize: MIN_SIZES.research },
   { key: 'education', label: 'Educational', group: 'insights', icon: 'lucide:graduation-cap', defaultSize: size(325, 630), minSize: MIN_SIZES.education },
