@@ -162,6 +162,7 @@ test('a stock searched from the top bar opens its window; every tab there is sho
     Market: 'company-market-tab',
     Order: 'company-order-tab',
     Chart: 'company-chart-tab',
+    'Corp. Action': 'company-ca-tab',
     Profile: 'company-profile-tab',
   };
   const tabs = win.getByRole('tablist').first().getByRole('tab');

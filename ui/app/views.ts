@@ -7,12 +7,14 @@ import { lazyView, type LazyView } from '../shell/lazy/lazyView';
  *
  * Properties the layout passes:
  * - `CompanyWindow`: {code?: string, orderType?: "BUY" | "SELL", tab?: string, onClose: () => void}, opened as a dialog;
+ * - `CorporateActionDialog`: {}, the Add Widget menu's "Corp. Action";
  * - `SettingsDialog`: {}; `CashModal`: {tab: "withdraw" | "deposit"}; `AutomatedOrderModal`: {}, dialogs;
  * - `StatusBar`: no properties, drawn in the status-bar row;
  * - `WorkspaceControls`: {menuActions}, the top bar's workspace group (Save, the picker, Add Widget).
  */
 export interface LayoutViews {
   CompanyWindow?: LazyView;
+  CorporateActionDialog?: LazyView;
   SettingsDialog?: LazyView;
   CashModal?: LazyView;
   AutomatedOrderModal?: LazyView;
@@ -22,5 +24,6 @@ export interface LayoutViews {
 
 export const layoutViews: LayoutViews = {
   CompanyWindow: lazyView(() => import('../market/company/CompanyWindow.svelte')),
+  CorporateActionDialog: lazyView(() => import('../analytics/corporate/CorporateActionDialog.svelte')),
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
 };

@@ -43,7 +43,9 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
-      chart_(chart::ChartArea::Deps{clock_, market_, seed_}) {
+      chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
+      corporate_(corporate::CorporateArea::Deps{clock_}),
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -52,6 +54,8 @@ SimApp::SimApp(SimOptions options)
   watchlists_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
   chart_.registerRoutes(api_, control_, site_);
+  corporate_.registerRoutes(api_);
+  feed_.registerRoutes(api_, control_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))

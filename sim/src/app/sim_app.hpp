@@ -7,11 +7,13 @@
 #include "catalog/catalog_api.hpp"
 #include "chart/chart_api.hpp"
 #include "core/clock.hpp"
+#include "corporate/corporate_api.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
 #include "market/market.hpp"
+#include "news/feed_api.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
@@ -95,6 +97,8 @@ private:
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
   chart::ChartArea chart_;
+  corporate::CorporateArea corporate_;
+  news::FeedArea feed_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
