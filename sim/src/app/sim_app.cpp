@@ -45,7 +45,9 @@ SimApp::SimApp(SimOptions options)
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
-      broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
+      broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
+      corporate_(corporate::CorporateArea::Deps{clock_}),
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -56,6 +58,8 @@ SimApp::SimApp(SimOptions options)
   chart_.registerRoutes(api_, control_, site_);
   marketData_.registerRoutes(api_);
   broker_.registerRoutes(api_);
+  corporate_.registerRoutes(api_);
+  feed_.registerRoutes(api_, control_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))

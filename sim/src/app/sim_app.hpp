@@ -9,11 +9,13 @@
 #include "chart/chart_api.hpp"
 #include "marketdata/marketdata_api.hpp"
 #include "core/clock.hpp"
+#include "corporate/corporate_api.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
 #include "market/market.hpp"
+#include "news/feed_api.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
@@ -99,6 +101,8 @@ private:
   chart::ChartArea chart_;
   marketdata::MarketDataArea marketData_;
   broker::BrokerArea broker_;
+  corporate::CorporateArea corporate_;
+  news::FeedArea feed_;
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
