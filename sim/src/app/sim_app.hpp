@@ -22,6 +22,7 @@
 #include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
+#include "automation/automation_api.hpp"
 
 namespace sim {
 
@@ -94,7 +95,11 @@ private:
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  automation::AutomationArea automation_;
   chart::ChartArea chart_;
+  // Fires the automated orders that became due, after the market call that made them due has returned.
+  GSource* automationIdle_ = nullptr;
+  static gboolean onAutomationDue(gpointer self);
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {
