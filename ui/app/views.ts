@@ -23,4 +23,5 @@ export interface LayoutViews {
 export const layoutViews: LayoutViews = {
   CompanyWindow: lazyView(() => import('../market/company/CompanyWindow.svelte')),
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
+  AutomatedOrderModal: lazyView(() => import('../automation/AutomatedOrderModal.svelte')),
 };
