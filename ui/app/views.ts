@@ -34,4 +34,5 @@ export const layoutViews: LayoutViews = {
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
   BrokerActivityModal: brokerActivityView,
   TopBrokersDialog: topBrokersView,
+  AutomatedOrderModal: lazyView(() => import('../automation/AutomatedOrderModal.svelte')),
 };
