@@ -53,10 +53,16 @@ export const orderQueueService = {
     return answer;
   },
 
-  getOrderQueueDetail(code: string, id: string, isBuy: boolean, price: number): Promise<ApiResult<OrderQueuePosition>> {
+  getOrderQueueDetail(
+    code: string,
+    id: string,
+    isBuy: boolean,
+    price: number,
+    abortSignal?: AbortSignal,
+  ): Promise<ApiResult<OrderQueuePosition>> {
     const url = restPath`/catalog/order-queue/${code}/${id}`;
     if (url === null) return refused();
-    return apiRequest({ url, queries: { type: isBuy ? 'buy' : 'sell', price: String(price) } });
+    return apiRequest({ url, queries: { type: isBuy ? 'buy' : 'sell', price: String(price) }, abortSignal });
   },
 };
 
