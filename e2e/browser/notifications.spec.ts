@@ -64,13 +64,14 @@ test('a fill raises a partial match and then a match on the status bar, with the
   const open = entry(page, `OPEN • BUY • ${CODE}@${PRICE} • 10L`);
   await expect(open).toBeVisible();
   await expect(open).toHaveAttribute('data-type', 'info');
-  await expect.poll(async () => (await plays(page)).some((src) => src.includes('general'))).toBe(true);
 
   await sim.control('POST', '/portfolio/match', { code: CODE, username: USER.username, lots: 4 });
   const partial = entry(page, `PARTIAL MATCH • BUY • ${CODE}@${PRICE} • 4L`);
   await expect(partial).toBeVisible();
   await expect(partial).toHaveAttribute('data-type', 'success');
-  await expect.poll(async () => (await plays(page)).some((src) => src.includes('match'))).toBe(true);
+  // A sound still loading stays silent, so each is looked for once the fill (an open order too) has come.
+  await expect.poll(async () => (await plays(page)).some((src) => src.includes('match')), { timeout: 10_000 }).toBe(true);
+  await expect.poll(async () => (await plays(page)).some((src) => src.includes('general')), { timeout: 10_000 }).toBe(true);
 
   await sim.control('POST', '/portfolio/match', { code: CODE, username: USER.username });
   const matched = entry(page, `MATCHED • BUY • ${CODE}@${PRICE} • 10L`);
