@@ -104,8 +104,10 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(frames(page)).toHaveCount(0);
 
   const book = await addWidget(page, 'Order Book');
-  // The default stock is not one of the sandbox's: the header says so and waits for a code.
-  await expect(page.getByText('Company not found').first()).toBeVisible();
+  // The catalogue's default stock is one of the sandbox's: the new widget shows it at once.
+  await expect(shownCode(book)).toHaveAttribute('data-code', 'ANTM');
+  await expect(book.getByTestId('book-row').first()).toBeVisible();
+  await expect(page.getByText('Company not found')).toHaveCount(0);
   await pickStock(page, book, 'BKNU');
   await expect(book).toHaveCSS('width', '325px');
   await expect(book).toHaveCSS('height', '396px');
