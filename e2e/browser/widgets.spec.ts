@@ -114,8 +114,10 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(frames(page)).toHaveCount(0);
 
   const book = await addWidget(page, 'Order Book');
-  // The default stock is not one of the sandbox's: the header says so and waits for a code.
-  await expect(page.getByText('Company not found').first()).toBeVisible();
+  // The catalogue's default stock is one of the sandbox's: the new widget shows it at once.
+  await expect(shownCode(book)).toHaveAttribute('data-code', 'ANTM');
+  await expect(book.getByTestId('book-row').first()).toBeVisible();
+  await expect(page.getByText('Company not found')).toHaveCount(0);
   await pickStock(page, book, 'BKNU');
   await expect(book).toHaveCSS('width', '325px');
   await expect(book).toHaveCSS('height', '396px');
@@ -205,4 +207,63 @@ test('two order books and an order form on channel 3 pass a stock and a price, a
   // Loading the saved stocks sent nothing, so nothing was marked changed.
   await page.waitForTimeout(1200);
   await expect(topBar(page).getByTestId('workspace-save')).toHaveCount(0);
+});
+
+test('the running trade filter editor: search, choose and unchoose, chips with "+n", applied on close and kept after a reload', async ({ page }) => {
+  await blankWorkspace(page);
+  const tape = await addWidget(page, 'Running Trade');
+  const filter = tape.getByTestId('running-trade-filter');
+  await expect(filter).toHaveText('Running Trade');
+  await filter.click();
+  const search = tape.getByTestId('running-trade-filter-search');
+  await expect(search).toBeFocused();
+  await expect(search).toHaveAttribute('placeholder', 'Search');
+  const popup = tape.locator('[data-search-popup]');
+  await expect(popup.getByTestId('running-trade-filter-selection')).toHaveText('All stocks');
+
+  await search.fill('Bank');
+  for (const code of ['BKNU', 'BNDA', 'BRTA']) await popup.locator(`[data-stock-row="${code}"]`).click();
+  await expect(popup.getByTestId('running-trade-filter-selected')).toHaveText(['BKNU', 'BNDA', 'BRTA']);
+  await expect(popup.locator('[data-stock-row="BNDA"]')).toHaveAttribute('data-checked', 'true');
+  // A second choice of the same stock takes it out again.
+  await popup.locator('[data-stock-row="BNDA"]').click();
+  await expect(popup.locator('[data-stock-row="BNDA"]')).toHaveAttribute('data-checked', 'false');
+  await popup.getByTestId('running-trade-filter-selected').filter({ hasText: 'BKNU' }).getByRole('button').click();
+  await expect(popup.getByTestId('running-trade-filter-selected')).toHaveText(['BRTA']);
+  await popup.locator('[data-stock-row="BKNU"]').click();
+  await popup.locator('[data-stock-row="BNKS"]').click();
+  await page.keyboard.press('Escape');
+  await expect(tape.getByTestId('running-trade-filter-editor')).toHaveCount(0);
+  await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BRTA', 'BKNU']);
+  await expect(tape.getByTestId('running-trade-more')).toHaveText('+1');
+
+  // Only the chosen stocks' trades reach the tape.
+  await expect(async () => {
+    await sim.control('POST', '/market/step', { count: 30 });
+    await expect(tape.getByTestId('running-trade-row').first()).toBeVisible({ timeout: 1_000 });
+  }).toPass({ timeout: 20_000 });
+  const codes = await tape.getByTestId('running-trade-row').locator('span:nth-child(2)').allTextContents();
+  expect(codes.every((c) => ['BRTA', 'BKNU', 'BNKS'].includes(c))).toBe(true);
+
+  // A chip's remove button applies at once without opening the editor.
+  await tape.getByTestId('running-trade-chip').filter({ hasText: 'BRTA' }).getByRole('button').click();
+  await expect(tape.getByTestId('running-trade-filter-editor')).toHaveCount(0);
+  await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
+  await expect(tape.getByTestId('running-trade-more')).toHaveCount(0);
+
+  // The close button applies too; saved with the workspace, the filter comes back after a reload.
+  await tape.getByTestId('running-trade-filter-open').click();
+  await tape.getByTestId('running-trade-filter-search').fill('PTRK');
+  await tape.locator('[data-search-popup] [data-stock-row="PTRK"]').click();
+  await tape.getByTestId('running-trade-filter-close').click();
+  await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
+  await expect(tape.getByTestId('running-trade-more')).toHaveText('+1');
+  // The filter reaches the widget's record 700 ms after the last change.
+  await page.waitForTimeout(1200);
+  await topBar(page).getByTestId('workspace-save').click();
+  await expect(topBar(page).getByTestId('workspace-save')).toHaveCount(0);
+  await page.reload();
+  await expect(frames(page)).toHaveCount(1);
+  await expect(frames(page).first().getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
+  await expect(frames(page).first().getByTestId('running-trade-more')).toHaveText('+1');
 });

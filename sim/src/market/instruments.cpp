@@ -74,6 +74,8 @@ std::vector<Listing> buildListings() {
   add(stock("KPLA", "PT Kapuala Batubara Tbk", "IDXENERGY", "Coal Production", 34500), syariah, day);
   add(stock("BNKS", "PT Bank Kesatria Tbk", "IDXFINANCE", "Banks", 7200));
   add(stock("GRHA", "PT Graha Laut Properti Tbk", "IDXPROPERT", "Real Estate Development", 5025), syariah);
+  // The widget catalogue's default stock.
+  add(stock("ANTM", "PT Antara Tambang Mulia Tbk", "IDXBASIC", "Metal & Mineral Mining", 1625), syariah, day);
   return v;
 }
 

@@ -4,7 +4,7 @@ import type { Company } from '../../stream/live/types';
 import { createLinkChannel, LinkRegistry, type LinkMessage } from '../linkChannel';
 import type { WidgetData } from '../types';
 import { createElementLink } from './elementLink';
-import { chipCount, createRunningTradeFilter, readCompanies } from './runningTradeFilter';
+import { chipCount, createRunningTradeFilter, readCompanies, toggleCompany } from './runningTradeFilter';
 
 const company = (code: string): Company => ({ code, name: `${code} Tbk`, logo: `/logo/${code}.png`, price: { prev: 1000 } }) as unknown as Company;
 
@@ -157,5 +157,28 @@ describe('the running trade filter', () => {
     { codes: ['ABCDEFG', 'TLKM'], chips: 1 },
   ])('shows $chips chips for $codes', ({ codes, chips }) => {
     expect(chipCount(codes.map((code) => ({ code })))).toBe(chips);
+  });
+
+  it.each([
+    { name: 'adds to an empty selection', held: [], chosen: 'BBCA', codes: ['BBCA'] },
+    { name: 'adds at the end', held: ['TLKM', 'ASII'], chosen: 'BBCA', codes: ['TLKM', 'ASII', 'BBCA'] },
+    { name: 'takes a chosen one out, keeping the order', held: ['TLKM', 'BBCA', 'ASII'], chosen: 'BBCA', codes: ['TLKM', 'ASII'] },
+    { name: 'takes the last one out', held: ['BBCA'], chosen: 'BBCA', codes: [] },
+  ])('the editor\'s choice $name', ({ held, chosen, codes }) => {
+    const list = held.map((code) => ({ code }));
+    const next = toggleCompany(list, { code: chosen, logo: 'l.png', name: 'Name' });
+    expect(next.map((c) => c.code)).toEqual(codes);
+    expect(list.map((c) => c.code)).toEqual(held);
+    if (codes.includes(chosen) && !held.includes(chosen)) expect(next.at(-1)).toEqual({ code: chosen, logo: 'l.png', name: 'Name' });
+  });
+
+  it('an edited selection applied unchanged neither replaces nor saves the filter', () => {
+    const saved: unknown[] = [];
+    const filter = createRunningTradeFilter([{ code: 'BBCA' }, { code: 'TLKM' }], (change) => saved.push(change(undefined)));
+    const before = get(filter.companies);
+    filter.apply(toggleCompany(toggleCompany(before, { code: 'ASII' }), { code: 'ASII' }));
+    vi.advanceTimersByTime(1000);
+    expect(get(filter.companies)).toBe(before);
+    expect(saved).toEqual([]);
   });
 });

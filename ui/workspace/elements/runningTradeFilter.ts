@@ -19,6 +19,19 @@ export function chipCount(list: readonly FilterCompany[]): number {
   return list[0]!.code.length > 6 || list[1]!.code.length > 6 ? 1 : 2;
 }
 
+/** The editor's choice of a company: added at the end, or taken out when it is already chosen. */
+export function toggleCompany(list: readonly FilterCompany[], company: FilterCompany): FilterCompany[] {
+  if (list.some((c) => c.code === company.code)) return list.filter((c) => c.code !== company.code);
+  return [...list, { code: company.code, logo: company.logo, name: company.name }];
+}
+
+/** What the editor's results and the head of its popup read of the selection being edited. */
+export const FILTER_SELECTION = Symbol('running-trade-filter-selection');
+export interface FilterSelection {
+  readonly list: readonly FilterCompany[];
+  remove(code: string): void;
+}
+
 export interface RunningTradeFilter {
   readonly companies: Readable<FilterCompany[]>;
   /** Takes a new list at once when its codes differ, and saves it a moment later. */
