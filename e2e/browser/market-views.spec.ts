@@ -38,6 +38,18 @@ async function addWidget(page: Page, label: string): Promise<Locator> {
 }
 
 
+/** Drags a frame by the free space of its header strip. */
+async function moveFrame(page: Page, frame: Locator, x: number, y: number): Promise<void> {
+  const header = frame.getByTestId('widget-header');
+  const box = (await header.boundingBox())!;
+  const canvas = (await page.getByTestId('workspace-canvas').boundingBox())!;
+  const grab = { x: box.x + box.width - 75, y: box.y + box.height / 2 };
+  await page.mouse.move(grab.x, grab.y);
+  await page.mouse.down();
+  await page.mouse.move(canvas.x + x + box.width - 75, canvas.y + y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+}
+
 test.describe('market widgets against sim', () => {
   test('movers: the value list in billions, a click without a channel opens the company', async ({ page }) => {
     await openApp(page);
@@ -54,6 +66,24 @@ test.describe('market widgets against sim', () => {
     const win = page.getByTestId('company-window');
     await expect(win).toBeVisible();
     await expect(win.getByTestId('company-code')).toHaveText(code!);
+  });
+
+  test('movers on a channel send the clicked stock to a running trade there instead of opening it', async ({ page }) => {
+    await openApp(page);
+    const trades = await addWidget(page, 'Running Trade');
+    const movers = await addWidget(page, 'Movers');
+    await moveFrame(page, movers, 20, 20);
+    for (const frame of [movers, trades]) {
+      await frame.getByTestId('widget-group-button').click();
+      await frame.getByTestId('widget-group-popover').getByRole('button', { name: 'Group 2', exact: true }).click();
+      await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', '2');
+      await page.mouse.click(5, 880);
+    }
+    const row = movers.getByTestId('mover-row').first();
+    const code = await row.getAttribute('data-code');
+    await row.click();
+    await expect(trades.getByTestId('running-trade-chip')).toHaveText([code!]);
+    await expect(page.getByTestId('company-window')).toBeHidden();
   });
 
   test('sectors open their stocks; a special board pages; global quotes per tab', async ({ page }) => {
