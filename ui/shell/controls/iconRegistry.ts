@@ -124,6 +124,7 @@ import L_CircleQuestionMark from '@lucide/svelte/icons/circle-question-mark';
 import L_Headset from '@lucide/svelte/icons/headset';
 import L_Receipt from '@lucide/svelte/icons/receipt';
 import L_ShoppingCart from '@lucide/svelte/icons/shopping-cart';
+import L_ShoppingCartMinus from '@lucide/svelte/icons/shopping-cart-minus';
 import L_Tag from '@lucide/svelte/icons/tag';
 import L_Percent from '@lucide/svelte/icons/percent';
 import L_Hash from '@lucide/svelte/icons/hash';
@@ -314,6 +315,7 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:headset': L_Headset,
   'lucide:receipt': L_Receipt,
   'lucide:shopping-cart': L_ShoppingCart,
+  'lucide:shopping-cart-minus': L_ShoppingCartMinus,
   'lucide:tag': L_Tag,
   'lucide:percent': L_Percent,
   'lucide:hash': L_Hash,

@@ -23,6 +23,7 @@ const elements = {
   orderBook: lazyView(() => import('../elements/OrderBookWidgetElement.svelte')),
   orderBookTradeBook: lazyView(() => import('../elements/OrderBookTradeBookWidgetElement.svelte')),
   orderBuySell: lazyView(() => import('../elements/OrderBuySellWidgetElement.svelte')),
+  fastOrder: lazyView(() => import('../elements/FastOrderWidgetElement.svelte')),
   runningTrade: lazyView(() => import('../elements/RunningTradeWidgetElement.svelte')),
   portfolio: lazyView(() => import('../elements/PortfolioWidgetElement.svelte')),
   chart: lazyView(() => import('../elements/ChartWidgetElement.svelte')),
@@ -31,6 +32,8 @@ const elements = {
   movers: lazyView(() => import('../elements/MoversWidgetElement.svelte')),
   marketOverview: lazyView(() => import('../elements/MarketOverviewWidget.svelte')),
   globalMarket: lazyView(() => import('../elements/GlobalMarketWidget.svelte')),
+  brokerSummary: lazyView(() => import('../elements/BrokerSummaryWidgetElement.svelte')),
+  tradingIdeas: lazyView(() => import('../elements/TradingIdeasWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -40,7 +43,7 @@ const antm = () => ({ share: 'ANTM' });
 export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'order_book', label: 'Order Book', group: 'market', icon: 'lucide:list-ordered', defaultData: antm(), defaultSize: size(325, 396), minSize: MIN_SIZES.order_book, element: elements.orderBook },
   { key: 'order_book_trade_book', label: 'Order Book & Trade Book', group: 'market', icon: 'lucide:rows-3', defaultData: antm(), defaultSize: size(325, 530), minSize: MIN_SIZES.order_book_trade_book, element: elements.orderBookTradeBook },
-  { key: 'fast_order', label: 'Fast Order', group: 'trade', icon: 'lucide:zap', defaultData: antm(), defaultSize: size(621, 616), minSize: MIN_SIZES.fast_order },
+  { key: 'fast_order', label: 'Fast Order', group: 'trade', icon: 'lucide:zap', defaultData: antm(), defaultSize: size(621, 616), minSize: MIN_SIZES.fast_order, element: elements.fastOrder },
   { key: 'order', label: 'Order Buy/Sell', group: 'trade', icon: 'lucide:shopping-cart', defaultData: antm(), defaultSize: size(325, 630), minSize: MIN_SIZES.order, element: elements.orderBuySell },
   { key: 'running_trade', label: 'Running Trade', group: 'market', icon: 'lucide:activity', defaultSize: size(325, 396), minSize: MIN_SIZES.running_trade, element: elements.runningTrade },
   { key: 'portfolio', label: 'Portfolio', group: 'trade', icon: 'lucide:chart-pie', defaultData: { tab: 0 }, defaultSize: size(590, 300), minSize: MIN_SIZES.portfolio, element: elements.portfolio },
@@ -53,13 +56,13 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'chart', label: 'Simple Chart', group: 'market', icon: 'lucide:chart-line', defaultData: antm(), defaultSize: size(325, 396), minSize: MIN_SIZES.chart, element: elements.chart },
   { key: 'mover', label: 'Movers', group: 'market', icon: 'lucide:trending-up', defaultData: { tab: 'top-gainers' }, defaultSize: size(325, 396), minSize: MIN_SIZES.mover, element: elements.movers },
   { key: 'favorite', label: 'Watchlist', group: 'market', icon: 'lucide:star', defaultSize: size(325, 396), minSize: MIN_SIZES.favorite, element: elements.favorite },
-  { key: 'broker_summary', label: 'Broker Summary', group: 'market', icon: 'lucide:users', defaultData: antm(), defaultSize: size(390, 396), minSize: MIN_SIZES.broker_summary },
+  { key: 'broker_summary', label: 'Broker Summary', group: 'market', icon: 'lucide:users', defaultData: antm(), defaultSize: size(390, 396), minSize: MIN_SIZES.broker_summary, element: elements.brokerSummary },
   { key: 'domestic', label: 'Sectors', group: 'market', icon: 'lucide:layout-grid', defaultData: { tab: 'sector' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic, element: elements.marketOverview },
   { key: 'domestic_index', label: 'Index', group: 'market', icon: 'lucide:chart-bar', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_index, element: elements.marketOverview },
   { key: 'domestic_board', label: 'Special Boards', group: 'market', icon: 'lucide:layers', defaultData: { tab: 'board' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_board, element: elements.marketOverview },
   { key: 'ihsg', label: 'IHSG', group: 'market', icon: 'lucide:chart-area', defaultData: {}, defaultSize: size(500, 514), minSize: MIN_SIZES.ihsg },
   { key: 'global', label: 'Global Market', group: 'market', icon: 'lucide:globe', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.global, element: elements.globalMarket },
-  { key: 'trading_idea', label: 'Daily Trading Ideas', group: 'insights', icon: 'lucide:lightbulb', defaultSize: size(325, 630), minSize: MIN_SIZES.trading_idea },
+  { key: 'trading_idea', label: 'Daily Trading Ideas', group: 'insights', icon: 'lucide:lightbulb', defaultSize: size(325, 630), minSize: MIN_SIZES.trading_idea, element: elements.tradingIdeas },
   { key: 'feed', label: 'News', group: 'insights', icon: 'lucide:newspaper', defaultSize: size(500, 594), minSize: MIN_SIZES.feed },
   { key: 'research', label: 'Research', group: 'insights', icon: 'lucide:file-text', defaultSize: size(325, 630), minSize: MIN_SIZES.research },
   { key: 'education', label: 'Educational', group: 'insights', icon: 'lucide:graduation-cap', defaultSize: size(325, 630), minSize: MIN_SIZES.education },
