@@ -178,9 +178,11 @@ test.describe('the market strip', () => {
     expect(await states()).toEqual(['running', 'running', 'running']);
   });
 
-  test('the IHSG dialog: scaled value, board figures that add up, gainers and losers, foreign activity', async ({ page }) => {
+  test('the IHSG button and dialog: scaled value, board figures that add up, gainers and losers, foreign activity', async ({ page }) => {
     await openStrip(page);
-    await page.getByRole('button', { name: 'IHSG', exact: true }).click();
+    const button = page.getByTestId('ihsg-button');
+    await expect(button).toHaveText(/^IHSG:\s*\d,\d{3}\.\d{2}\s*\d+\.\d{2} \([+-]?\d+\.\d{2}%\)$/);
+    await button.click();
     const dialog = page.getByTestId('ihsg-dialog');
     await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/);
     await expect(dialog.getByTestId('ihsg-loading')).toBeHidden();
