@@ -184,7 +184,8 @@ test.describe('the market strip', () => {
     await expect(button).toHaveText(/^IHSG:\s*\d,\d{3}\.\d{2}\s*\d+\.\d{2} \([+-]?\d+\.\d{2}%\)$/);
     await button.click();
     const dialog = page.getByTestId('ihsg-dialog');
-    await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/);
+    // The dialog's code (with the chart library) is compiled by the dev server on its first request.
+    await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/, { timeout: 30_000 });
     await expect(dialog.getByTestId('ihsg-loading')).toBeHidden();
     await expect(dialog.getByTestId('ihsg-market-state')).toHaveText('Market Closed');
     await expect(dialog.getByTestId('ihsg-prev')).toHaveText(/^\d,\d{3}\.\d{2}$/);
