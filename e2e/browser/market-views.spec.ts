@@ -167,7 +167,8 @@ test.describe('the market strip', () => {
     const code = /([A-Z]{4}):/.exec((await first.textContent())!)![1];
     // The strip never stands still, so the pointer goes to where the item is rather than waiting for it to settle.
     const box = (await first.boundingBox())!;
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    // Near its left edge: the item slides left under a still pointer, so this keeps the pointer on it longest.
+    await page.mouse.move(box.x + 8, box.y + box.height / 2);
     expect(await states()).toEqual(['paused', 'paused', 'paused']);
     const at = await copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41);
     await page.waitForTimeout(300);
