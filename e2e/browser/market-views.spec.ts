@@ -38,6 +38,18 @@ async function addWidget(page: Page, label: string): Promise<Locator> {
 }
 
 
+/** Drags a frame by the free space of its header strip. */
+async function moveFrame(page: Page, frame: Locator, x: number, y: number): Promise<void> {
+  const header = frame.getByTestId('widget-header');
+  const box = (await header.boundingBox())!;
+  const canvas = (await page.getByTestId('workspace-canvas').boundingBox())!;
+  const grab = { x: box.x + box.width - 75, y: box.y + box.height / 2 };
+  await page.mouse.move(grab.x, grab.y);
+  await page.mouse.down();
+  await page.mouse.move(canvas.x + x + box.width - 75, canvas.y + y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+}
+
 test.describe('market widgets against sim', () => {
   test('movers: the value list in billions, a click without a channel opens the company', async ({ page }) => {
     await openApp(page);
@@ -54,6 +66,24 @@ test.describe('market widgets against sim', () => {
     const win = page.getByTestId('company-window');
     await expect(win).toBeVisible();
     await expect(win.getByTestId('company-code')).toHaveText(code!);
+  });
+
+  test('movers on a channel send the clicked stock to a running trade there instead of opening it', async ({ page }) => {
+    await openApp(page);
+    const trades = await addWidget(page, 'Running Trade');
+    const movers = await addWidget(page, 'Movers');
+    await moveFrame(page, movers, 20, 20);
+    for (const frame of [movers, trades]) {
+      await frame.getByTestId('widget-group-button').click();
+      await frame.getByTestId('widget-group-popover').getByRole('button', { name: 'Group 2', exact: true }).click();
+      await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', '2');
+      await page.mouse.click(5, 880);
+    }
+    const row = movers.getByTestId('mover-row').first();
+    const code = await row.getAttribute('data-code');
+    await row.click();
+    await expect(trades.getByTestId('running-trade-chip')).toHaveText([code!]);
+    await expect(page.getByTestId('company-window')).toBeHidden();
   });
 
   test('sectors open their stocks; a special board pages; global quotes per tab', async ({ page }) => {
@@ -137,7 +167,8 @@ test.describe('the market strip', () => {
     const code = /([A-Z]{4}):/.exec((await first.textContent())!)![1];
     // The strip never stands still, so the pointer goes to where the item is rather than waiting for it to settle.
     const box = (await first.boundingBox())!;
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    // Near its left edge: the item slides left under a still pointer, so this keeps the pointer on it longest.
+    await page.mouse.move(box.x + 8, box.y + box.height / 2);
     expect(await states()).toEqual(['paused', 'paused', 'paused']);
     const at = await copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41);
     await page.waitForTimeout(300);
@@ -148,11 +179,14 @@ test.describe('the market strip', () => {
     expect(await states()).toEqual(['running', 'running', 'running']);
   });
 
-  test('the IHSG dialog: scaled value, board figures that add up, gainers and losers, foreign activity', async ({ page }) => {
+  test('the IHSG button and dialog: scaled value, board figures that add up, gainers and losers, foreign activity', async ({ page }) => {
     await openStrip(page);
-    await page.getByRole('button', { name: 'IHSG', exact: true }).click();
+    const button = page.getByTestId('ihsg-button');
+    await expect(button).toHaveText(/^IHSG:\s*\d,\d{3}\.\d{2}\s*\d+\.\d{2} \([+-]?\d+\.\d{2}%\)$/);
+    await button.click();
     const dialog = page.getByTestId('ihsg-dialog');
-    await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/);
+    // The dialog's code (with the chart library) is compiled by the dev server on its first request.
+    await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/, { timeout: 30_000 });
     await expect(dialog.getByTestId('ihsg-loading')).toBeHidden();
     await expect(dialog.getByTestId('ihsg-market-state')).toHaveText('Market Closed');
     await expect(dialog.getByTestId('ihsg-prev')).toHaveText(/^\d,\d{3}\.\d{2}$/);

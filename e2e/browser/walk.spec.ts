@@ -249,6 +249,27 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'market overview: a special board and a sector with their stocks',
+    run: async (page) => {
+      const add = async (label: string) => {
+        await closeToasts(page);
+        await topBar(page).getByTestId('add-widget-button').click();
+        await page.getByTestId('add-widget-panel').getByRole('button', { name: label, exact: true }).click();
+        return page.getByTestId('widget-frame').last();
+      };
+      const boards = await add('Special Boards');
+      await boards.getByRole('button', { name: 'UMA', exact: true }).click();
+      await expect(page.getByTestId('board-stocks-dialog')).toBeVisible();
+      await page.waitForTimeout(700);
+      await closeDialogs(page);
+      const sectors = await add('Sectors');
+      await sectors.getByTestId('sector-row').first().click();
+      await expect(page.getByTestId('board-stocks-dialog')).toBeVisible();
+      await page.waitForTimeout(700);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'Add Widget menu: Corporate Action dialog, its months, kinds and days',
     run: async (page) => {
       await closeDialogs(page);
@@ -474,7 +495,8 @@ async function watchErrors(page: Page): Promise<string[]> {
 
 for (const { name, scene } of SCENES) {
   test(`every page and dialog survives garbled data: ${name}`, async ({ page, context }) => {
-    test.setTimeout(240_000);
+    // Each widget kind the panel offers is added one by one, toasts of garbled answers closed in between.
+    test.setTimeout(300_000);
     await sim.reset();
     await seedWatchlistWorkspace(sim);
     await routeAllToSim(context, sim);

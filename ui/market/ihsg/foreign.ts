@@ -94,11 +94,3 @@ export function flowBar(buy: number, sell: number): { buy: number; sell: number;
   if (total === 0) return { buy: 0, sell: 0, gap: false, bordered: true };
   return { buy: (b / total) * 100, sell: (s / total) * 100, gap: b > 0 && s > 0, bordered: b === 0 };
 }
-
-/** The last working day (Monday to Friday) up to the given day, as "yyyy-MM-dd" in the local calendar. */
-export function lastWorkingDay(now: Date): string {
-  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate());
-  while (d.getDay() === 0 || d.getDay() === 6) d.setDate(d.getDate() - 1);
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}

@@ -1,5 +1,5 @@
 import { apiRequest, type ApiResult } from '../../session/api/apiRequest';
-import type { ForeignDomesticActivity, MarketSummary, Pivot } from './types';
+import type { ForeignDomesticActivity, MarketSummary } from './types';
 
 /** The market-wide day: totals per board. */
 export function getMarketSummary(signal?: AbortSignal): Promise<ApiResult<MarketSummary>> {
@@ -12,9 +12,4 @@ export function getIhsgForeignDomestic(
   query: { start: string; end: string },
 ): Promise<ApiResult<ForeignDomesticActivity>> {
   return apiRequest({ url: '/analytics/broker/foreign-domestic/IHSG', queries: { ...query }, abortSignal: signal });
-}
-
-/** The composite's support and resistance levels. */
-export function getIhsgPivot(signal?: AbortSignal): Promise<ApiResult<Pivot>> {
-  return apiRequest({ url: '/analytics/pivot/IHSG', queries: { idea: 'false' }, abortSignal: signal });
 }

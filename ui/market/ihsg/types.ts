@@ -43,8 +43,3 @@ export interface ForeignDomesticActivity {
   foreignTn: BoardFlow;
   domesticRg: BoardFlow;
 }
-
-export interface Pivot {
-  supports: unknown[];
-  resistances: unknown[];
-}
