@@ -44,7 +44,11 @@ SimApp::SimApp(SimOptions options)
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
       automation_(clock_, market_, portfolio_.ledger()),
-      chart_(chart::ChartArea::Deps{clock_, market_, seed_}) {
+      chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
+      marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
+      broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
+      corporate_(corporate::CorporateArea::Deps{clock_}),
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -60,6 +64,10 @@ SimApp::SimApp(SimOptions options)
     g_source_attach(automationIdle_, g_main_context_get_thread_default());
   });
   chart_.registerRoutes(api_, control_, site_);
+  marketData_.registerRoutes(api_);
+  broker_.registerRoutes(api_);
+  corporate_.registerRoutes(api_);
+  feed_.registerRoutes(api_, control_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -327,6 +335,7 @@ void SimApp::reset() {
   portfolio_.reset();
   automation_.reset();
   chart_.reset();
+  broker_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 
