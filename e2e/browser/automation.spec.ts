@@ -111,8 +111,12 @@ test('a conditional buy is set, triggered by the price, executed, and its order 
   await expect(rows(dialog).first()).toContainText('Triggered');
   const [record] = (await automation()).conditionalOrder;
   expect(record.status).toBe('TRIGGERED');
+  // The order it placed is announced on the status bar like any order.
+  const notices = page.getByTestId('status-bar').getByTestId('notification-strip').getByTestId('notification-item');
+  await expect(notices.filter({ hasText: `OPEN • BUY • ${BUY_CODE}@${custom} • 2L` })).toBeVisible();
 
   await sim.control('POST', '/portfolio/match', { code: BUY_CODE, username: USER });
+  await expect(notices.filter({ hasText: `MATCHED • BUY • ${BUY_CODE}@${custom} • 2L` })).toBeVisible();
   await reloadList(dialog, 'Order Active');
   await expect(dialog.getByTestId('automation-empty')).toBeVisible();
   await dialog.getByRole('tab', { name: 'Order History' }).click();
@@ -130,7 +134,6 @@ test('a conditional buy is set, triggered by the price, executed, and its order 
   const order = win.getByTestId('order-list').getByTestId('order-row').first();
   await expect(order).toContainText(BUY_CODE);
   await expect(order.getByTestId('order-status')).toHaveText('MATCHED');
-  // Notifications of the placed order come from the trade stream like any other order's.
 });
 
 test('a trailing stop is amended, then withdrawn', async ({ page }) => {

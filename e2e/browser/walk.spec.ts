@@ -13,7 +13,7 @@ const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
 
 // The identity area stays whole, or the walk could not sign in and stay signed in; every other area garbles.
-const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*'];
+const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*'];
 const SCENES: { name: string; scene: GarbleScene }[] = [
   {
     name: 'fields inside well-formed answers and frames',
@@ -445,6 +445,64 @@ const STEPS: Step[] = [
             await panel.getByRole('tab', { name: view, exact: true }).click();
             await page.waitForTimeout(400);
           }
+        }
+      }
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'automated-order dialog: every form and list tab, the confirmation, the withdrawal dialog, the trigger help',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByRole('button', { name: /Auto\s*Order/ }).click();
+      const dialog = page.getByTestId('automated-order-modal');
+      await expect(dialog).toBeVisible();
+      const code = dialog.getByRole('textbox', { name: 'Stock code' });
+      if (await code.isVisible().catch(() => false)) {
+        await code.fill(CODE);
+        await code.press('Enter');
+      }
+      await page.waitForTimeout(600);
+      for (const tab of ['Trailing Stop', 'Stop Loss', 'Conditional Order']) {
+        await dialog.getByRole('tab', { name: tab, exact: true }).click().catch(() => {});
+        await page.waitForTimeout(300);
+        const form = dialog.getByTestId('automation-form');
+        const lot = form.locator('label').filter({ has: page.getByText('Lot', { exact: true }) }).locator('input');
+        if (await lot.isVisible().catch(() => false)) await lot.fill('1');
+        const help = form.getByRole('button', { name: 'Info Trigger Condition' });
+        if (await help.isVisible().catch(() => false)) {
+          await help.click();
+          await page.waitForTimeout(200);
+          await page.keyboard.press('Escape');
+        }
+        const action = form.getByTestId('automation-action');
+        if (await action.isEnabled().catch(() => false)) {
+          await action.click();
+          await expect(page.getByTestId('automation-confirm')).toBeVisible();
+          await page.waitForTimeout(300);
+          await page.keyboard.press('Escape');
+        }
+        for (const list of ['Order History', 'Portfolio', 'Order Active']) {
+          await dialog.getByRole('tab', { name: list, exact: true }).click().catch(() => {});
+          await page.waitForTimeout(300);
+        }
+        const all = dialog.getByRole('button', { name: 'Withdraw All' });
+        if (await all.isVisible().catch(() => false)) {
+          await all.click();
+          await expect(page.getByTestId('withdraw-automation-message')).toBeVisible();
+          await page.keyboard.press('Escape');
+        }
+        const more = dialog.getByTestId('automation-row').getByRole('button', { name: 'More' }).first();
+        if (await more.isVisible().catch(() => false)) {
+          await more.click();
+          await page.getByRole('menuitem', { name: 'Withdraw' }).click();
+          await page.waitForTimeout(300);
+          await page.keyboard.press('Escape');
+          await more.click().catch(() => {});
+          await page.getByRole('menuitem', { name: 'Amend' }).click().catch(() => {});
+          await page.waitForTimeout(300);
         }
       }
       await closeDialogs(page);
