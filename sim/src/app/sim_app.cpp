@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "financials/statements.hpp"
 #include "stream/frames.hpp"
 
 namespace sim {
@@ -56,6 +57,7 @@ SimApp::SimApp(SimOptions options)
   chart_.registerRoutes(api_, control_, site_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  financials::registerRoutes(api_, clock_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))

@@ -42,7 +42,7 @@ describe('widget catalogue', () => {
 
   it('draws exactly the kinds whose elements exist, sharing one element across a family', () => {
     expect([...widgetKinds.keys()]).toEqual(drawableEntries().map((e) => e.key));
-    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'order', 'running_trade', 'portfolio', 'order_list', 'trade_book', 'trading_view', 'chart', 'favorite']);
+    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'order', 'running_trade', 'portfolio', 'order_list', 'trade_book', 'trading_view', 'chart', 'favorite', 'feed']);
     expect(catalogueEntry('portfolio')!.element).toBe(catalogueEntry('order_list')!.element);
     expect(catalogueEntry('chart')!.element).toBe(catalogueEntry('trading_view')!.element);
     // A default shared by several kinds is never the same object, so one widget's change cannot reach another's.
@@ -56,11 +56,12 @@ describe('widget catalogue', () => {
       ['Menu', ['Deposit / Withdrawal']],
       ['Market Widget', ['Order Book', 'Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Chart / TV', 'Simple Chart', 'Watchlist']],
       ['Trade Widget', ['Order Buy/Sell', 'Portfolio', 'Order List']],
+      ['Insights Widget', ['News']],
     ]);
     for (const item of sections.flatMap((s) => s.items)) {
       if ('kind' in item.choice) expect(widgetKinds.has(item.choice.kind.key), item.id).toBe(true);
     }
-    expect(panelSections('', []).map((s) => s.title)).toEqual(['Market Widget', 'Trade Widget']);
+    expect(panelSections('', []).map((s) => s.title)).toEqual(['Market Widget', 'Trade Widget', 'Insights Widget']);
   });
 
   it.each([
