@@ -30,7 +30,7 @@ describe('company window inputs', () => {
     ['the news tab', { initTab: 'news' }, 'news'],
     ['the chart tab', { initTab: 'chart' }, 'chart'],
     ['the profile tab', { initTab: 'profile' }, 'profile'],
-    ['the fast order is not shown yet', { initTab: 'fast' }, 'market'],
+    ['the fast order tab', { initTab: 'fast' }, 'fast'],
     ['the corporate actions tab', { initTab: 'ca' }, 'ca'],
     ['the financials, also from the top bar', { tab: 'financials' }, 'financials'],
     ['a side wins over the financials', { initType: 'BUY', initTab: 'financials' }, 'order'],
