@@ -180,7 +180,7 @@ test('the news widget searches the feed and shows an item without link in its di
   await expect(widget.getByTestId('news-item')).toHaveCount(1);
   expect(asked, asked.join(' ')).toEqual(['?q=rupiah']);
   await widget.getByTestId('news-search').fill('analis');
-  await expect(widget.getByTestId('news-item')).toHaveCount(1);
+  await expect(widget.getByTestId('news-item')).toContainText(['Analis']);
   await widget.getByTestId('news-item').click();
   const dialog = page.getByTestId('news-detail');
   await expect(dialog.getByTestId('news-detail-title')).toHaveText('<img src=x onerror=alert(1)> Analis: <b>BKNU</b> layak dicermati');
