@@ -113,3 +113,127 @@ test('the corporate-action dialog marks agenda days, shows the agenda and the ta
   await agenda.getByTestId('ca-agenda-row').filter({ hasText: 'SMTA' }).first().click();
   await expect(page.getByTestId('company-window').getByTestId('company-code')).toHaveText('SMTA');
 });
+
+test('the news tab pages by the last item, opens only http(s) links and shows markup as text', async ({ page, context }) => {
+  await start(page, context);
+  const opened: string[] = [];
+  await context.route('**://news.vantrel.invalid/**', (route) => {
+    opened.push(route.request().url());
+    return route.fulfill({ status: 200, contentType: 'text/html', body: '<title>article</title>' });
+  });
+  const asked: string[] = [];
+  page.on('request', (r) => {
+    if (r.url().includes('/analytics/feed')) asked.push(new URL(r.url()).search);
+  });
+  const win = await openWindow(page, 'BKNU');
+  await windowTab(win, 'News').click();
+  const tab = win.getByTestId('company-news-tab');
+  const cards = tab.getByTestId('company-news-card');
+  await expect(cards).toHaveCount(10);
+  // The sentinel after the cards asks for the page after the tenth item; that page of 4 is the last.
+  await cards.nth(9).scrollIntoViewIfNeeded();
+  await tab.getByTestId('company-news-sentinel').scrollIntoViewIfNeeded();
+  await expect(cards).toHaveCount(14);
+  expect(asked[0]).toBe('?keywords=BKNU');
+  expect(asked[1]).toMatch(/^\?c=\d+&keywords=BKNU$/);
+  expect(asked).toHaveLength(2);
+
+  // Markup in a title and in the content stays text; the item has no link, so it opens in place.
+  const marked = cards.filter({ hasText: 'layak dicermati' });
+  await expect(marked.getByTestId('news-title')).toHaveText('<img src=x onerror=alert(1)> Analis: <b>BKNU</b> layak dicermati');
+  await expect(tab.locator('b, script, img[src="x"]')).toHaveCount(0);
+  await marked.click();
+  const detail = tab.getByTestId('company-news-detail');
+  await expect(detail.getByTestId('news-detail-title')).toContainText('<b>BKNU</b>');
+  const content = await detail.getByTestId('news-detail-content').innerText();
+  expect(content.split('\n')).toEqual(["Catatan analis <script>alert('feed')</script> tentang prospek BKNU.", 'Baris kedua tetap terpisah.', 'Baris ketiga juga.']);
+  await detail.getByRole('button', { name: 'Back' }).click();
+  await expect(cards).toHaveCount(14);
+
+  // Links of other schemes are no links: the item's own text shows instead, and nothing opens.
+  for (const title of ['rencana penerbitan obligasi', 'perluas layanan digital', 'setujui dividen', 'daftar saham likuid']) {
+    await cards.filter({ hasText: title }).click();
+    await expect(detail).toBeVisible();
+    await detail.getByRole('button', { name: 'Back' }).click();
+  }
+  expect(context.pages()).toHaveLength(1);
+
+  // An https link opens outside, without a handle back to the page.
+  const popup = context.waitForEvent('page');
+  await cards.filter({ hasText: 'laba bersih kuartal III' }).click();
+  const outside = await popup;
+  await expect.poll(() => opened).toContain('https://news.vantrel.invalid/bknu-laba-kuartal-iii');
+  expect(await outside.evaluate(() => window.opener)).toBeNull();
+});
+
+test('the news widget searches the feed and shows an item without link in its dialog, as text', async ({ page, context }) => {
+  await start(page, context);
+  await page.getByTestId('add-widget-button').click();
+  await page.getByTestId('add-widget-panel').locator('[data-key="feed"]').click();
+  const widget = page.getByTestId('news-element');
+  await expect(widget.getByTestId('news-item').first()).toBeVisible();
+  const asked: string[] = [];
+  page.on('request', (r) => {
+    if (r.url().includes('/analytics/feed')) asked.push(new URL(r.url()).search);
+  });
+  await widget.getByTestId('news-search').pressSequentially('rupiah', { delay: 30 });
+  await expect(widget.getByTestId('news-item')).toHaveCount(1);
+  expect(asked, asked.join(' ')).toEqual(['?q=rupiah']);
+  await widget.getByTestId('news-search').fill('analis');
+  await expect(widget.getByTestId('news-item')).toContainText(['Analis']);
+  await widget.getByTestId('news-item').click();
+  const dialog = page.getByTestId('news-detail');
+  await expect(dialog.getByTestId('news-detail-title')).toHaveText('<img src=x onerror=alert(1)> Analis: <b>BKNU</b> layak dicermati');
+  await expect(dialog.locator('b, img[src="x"]')).toHaveCount(0);
+  expect((await dialog.getByTestId('news-detail-content').innerText()).split('\n')).toHaveLength(3);
+  await page.keyboard.press('Escape');
+  await widget.getByTestId('news-search').fill('');
+  await expect(widget.getByTestId('news-item').first()).toBeVisible();
+  // The stock button opens the company window, not the item.
+  await widget.getByTestId('news-stock').first().click();
+  await expect(page.getByTestId('company-window')).toBeVisible();
+});
+
+test('the financials tab shows the five statements yearly and quarterly, as sim publishes them', async ({ page, context }) => {
+  await start(page, context);
+  const win = await openWindow(page, 'BKNU');
+  await windowTab(win, 'Financials').click();
+  const panel = win.getByTestId('financials-panel');
+  const table = panel.getByTestId('statement-table');
+  const yearRow = table.getByTestId('statement-row').first().getByTestId('statement-cell');
+  await expect(panel.getByRole('tab', { name: 'Market Info' })).toHaveAttribute('aria-selected', 'true');
+  await expect(panel.getByTestId('financials-granularity')).toHaveValue('annually');
+  await expect(yearRow).toHaveText(['2021', '2022', '2023', '2024', '2025']);
+  await expect(table.getByTestId('statement-row')).toHaveCount(9);
+  // The oldest year carries no rank.
+  await expect(table.getByTestId('statement-row').nth(6).getByTestId('statement-cell').first()).toHaveText('-');
+
+  await panel.getByTestId('financials-granularity').selectOption('quarterly');
+  await expect(yearRow).toHaveCount(8);
+  await expect(yearRow.last()).toHaveText('Q3 2026');
+
+  // The balance sheet: every quarter's total asset, abbreviated.
+  await panel.getByRole('tab', { name: 'Balance Sheet' }).click();
+  await expect(table.getByTestId('statement-row')).toHaveCount(41);
+  await expect(table.getByTestId('statement-label').nth(18)).toHaveText('Total Asset');
+  const totals = table.getByTestId('statement-row').nth(18).getByTestId('statement-cell');
+  await expect(totals).toHaveCount(8);
+  for (const cell of await totals.all()) expect(await cell.textContent()).toMatch(/^\s*\d+(\.\d+)? [TBMK]\s*$/);
+
+  for (const [name, rows] of [['Income Statement', 18], ['Cash Flow', 7], ['Financial Ratio', 19]] as const) {
+    await panel.getByRole('tab', { name }).click();
+    await expect(table.getByTestId('statement-row')).toHaveCount(rows);
+    await expect(yearRow).toHaveCount(8);
+  }
+});
+
+test('the Add Widget menu\'s Financials opens the company window on its financials tab without a code', async ({ page, context }) => {
+  await start(page, context);
+  await page.getByTestId('add-widget-button').click();
+  await page.getByTestId('add-widget-panel').locator('[data-key="menu:financial"]').click();
+  const win = page.getByTestId('company-window');
+  await expect(windowTab(win, 'Financials')).toHaveAttribute('aria-selected', 'true');
+  await win.getByRole('textbox', { name: 'Stock code' }).fill('KSMA');
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('statement-table').getByTestId('statement-row').first().getByTestId('statement-cell')).toHaveCount(5);
+});

@@ -164,6 +164,8 @@ test('a stock searched from the top bar opens its window; every tab there is sho
     'Fast Order': 'company-fast-tab',
     Chart: 'company-chart-tab',
     'Corp. Action': 'company-ca-tab',
+    News: 'company-news-tab',
+    Financials: 'company-financials-tab',
     Profile: 'company-profile-tab',
   };
   const tabs = win.getByRole('tablist').first().getByRole('tab');

@@ -234,16 +234,16 @@ const STEPS: Step[] = [
       await page.keyboard.press('Escape');
       await expect(panel).toBeHidden();
       await button.click();
-      const count = await panel.getByTestId('add-widget-item').count();
+      // The Menu entries open dialogs, walked in steps of their own.
+      const kinds = panel.locator('[data-testid="add-widget-item"]:not([data-key^="menu:"])');
+      const count = await kinds.count();
       await page.keyboard.press('Escape');
       for (let i = 0; i < count; i++) {
         await closeToasts(page);
         await button.click();
-        await panel.getByTestId('add-widget-item').nth(i).click();
+        await kinds.nth(i).click();
         await expect(panel).toBeHidden();
         await page.waitForTimeout(400);
-        // A Menu entry opens a dialog over the bar.
-        await closeDialogs(page);
       }
       await page.waitForTimeout(800);
     },
@@ -277,15 +277,38 @@ const STEPS: Step[] = [
       await page.getByTestId('add-widget-panel').locator('[data-key="menu:agenda"]').click();
       const dialog = page.getByTestId('ca-dialog');
       await expect(dialog).toBeVisible();
-      await page.waitForTimeout(700);
+      await page.waitForTimeout(400);
       await dialog.getByRole('button', { name: 'Next month' }).click();
-      await page.waitForTimeout(700);
+      await page.waitForTimeout(400);
       for (const kind of ['Dividend', 'Right Issue', 'RUPS']) {
         await dialog.getByTestId('ca-categories').getByRole('button', { name: kind, exact: true }).click();
         await page.waitForTimeout(400);
       }
       await dialog.getByTestId('ca-day').nth(20).click();
-      await page.waitForTimeout(700);
+      await page.waitForTimeout(400);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'Add Widget menu: Financials in the company window, every statement and both granularities',
+    run: async (page) => {
+      await closeDialogs(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').locator('[data-key="menu:financial"]').click();
+      const win = page.getByTestId('company-window');
+      await expect(win).toBeVisible();
+      await win.getByRole('textbox', { name: 'Stock code' }).fill(CODE);
+      await page.keyboard.press('Enter');
+      const panel = win.getByTestId('financials-panel');
+      for (const tab of ['Income Statement', 'Balance Sheet', 'Cash Flow', 'Financial Ratio', 'Market Info']) {
+        await panel.getByRole('tab', { name: tab, exact: true }).click();
+        await page.waitForTimeout(300);
+      }
+      await panel.getByTestId('financials-granularity').selectOption('quarterly');
+      await page.waitForTimeout(400);
+      const retry = panel.getByRole('button', { name: 'Try Again' });
+      if (await retry.isVisible().catch(() => false)) await retry.click();
+      await page.waitForTimeout(300);
       await closeDialogs(page);
     },
   },
@@ -299,6 +322,33 @@ const STEPS: Step[] = [
       for (const kind of ['Dividend', 'Right Issue', 'All']) {
         await win.getByTestId('ca-list').getByRole('button', { name: kind, exact: true }).click();
         await page.waitForTimeout(400);
+      }
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'news widget: search, an item and its dialog; company window: news cards and detail',
+    run: async (page) => {
+      await closeDialogs(page);
+      const widget = page.getByTestId('news-element').first();
+      await widget.getByTestId('news-search').fill('analis');
+      await page.waitForTimeout(500);
+      const row = widget.getByTestId('news-item').first();
+      if (await row.isVisible().catch(() => false)) {
+        await row.click();
+        await page.waitForTimeout(600);
+        await closeDialogs(page);
+      }
+      await widget.getByTestId('news-search').fill('');
+      await openCompanyWindow(page, 'F2');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'News', exact: true }).click();
+      await page.waitForTimeout(500);
+      const card = win.getByTestId('company-news-card').filter({ hasText: 'Analis' }).first();
+      if (await card.isVisible().catch(() => false)) {
+        await card.click();
+        await page.waitForTimeout(500);
+        await win.getByRole('button', { name: 'Back' }).click().catch(() => {});
       }
       await closeDialogs(page);
     },

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "financials/statements.hpp"
 #include "stream/frames.hpp"
 
 namespace sim {
@@ -68,6 +69,7 @@ SimApp::SimApp(SimOptions options)
   broker_.registerRoutes(api_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  financials::registerRoutes(api_, clock_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))

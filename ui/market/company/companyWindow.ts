@@ -18,8 +18,8 @@ export const COMPANY_TABS: readonly CompanyTabOption[] = [
   { value: 'fast', label: 'Fast Order', icon: 'lucide:zap' },
   { value: 'chart', label: 'Chart', icon: 'lucide:chart-line' },
   { value: 'ca', label: 'Corp. Action', icon: 'lucide:briefcase' },
-  { value: 'news', label: 'News', icon: 'lucide:newspaper', disabled: true },
-  { value: 'financials', label: 'Financials', icon: 'lucide:file-spreadsheet', disabled: true },
+  { value: 'news', label: 'News', icon: 'lucide:newspaper' },
+  { value: 'financials', label: 'Financials', icon: 'lucide:file-spreadsheet' },
   { value: 'profile', label: 'Profile', icon: 'lucide:info' },
 ];
 
