@@ -163,6 +163,7 @@ test('a stock searched from the top bar opens its window; every tab there is sho
     Order: 'company-order-tab',
     'Fast Order': 'company-fast-tab',
     Chart: 'company-chart-tab',
+    'Corp. Action': 'company-ca-tab',
     Profile: 'company-profile-tab',
   };
   const tabs = win.getByRole('tablist').first().getByRole('tab');

@@ -31,7 +31,7 @@ describe('company window inputs', () => {
     ['the chart tab', { initTab: 'chart' }, 'chart'],
     ['the profile tab', { initTab: 'profile' }, 'profile'],
     ['the fast order tab', { initTab: 'fast' }, 'fast'],
-    ['nor the corporate actions', { initTab: 'ca' }, 'market'],
+    ['the corporate actions tab', { initTab: 'ca' }, 'ca'],
     ['nor the financials, also from the top bar', { tab: 'financials' }, 'market'],
     ['a side wins over a tab that is not shown', { initType: 'BUY', initTab: 'financials' }, 'order'],
     ['an unknown tab falls back to the market', { initTab: 'nope' }, 'market'],
