@@ -556,6 +556,55 @@ const STEPS: Step[] = [
         }
       }
       await closeDialogs(page);
+    name: 'company window: order queue, speed order and price menu from the book',
+    run: async (page) => {
+      await closeDialogs(page);
+      await openCompanyWindow(page, 'F2');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'Market', exact: true }).click();
+      const row = win.getByTestId('book-row').first();
+      // Garbled data may leave the book empty; the dialogs are walked whenever it has a row.
+      if (!(await row.isVisible({ timeout: 3_000 }).catch(() => false))) {
+        test.info().annotations.push({ type: 'order queue not reached', description: 'the book had no row' });
+        return;
+      }
+      await row.locator('button').nth(1).click();
+      if (await page.getByTestId('order-queue').isVisible({ timeout: 3_000 }).catch(() => false)) {
+        await page.waitForTimeout(700);
+        await page.getByTestId('order-queue').getByRole('button', { name: 'Close' }).click();
+      }
+      const price = row.locator('button.font-semibold').first();
+      if (await price.isVisible().catch(() => false)) {
+        await price.dblclick();
+        await page.waitForTimeout(700);
+        await page.mouse.click(5, 5);
+        await price.click({ button: 'right' });
+        await page.waitForTimeout(300);
+        await page.keyboard.press('Escape');
+      }
+    },
+  },
+  {
+    name: 'company window: fast order tab, its ladder and order queue',
+    run: async (page) => {
+      await closeDialogs(page);
+      await openCompanyWindow(page, 'F2');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'Fast Order', exact: true }).click();
+      await expect(win.getByTestId('company-fast-tab')).toBeVisible();
+      await page.waitForTimeout(700);
+      const lots = win.getByTestId('ladder-bid-lot').filter({ hasText: /\d/ }).first();
+      if (!(await lots.isVisible({ timeout: 3_000 }).catch(() => false))) {
+        test.info().annotations.push({ type: 'order queue from the ladder not reached', description: 'no bid in the ladder' });
+        return;
+      }
+      await lots.click();
+      if (await page.getByTestId('order-queue').isVisible({ timeout: 3_000 }).catch(() => false)) {
+        await page.waitForTimeout(700);
+        await page.getByTestId('order-queue').getByRole('button', { name: 'Close' }).click();
+      }
+      await win.getByTestId('ladder-buy').first().click();
+      await page.keyboard.press('Escape');
     },
   },
   {

@@ -244,6 +244,25 @@ TEST_F(Streams, StreamRateDrivesTradesAndBooksUntilSetBack) {
   EXPECT_EQ(sim.control("/stream-rate", {{"booksPerSecond", "many"}}).status, 400u);
 }
 
+TEST_F(Streams, StreamRateAimedAtOneStockMovesOnlyItsBook) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  ws->send("sub|market|order_book|BKNU");
+  ws->send("sub|market|order_book|SGRA");
+  ASSERT_TRUE(ws->sync());
+  status(3);
+  ws->clearSeen();
+  const auto set = sim.control("/stream-rate", {{"booksPerSecond", 500}, {"code", "bknu"}});
+  ASSERT_EQ(set.status, 200u) << set.body;
+  EXPECT_EQ(set.data()["code"], "BKNU");
+  for (int books = 0; books < 50; ++books) ASSERT_TRUE(ws->next([](const std::string& f) { return starts(f, "order_book$BKNU"); }));
+  EXPECT_EQ(sim.control("/stream-rate", {{"booksPerSecond", 0}}).data()["running"], false);
+  ASSERT_TRUE(ws->sync());
+  for (const auto& f : ws->seen()) EXPECT_FALSE(starts(f, "order_book$SGRA")) << f;
+  EXPECT_EQ(sim.control("/stream-rate", {{"booksPerSecond", 10}, {"code", "NOPE"}}).status, 400u);
+  EXPECT_EQ(sim.control("/stream-rate", {{"booksPerSecond", 10}, {"code", 5}}).status, 400u);
+}
+
 TEST_F(Streams, PingIsAnsweredPongAndNothingElse) {
   auto ws = market();
   ASSERT_TRUE(ws);

@@ -174,7 +174,7 @@ gboolean SimApp::onMarketTick(gpointer self) {
   return G_SOURCE_CONTINUE;
 }
 
-void SimApp::setStreamRate(double tradesPerSecond, double booksPerSecond) {
+void SimApp::setStreamRate(double tradesPerSecond, double booksPerSecond, std::string code) {
   if (rate_.source) {
     g_source_destroy(rate_.source);
     g_source_unref(rate_.source);
@@ -183,6 +183,7 @@ void SimApp::setStreamRate(double tradesPerSecond, double booksPerSecond) {
   if (tradesPerSecond <= 0 && booksPerSecond <= 0) return;
   rate_.trades = tradesPerSecond;
   rate_.books = booksPerSecond;
+  rate_.code = std::move(code);
   rate_.started = g_get_monotonic_time();
   rate_.source = g_timeout_source_new(10);
   g_source_set_callback(rate_.source, &SimApp::onRateTick, this, nullptr);
@@ -194,7 +195,8 @@ gboolean SimApp::onRateTick(gpointer self) {
   StreamRate& r = app.rate_;
   const double elapsed = static_cast<double>(g_get_monotonic_time() - r.started) / 1e6;
   const auto due = [elapsed](double perSecond) { return static_cast<std::uint64_t>(elapsed * perSecond); };
-  const auto& codes = app.market_.stockCodes();
+  const std::vector<std::string> one{r.code};
+  const auto& codes = r.code.empty() ? app.market_.stockCodes() : one;
   // A closed market makes nothing, and does not owe the time it was closed.
   if (!app.market_.continuous() || codes.empty()) {
     r.tradesDone = due(r.trades);
@@ -227,6 +229,7 @@ void SimApp::registerStreamRateControl() {
                 {"booksPerSecond", rate_.books},
                 {"trades", rate_.tradesDone},
                 {"books", rate_.booksDone},
+                {"code", rate_.code},
                 {"running", rate_.source != nullptr}};
   };
   control_.get("/stream-rate", Guard::None, [describe](Request&) { return ok(describe()); });
@@ -241,7 +244,13 @@ void SimApp::registerStreamRateControl() {
         return fail(400, std::string(names[i]) + " must be a number from 0 to 100000");
       rates[i] = v.get<double>();
     }
-    setStreamRate(rates[0], rates[1]);
+    std::string code;
+    if (req.json.contains("code")) {
+      if (!req.json["code"].is_string()) return fail(400, "code must be a stock code");
+      code = catalog::normalizeCode(req.json["code"].get<std::string>());
+      if (!code.empty() && !market_.listing(code)) return fail(400, "code must be a listed stock");
+    }
+    setStreamRate(rates[0], rates[1], code);
     return ok(describe(), rate_.source ? "Stream rate set" : "Back to the normal pace");
   });
 }

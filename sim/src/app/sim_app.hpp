@@ -71,7 +71,7 @@ private:
   void runMarket(unsigned intervalMs);
   static gboolean onMarketTick(gpointer self);
   // Bench pace: trades and queue moves per second over all stocks, on top of the walk; 0 and 0 stop it.
-  void setStreamRate(double tradesPerSecond, double booksPerSecond);
+  void setStreamRate(double tradesPerSecond, double booksPerSecond, std::string code = "");
   static gboolean onRateTick(gpointer self);
   void registerStreamRateControl();
   std::uint64_t marketSeed() const { return seed_ ^ 0x9e3779b97f4a7c15ULL; }
@@ -116,6 +116,7 @@ private:
     gint64 started = 0;            // monotonic microseconds
     std::uint64_t tradesDone = 0, booksDone = 0;
     std::size_t next = 0;          // the stock that trades next
+    std::string code;              // only this stock when set
   } rate_;
 };
 

@@ -11,6 +11,8 @@ export interface FloatingPopup {
   modalId: string | number;
   pos: [number, number];
   width: number;
+  /** Opened from inside a dialog: drawn above the dialogs, or it would stand hidden behind the one that asked. */
+  overDialogs: boolean;
 }
 
 /** The height a popup is kept clear of the window's bottom edge by. */
@@ -64,7 +66,8 @@ export function createFloatingPopups(win: () => { width: number; height: number 
       if (modalId !== undefined && current.some((p) => p.modalId === modalId)) return -1;
       const id = modalId ?? `popup-${++counter}`;
       const at = Array.isArray(pos) ? clampPoint(pos, width, win()) : placePopup(pos.getBoundingClientRect(), width, side, win());
-      list.update((l) => [...l, { props, Element, modalId: id, pos: at, width }]);
+      const overDialogs = !Array.isArray(pos) && !!pos.closest?.('[role="dialog"]');
+      list.update((l) => [...l, { props, Element, modalId: id, pos: at, width, overDialogs }]);
       return id;
     },
     close(id: string | number) {

@@ -25,10 +25,19 @@ describe('floating popup placement', () => {
     expect(popups.open(View, { pos: [-50, 2000], width: 420, modalId: 'speed' })).toBe('speed');
     expect(popups.open(View, { pos: [10, 10], width: 420, modalId: 'speed' })).toBe(-1);
     const other = popups.open(View, { pos: [10, 10], width: 420, price: 5 });
-    expect(get(popups.popups).map((p) => [p.modalId, p.pos, p.props])).toEqual([
-      ['speed', [0, 899], {}],
-      [other, [10, 10], { price: 5 }],
+    expect(get(popups.popups).map((p) => [p.modalId, p.pos, p.props, p.overDialogs])).toEqual([
+      ['speed', [0, 899], {}, false],
+      [other, [10, 10], { price: 5 }, false],
     ]);
+    // An anchor inside a dialog puts the popup above the dialogs.
+    const dialog = document.createElement('div');
+    dialog.setAttribute('role', 'dialog');
+    const anchor = document.createElement('div');
+    dialog.appendChild(anchor);
+    document.body.appendChild(dialog);
+    popups.open(View, { pos: anchor, width: 420, modalId: 'in-dialog' });
+    expect(get(popups.popups).find((p) => p.modalId === 'in-dialog')?.overDialogs).toBe(true);
+    popups.close('in-dialog');
     popups.close('speed');
     expect(get(popups.popups)).toHaveLength(1);
   });
