@@ -92,7 +92,9 @@ test('a shortcut set is created, reordered by dragging, kept by the server and u
   // After a reload the set comes from the server and is still the one in use.
   await page.reload();
   await expect(page.getByTestId('top-bar')).toBeVisible();
-  if (await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).isVisible()) await unlockTrading(page);
+  // The trading session may come back by itself after a reload; only without it is the PIN asked for.
+  const logout = page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' });
+  if (!(await logout.waitFor({ timeout: 8_000 }).then(() => true, () => false))) await unlockTrading(page);
   form = await openBuyForm(page);
   await expect(chips(page)).toHaveText(['+3', '7']);
 
