@@ -74,18 +74,28 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(page.getByTestId('workspace-canvas')).toBeVisible();
   await expect(panel(page)).toBeVisible();
   await expect(panel(page).getByPlaceholder('Search widget...')).toBeFocused();
-  await expect(panel(page).getByTestId('add-widget-section').locator('h3')).toHaveText(['Market Widget', 'Trade Widget']);
+  await expect(panel(page).getByTestId('add-widget-section').locator('h3')).toHaveText(['Menu', 'Market Widget', 'Trade Widget', 'Insights Widget']);
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
+    'Broker Activity',
+    'Top Brokers',
     'Order Book',
     'Order Book & Trade Book',
     'Running Trade',
     'Trade Book',
     'Chart / TV',
     'Simple Chart',
+    'Movers',
     'Watchlist',
+    'Broker Summary',
+    'Sectors',
+    'Index',
+    'Special Boards',
+    'Global Market',
+    'Fast Order',
     'Order Buy/Sell',
     'Portfolio',
     'Order List',
+    'Daily Trading Ideas',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Order Buy/Sell', 'Portfolio', 'Order List']);

@@ -223,6 +223,7 @@ connectSessionGate({
   hasTradingSession: derived(sessionStore.trade, (t) => t !== null),
   tradeLoginRunning: sessionStore.tradeLoading,
   requestTradeLogin: () => void sessionStore.tradeReady(),
+  workingDay: derived(sessionStore.session, (s) => s?.workingDay ?? null),
 });
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));

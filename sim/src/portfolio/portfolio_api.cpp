@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "portfolio/order_queue.hpp"
 #include "stream/frames.hpp"
 
 namespace sim::portfolio {
@@ -17,6 +18,7 @@ using server::Response;
 namespace {
 
 constexpr int kJakartaOffsetSeconds = 7 * 3600;
+constexpr std::size_t kQueuePage = 50;
 
 std::string jakarta(double epochSeconds, const char* format) {
   const auto t = static_cast<std::time_t>(epochSeconds) + kJakartaOffsetSeconds;
@@ -283,6 +285,8 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
     return h ? ok(*h) : fail(404, "Company not found");
   });
   api.get("/portfolio/exercise", Guard::Trading, bind(&PortfolioArea::exercise));
+  api.get("/catalog/order-queue/{code}", Guard::Access, bind(&PortfolioArea::orderQueue));
+  api.get("/catalog/order-queue/{code}/{id}", Guard::Access, bind(&PortfolioArea::orderQueuePosition));
   api.get("/portfolio/balance", Guard::Trading, [this](Request& req) {
     Account* a = accountOf(req);
     return a ? ok(balance(*a)) : fail(400, "No trading account");
@@ -389,6 +393,74 @@ Response PortfolioArea::amendOrder(Request& req) {
                                flag(req.json, "useLimit").value_or(true));
   if (auto* err = std::get_if<std::string>(&r)) return fail(*err == "Order not found" ? 404 : 400, *err);
   return ok(Json{{"id", std::get<std::int64_t>(r)}}, "Order amended");
+}
+
+std::optional<std::vector<QueueEntry>> PortfolioArea::queueOf(Request& req, std::string& error) {
+  const std::string code = upper(req.params["code"]);
+  const auto type = req.query.find("type");
+  const auto priceText = req.query.find("price");
+  if (type == req.query.end() || (type->second != "buy" && type->second != "sell")) {
+    error = "type must be buy or sell";
+    return std::nullopt;
+  }
+  const auto price = priceText == req.query.end() ? std::nullopt : parseExchangeId(priceText->second);
+  if (!price || *price == 0 || *price > 1000000000ULL) {
+    error = "price must be a positive whole number";
+    return std::nullopt;
+  }
+  if (!deps_.market.listing(code)) {
+    error.clear();
+    return std::nullopt;
+  }
+  const bool buy = type->second == "buy";
+  const auto p = static_cast<std::int64_t>(*price);
+  const auto slots = deps_.market.queue(code, buy, p);
+  std::int64_t crowdFreq = 0;
+  if (const market::Book* b = deps_.market.book(code))
+    for (const auto& l : buy ? b->bids : b->offers)
+      if (l.price == p) crowdFreq = l.freq;
+  for (const auto& s : slots)
+    if (s.orderId) --crowdFreq;
+  const auto own = [this](std::int64_t id) -> std::optional<QueuedOrder> {
+    const Order* o = ledger_.orderById(id);
+    const auto exchangeId = o ? parseExchangeId(o->jatsId) : std::nullopt;
+    if (!exchangeId) return std::nullopt;
+    const auto second = static_cast<long long>(o->createdAt) + kJakartaOffsetSeconds;
+    return QueuedOrder{*exchangeId, o->qty, static_cast<int>(((second % 86400) + 86400) % 86400)};
+  };
+  const auto now = std::chrono::duration<double>(deps_.clock.wallNow().time_since_epoch()).count();
+  const auto nowSecond = static_cast<long long>(now) + kJakartaOffsetSeconds;
+  return layQueue(slots, crowdFreq, buy, p, own, static_cast<int>(((nowSecond % 86400) + 86400) % 86400));
+}
+
+Response PortfolioArea::orderQueue(Request& req) {
+  std::string error;
+  const auto queue = queueOf(req, error);
+  if (!queue) return error.empty() ? fail(404, "Company not found") : fail(400, error);
+  const auto c = req.query.find("cursor");
+  const std::string cursorText = c == req.query.end() || c->second.empty() ? "0" : c->second;
+  const auto cursor = parseExchangeId(cursorText);
+  if (!cursor) return fail(400, "cursor must be an order id");
+  Json list = Json::array();
+  for (const auto& e : *queue) {
+    if (e.seq <= *cursor) continue;
+    if (list.size() >= kQueuePage) break;
+    list.push_back(Json{{"idx", e.idx}, {"time", e.time}, {"seq", std::to_string(e.seq)}, {"price", e.price},
+                        {"isBuy", e.isBuy}, {"open", e.open}, {"total", e.total}, {"lotAhead", e.lotAhead}});
+  }
+  return ok(list);
+}
+
+Response PortfolioArea::orderQueuePosition(Request& req) {
+  const auto id = parseExchangeId(req.params["id"]);
+  if (!id) return fail(400, "id must be an order id");
+  std::string error;
+  const auto queue = queueOf(req, error);
+  if (!queue) return error.empty() ? fail(404, "Company not found") : fail(400, error);
+  for (const auto& e : *queue)
+    if (e.seq == *id)
+      return ok(Json{{"idx", e.idx}, {"totalIdx", static_cast<int>(queue->size())}, {"lotAhead", e.lotAhead}});
+  return fail(404, "Order not in the queue");
 }
 
 Response PortfolioArea::batchAmend(Request& req) {

@@ -2,7 +2,7 @@
 // the window has no signed-in user and no trading session.
 //
 // The session module calls `connectSessionGate` once with its own stores and its PIN-dialog opener:
-//   connectSessionGate({ privileges, hasTradingSession, tradeLoginRunning, requestTradeLogin });
+//   connectSessionGate({ privileges, hasTradingSession, tradeLoginRunning, requestTradeLogin, workingDay });
 // `RoleGate` and `TradeLoginGuard` read the stores below, which follow whatever was connected.
 import { derived, writable, type Readable } from 'svelte/store';
 
@@ -15,6 +15,14 @@ export interface SessionGateSource {
   tradeLoginRunning?: Readable<boolean>;
   /** Opens the PIN dialog that starts a trading session. */
   requestTradeLogin: () => void;
+  /** The session's working-day facts; null without a session. */
+  workingDay?: Readable<WorkingDayFacts | null>;
+}
+
+/** Whether today is a trading day, and the trading day before it ("yyyy-MM-dd", "" when there is none). */
+export interface WorkingDayFacts {
+  today: unknown;
+  prev: string;
 }
 
 const noUser: SessionGateSource = {
@@ -22,6 +30,7 @@ const noUser: SessionGateSource = {
   hasTradingSession: writable(false),
   tradeLoginRunning: writable(false),
   requestTradeLogin: () => {},
+  workingDay: writable<WorkingDayFacts | null>(null),
 };
 
 const source = writable<SessionGateSource>(noUser);
@@ -40,6 +49,7 @@ function follow<T>(pick: (s: SessionGateSource) => Readable<T> | undefined, fall
 export const userPrivileges: Readable<readonly string[]> = follow((s) => s.privileges, []);
 export const hasTradingSession: Readable<boolean> = follow((s) => s.hasTradingSession, false);
 export const tradeLoginRunning: Readable<boolean> = follow((s) => s.tradeLoginRunning, false);
+export const workingDayFacts: Readable<WorkingDayFacts | null> = follow((s) => s.workingDay, null);
 
 let opener: () => void = noUser.requestTradeLogin;
 
