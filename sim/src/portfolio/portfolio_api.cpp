@@ -274,8 +274,6 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
   api.put("/portfolio/order/{id}", Guard::Trading, bind(&PortfolioArea::amendOrder));
   api.get("/portfolio/order/done", Guard::Trading, bind(&PortfolioArea::done));
   api.post("/portfolio/order/done/export", Guard::Trading, bind(&PortfolioArea::exportDone));
-  // The place of one of the user's own orders in its price level's queue (the exchange's view of it).
-  api.get("/catalog/order-queue/{code}/{id}", Guard::Access, bind(&PortfolioArea::queuePlace));
   api.get("/portfolio/stock", Guard::Trading, [this](Request& req) {
     Account* a = accountOf(req);
     return a ? ok(positions(*a, true)) : fail(400, "No trading account");
@@ -564,34 +562,6 @@ Response PortfolioArea::exportDone(Request& req) {
   const std::string day = jakarta(std::chrono::duration<double>(deps_.clock.wallNow().time_since_epoch()).count(), "%Y%m%d");
   r.headers.emplace_back("Content-Disposition", "attachment; filename=\"order-done-" + a->accountNumber + "-" + day + ".csv\"");
   return r;
-}
-
-Response PortfolioArea::queuePlace(Request& req) {
-  Account* a = accountOf(req);
-  if (!a) return fail(400, "No trading account");
-  const std::string code = upper(req.params["code"]);
-  const std::string& jatsId = req.params["id"];
-  const std::string type = req.query["type"];
-  if (type != "buy" && type != "sell") return fail(400, "type must be buy or sell");
-  const std::string priceText = req.query["price"];
-  if (priceText.empty() || priceText.size() > 12 || priceText.find_first_not_of("0123456789") != std::string::npos)
-    return fail(400, "price must be a whole number");
-  const std::int64_t price = std::stoll(priceText);
-  const Order* found = nullptr;
-  for (const auto& o : a->orders)
-    if (!jatsId.empty() && o.jatsId == jatsId && o.code == code) found = &o;
-  if (!found || !found->inProgress() || !found->inBook || found->buy != (type == "buy") || found->price != price)
-    return fail(404, "Order is not in the queue");
-  // Each stretch of the queue stands for one order: the crowd's lots between own orders count as one.
-  const auto slots = deps_.market.queue(code, found->buy, price);
-  std::int64_t ahead = 0;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].orderId == found->id)
-      return ok(Json{{"idx", static_cast<std::int64_t>(i + 1)}, {"totalIdx", static_cast<std::int64_t>(slots.size())},
-                     {"lotAhead", ahead}});
-    ahead += slots[i].lot;
-  }
-  return fail(404, "Order is not in the queue");
 }
 
 }  // namespace sim::portfolio

@@ -59,7 +59,6 @@ private:
   server::Response cancelIds(server::Request& req);
   server::Response done(server::Request& req);
   server::Response exportDone(server::Request& req);
-  server::Response queuePlace(server::Request& req);
   server::Response exercise(server::Request& req);
   server::Response setExercise(server::Request& req);
 
