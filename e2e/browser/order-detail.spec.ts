@@ -129,3 +129,32 @@ test('"Wd Buy" withdraws every open buy across the stocks', async ({ page, conte
   await expect.poll(statuses).toEqual(['WITHDRAWN', 'WITHDRAWN']);
   await expect(list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd All' })).toBeDisabled();
 });
+
+test('with the confirmation turned off by "Don\'t show again", withdrawals go at once, also after a reload', async ({ page, context }) => {
+  await start(page, context);
+  let win = await openBuyWindow(page, CODE);
+  await restingBuy(page, win, 1);
+  await restingBuy(page, win, 2);
+  let list = win.getByTestId('order-list');
+  await expect(list.getByTestId('order-row')).toHaveCount(2);
+  await list.getByRole('checkbox').first().check();
+  await list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd 1 orders' }).click();
+  const confirm = page.getByTestId('cancel-order-confirm');
+  await confirm.getByRole('checkbox').check();
+  await expect(confirm).toContainText('You can re-enable this message in the Settings > Trading');
+  await confirm.getByTestId('cancel-confirm').click();
+  await expect.poll(statuses).toEqual(['OPEN', 'WITHDRAWN']);
+  // The preference is saved a second after the change; the next window reads it from the server.
+  await page.waitForTimeout(1_600);
+  await page.reload();
+  await expect(page.getByTestId('top-bar')).toBeVisible();
+  // The trading session may come back by itself after a reload; only without it is the PIN asked for.
+  const logout = page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' });
+  if (!(await logout.waitFor({ timeout: 8_000 }).then(() => true, () => false))) await unlockTrading(page);
+  win = await openBuyWindow(page, CODE);
+  list = win.getByTestId('order-list');
+  await expect(list.getByTestId('order-row')).toHaveCount(2);
+  await list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd Buy' }).click();
+  await expect.poll(statuses).toEqual(['WITHDRAWN', 'WITHDRAWN']);
+  await expect(page.getByTestId('cancel-order-confirm')).toHaveCount(0);
+});

@@ -400,6 +400,25 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'company window: quantity shortcut chips, chooser and editor',
+    run: async (page) => {
+      const win = page.getByTestId('company-window');
+      await closeDialogs(page);
+      if (!(await win.isVisible().catch(() => false))) await openCompanyWindow(page, 'F2');
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
+      const bar = win.getByTestId('quantity-shortcuts');
+      await bar.getByTestId('shortcut-chip').first().click();
+      await bar.getByRole('button', { name: 'Choose quantity shortcuts' }).click();
+      await expect(page.getByTestId('shortcut-chooser')).toBeVisible();
+      await page.getByTestId('shortcut-create').click();
+      await expect(page.getByTestId('shortcut-editor')).toBeVisible();
+      await page.getByTestId('shortcut-name-input').fill('Walk');
+      await page.getByTestId('shortcut-submit').click();
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'company window: order list and withdrawal confirmation',
     run: async (page) => {
       const win = page.getByTestId('company-window');
@@ -556,6 +575,9 @@ const STEPS: Step[] = [
         }
       }
       await closeDialogs(page);
+    },
+  },
+  {
     name: 'company window: order queue, speed order and price menu from the book',
     run: async (page) => {
       await closeDialogs(page);

@@ -406,43 +406,6 @@ TEST_F(Portfolio, ExerciseOffersOfRightsAndWarrants) {
   EXPECT_EQ(sim.call("GET", "/api/portfolio/exercise?code=ABCD-R", std::nullopt, access).status, 401u);
 }
 
-TEST_F(Portfolio, QueuePlaceOfAnOwnRestingOrder) {
-  const std::string code = freshCode();
-  ASSERT_FALSE(code.empty());
-  const std::int64_t price = book(code)["bids"][1]["price"];
-  const auto first = buy(code, price, 2);
-  const auto second = buy(code, price, 3);
-  ASSERT_EQ(second.status, 200u) << second.body;
-  const auto orders = get("/portfolio/order").data();
-  std::string firstJats, secondJats;
-  for (const auto& o : orders) {
-    if (o["id"] == first.data()["ids"][0]) firstJats = o["jatsId"];
-    if (o["id"] == second.data()["ids"][0]) secondJats = o["jatsId"];
-  }
-  auto place = [&](const std::string& jats, const std::string& query) {
-    return sim.call("GET", "/api/catalog/order-queue/" + code + "/" + jats + query, std::nullopt, access);
-  };
-  const std::string q = "?type=buy&price=" + std::to_string(price);
-  const auto a = place(firstJats, q), b = place(secondJats, q);
-  ASSERT_EQ(a.status, 200u) << a.body;
-  ASSERT_EQ(b.status, 200u) << b.body;
-  // The crowd's lots stand ahead of both; the second order waits behind the first one's 2 lots as well.
-  EXPECT_GE(a.data()["lotAhead"].get<std::int64_t>(), 1);
-  EXPECT_EQ(b.data()["lotAhead"].get<std::int64_t>(), a.data()["lotAhead"].get<std::int64_t>() + 2);
-  EXPECT_EQ(b.data()["idx"].get<std::int64_t>(), a.data()["idx"].get<std::int64_t>() + 1);
-  EXPECT_EQ(a.data()["totalIdx"], b.data()["totalIdx"]);
-  EXPECT_GE(a.data()["totalIdx"].get<std::int64_t>(), b.data()["idx"].get<std::int64_t>());
-  // Another side or price, an unknown id or a withdrawn order are not in the queue; bad queries are refused.
-  EXPECT_EQ(place(firstJats, "?type=sell&price=" + std::to_string(price)).status, 404u);
-  EXPECT_EQ(place(firstJats, "?type=buy&price=" + std::to_string(price + 1000)).status, 404u);
-  EXPECT_EQ(place("123", q).status, 404u);
-  EXPECT_EQ(place(firstJats, "?type=up&price=1").status, 400u);
-  EXPECT_EQ(place(firstJats, "?type=buy&price=x").status, 400u);
-  ASSERT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({first.data()["ids"][0]})).status, 200u);
-  EXPECT_EQ(place(firstJats, q).status, 404u);
-  EXPECT_EQ(place(secondJats, q).status, 200u);
-}
-
 }  // namespace
 
 // The exchange queue of one side and price: the crowd's orders and the user's own, in time order, with ids

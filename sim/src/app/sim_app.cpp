@@ -33,6 +33,7 @@ SimApp::SimApp(SimOptions options)
       watchlists_(workspace::WatchlistArea::Deps{market_, catalog_, [this](const std::string& u) { return heldCodes(u); },
                                                  [this](const std::string& u) { return userNumber(u); },
                                                  workspace::DataDir(options_.dataDir)}),
+      shortcuts_(workspace::DataDir(options_.dataDir)),
       http_(server::HttpServer::Parts{
           api_, control_, site_, overrides_, &garbler_, files_,
           [this](const std::string& token, Guard guard) -> std::optional<server::Principal> {
@@ -56,6 +57,7 @@ SimApp::SimApp(SimOptions options)
   settings_.registerRoutes(api_, control_);
   workspaces_.registerRoutes(api_, control_);
   watchlists_.registerRoutes(api_, control_);
+  shortcuts_.registerRoutes(api_);
   portfolio_.registerRoutes(api_, control_);
   automation_.registerRoutes(api_, control_);
   automation_.orders().onDue([this] {
@@ -340,6 +342,7 @@ void SimApp::reset() {
   settings_.reset();
   workspaces_.reset();
   watchlists_.reset();
+  shortcuts_.reset();
   streams_.reset();
   setStreamRate(0, 0);
   market_.reset(marketSeed());

@@ -23,6 +23,7 @@
 #include "stream/hub.hpp"
 #include "tradebook/tradebook_api.hpp"
 #include "workspace/settings_api.hpp"
+#include "workspace/shortcut_api.hpp"
 #include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
@@ -95,6 +96,7 @@ private:
   workspace::SettingsArea settings_;
   workspace::WorkspacesArea workspaces_;
   workspace::WatchlistArea watchlists_;
+  workspace::ShortcutArea shortcuts_;
   server::HttpServer http_;
   // After the server, so that its connections close first.
   stream::StreamHub streams_;

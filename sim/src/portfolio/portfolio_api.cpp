@@ -274,7 +274,6 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
   api.put("/portfolio/order/{id}", Guard::Trading, bind(&PortfolioArea::amendOrder));
   api.get("/portfolio/order/done", Guard::Trading, bind(&PortfolioArea::done));
   api.post("/portfolio/order/done/export", Guard::Trading, bind(&PortfolioArea::exportDone));
-  // The place of one of the user's own orders in its price level's queue (the exchange's view of it).
   api.get("/portfolio/stock", Guard::Trading, [this](Request& req) {
     Account* a = accountOf(req);
     return a ? ok(positions(*a, true)) : fail(400, "No trading account");
