@@ -210,16 +210,73 @@ const STEPS: Step[] = [
       await page.keyboard.press('Escape');
       await expect(panel).toBeHidden();
       await button.click();
-      const count = await panel.getByTestId('add-widget-item').count();
+      // The kinds only: the Menu entries open dialogs, each walked by a step of its own.
+      const kinds = panel.locator('[data-testid="add-widget-section"]:not([aria-label="Menu"]) [data-testid="add-widget-item"]');
+      const count = await kinds.count();
       await page.keyboard.press('Escape');
       for (let i = 0; i < count; i++) {
         await closeToasts(page);
         await button.click();
-        await panel.getByTestId('add-widget-item').nth(i).click();
+        await kinds.nth(i).click();
         await expect(panel).toBeHidden();
         await page.waitForTimeout(400);
       }
       await page.waitForTimeout(800);
+    },
+  },
+  {
+    name: 'Add Widget menu: Broker Activity, its broker search and filters',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Broker Activity' }).first().click();
+      const dialog = page.getByTestId('broker-activity');
+      await expect(dialog).toBeVisible();
+      await page.waitForTimeout(800);
+      const selector = dialog.getByTestId('broker-selector');
+      if (await selector.isEnabled()) {
+        await selector.click();
+        await dialog.getByPlaceholder('Search').fill('a');
+        await page.waitForTimeout(600);
+        await page.locator('[data-search-popup] [data-testid="broker-option"]').first().click();
+      }
+      const card = page.getByRole('dialog').filter({ has: dialog });
+      await card.getByLabel('Market').selectOption('');
+      await card.getByLabel('Investor').selectOption('A');
+      await card.getByLabel('Net').uncheck();
+      await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'Add Widget menu: Top Brokers and a broker from the ranking',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Top Brokers' }).first().click();
+      const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('top-brokers') });
+      await expect(dialog).toBeVisible();
+      await dialog.getByLabel('Market').selectOption('NG');
+      await page.waitForTimeout(800);
+      await dialog.getByTestId('broker-code').first().click();
+      await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'trading ideas widget: both lists, an analysis, the disclaimer',
+    run: async (page) => {
+      await closeDialogs(page);
+      const list = page.getByTestId('trading-idea-list').first();
+      await list.getByRole('tab', { name: 'History' }).click();
+      await page.waitForTimeout(600);
+      await list.getByRole('button', { name: /Read Analysis/ }).first().click({ timeout: 1_000 }).catch(() => {});
+      await list.getByRole('tab', { name: 'Active' }).click();
+      await page.waitForTimeout(600);
+      await page.getByTestId('trading-idea-element').first().locator('..').locator('..').getByRole('button', { name: 'Reload' }).first().click({ timeout: 1_000 }).catch(() => {});
+      await page.waitForTimeout(400);
     },
   },
   {
@@ -230,6 +287,13 @@ const STEPS: Step[] = [
       const win = page.getByTestId('company-window');
       await win.getByRole('tab', { name: 'Market', exact: true }).click();
       await page.waitForTimeout(800);
+      // The levels' disclaimer and a broker of the summary.
+      await win.getByTestId('pivot-panel').getByRole('button', { name: 'Disclaimer' }).click({ timeout: 2_000 }).catch(() => {});
+      await page.waitForTimeout(400);
+      if (await page.getByTestId('research-disclaimer').isVisible().catch(() => false)) await page.keyboard.press('Escape');
+      await win.getByTestId('broker-summary').getByTestId('broker-code').first().click({ timeout: 2_000 }).catch(() => {});
+      await page.waitForTimeout(600);
+      if (await page.getByTestId('broker-activity').isVisible().catch(() => false)) await page.keyboard.press('Escape');
     },
   },
   {
@@ -391,7 +455,7 @@ async function watchErrors(page: Page): Promise<string[]> {
 
 for (const { name, scene } of SCENES) {
   test(`every page and dialog survives garbled data: ${name}`, async ({ page, context }) => {
-    test.setTimeout(180_000);
+    test.setTimeout(300_000);
     await sim.reset();
     await seedWatchlistWorkspace(sim);
     await routeAllToSim(context, sim);
