@@ -10,5 +10,7 @@ export default defineConfig({
     include: ['ui/**/*.test.ts', 'scripts/**/*.test.ts'],
     environment: 'jsdom',
     setupFiles: [],
+    // Tests that load views on demand transform them on first use; a loaded 2-core machine needs the room.
+    testTimeout: 15_000,
   },
 });

@@ -161,7 +161,9 @@ test('a stock searched from the top bar opens its window; every tab there is sho
   const views: Record<string, string> = {
     Market: 'company-market-tab',
     Order: 'company-order-tab',
+    'Fast Order': 'company-fast-tab',
     Chart: 'company-chart-tab',
+    'Corp. Action': 'company-ca-tab',
     Profile: 'company-profile-tab',
   };
   const tabs = win.getByRole('tablist').first().getByRole('tab');
@@ -169,7 +171,7 @@ test('a stock searched from the top bar opens its window; every tab there is sho
   for (const tab of await tabs.all()) {
     const name = (await tab.getAttribute('aria-label')) ?? '';
     if (!(await tab.isEnabled())) {
-      expect(['Fast Order', 'Corp. Action', 'News', 'Financials']).toContain(name);
+      expect(['Corp. Action', 'News', 'Financials']).toContain(name);
       await tab.click({ force: true });
       await expect(tab).toHaveAttribute('aria-selected', 'false');
       continue;

@@ -134,6 +134,30 @@ const STEPS: Step[] = [
   dialogBehind('side bar: Settings dialog', async (page) => sideBar(page).getByRole('button', { name: 'Settings' })),
   ...['My Profile', 'Withdrawal', 'Deposit', 'Settings'].map(profileEntry),
   {
+    // "FAQs" opens an outside site and is left out.
+    name: 'settings dialog: every page and the account sub-pages',
+    required: true,
+    run: async (page) => {
+      await sideBar(page).getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByTestId('settings-dialog');
+      const menu = dialog.getByTestId('settings-menu');
+      const content = dialog.getByTestId('settings-page');
+      await expect(content.getByTestId('account-page')).toBeVisible();
+      for (const sub of ['Detail Account', 'Change Password', 'Change Trading PIN']) {
+        await content.getByText(sub, { exact: true }).click();
+        await page.waitForTimeout(500);
+        await menu.getByRole('button', { name: 'Account' }).click();
+        await expect(content.getByTestId('account-page')).toBeVisible();
+      }
+      for (const entry of ['General', 'Trading Preferences', 'Contact Us', 'About']) {
+        await menu.getByRole('button', { name: entry }).click();
+        await expect(menu.getByRole('button', { name: entry })).toHaveAttribute('aria-current', 'page');
+        await page.waitForTimeout(400);
+      }
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'top bar: company search',
     run: async (page) => {
       const search = topBar(page).getByPlaceholder('Search symbols');
@@ -220,6 +244,8 @@ const STEPS: Step[] = [
         await kinds.nth(i).click();
         await expect(panel).toBeHidden();
         await page.waitForTimeout(400);
+        // A Menu entry opens a dialog over the bar.
+        await closeDialogs(page);
       }
       await page.waitForTimeout(800);
     },
@@ -250,6 +276,26 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'Add Widget menu: Corporate Action dialog, its months, kinds and days',
+    run: async (page) => {
+      await closeDialogs(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').locator('[data-key="menu:agenda"]').click();
+      const dialog = page.getByTestId('ca-dialog');
+      await expect(dialog).toBeVisible();
+      await page.waitForTimeout(700);
+      await dialog.getByRole('button', { name: 'Next month' }).click();
+      await page.waitForTimeout(700);
+      for (const kind of ['Dividend', 'Right Issue', 'RUPS']) {
+        await dialog.getByTestId('ca-categories').getByRole('button', { name: kind, exact: true }).click();
+        await page.waitForTimeout(400);
+      }
+      await dialog.getByTestId('ca-day').nth(20).click();
+      await page.waitForTimeout(700);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'Add Widget menu: Top Brokers and a broker from the ranking',
     run: async (page) => {
       await closeDialogs(page);
@@ -262,6 +308,20 @@ const STEPS: Step[] = [
       await page.waitForTimeout(800);
       await dialog.getByTestId('broker-code').first().click();
       await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'company window: corporate actions by kind',
+    run: async (page) => {
+      await closeDialogs(page);
+      await openCompanyWindow(page, 'F2', 'NSRA');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'Corp. Action', exact: true }).click();
+      for (const kind of ['Dividend', 'Right Issue', 'All']) {
+        await win.getByTestId('ca-list').getByRole('button', { name: kind, exact: true }).click();
+        await page.waitForTimeout(400);
+      }
       await closeDialogs(page);
     },
   },
@@ -359,6 +419,29 @@ const STEPS: Step[] = [
         await page.waitForTimeout(500);
         await confirm.getByRole('button', { name: 'Close', exact: true }).click();
       }
+    },
+  },
+  {
+    name: 'company window: order detail from a row and from its menu',
+    run: async (page) => {
+      const win = page.getByTestId('company-window');
+      await closeDialogs(page);
+      if (!(await win.isVisible().catch(() => false))) await openCompanyWindow(page, 'F2');
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
+      const row = win.getByTestId('order-list').getByTestId('order-row').first();
+      // Garbled data may leave no order; the detail is walked whenever there is one.
+      if (!(await row.isVisible().catch(() => false))) {
+        test.info().annotations.push({ type: 'order detail not reached', description: 'no order shown' });
+        return;
+      }
+      await row.click();
+      await expect(page.getByTestId('order-detail')).toBeVisible();
+      await page.waitForTimeout(600);
+      await page.keyboard.press('Escape');
+      await row.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Order Detail' }).click();
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
     },
   },
   {

@@ -406,4 +406,137 @@ TEST_F(Portfolio, ExerciseOffersOfRightsAndWarrants) {
   EXPECT_EQ(sim.call("GET", "/api/portfolio/exercise?code=ABCD-R", std::nullopt, access).status, 401u);
 }
 
+TEST_F(Portfolio, QueuePlaceOfAnOwnRestingOrder) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const std::int64_t price = book(code)["bids"][1]["price"];
+  const auto first = buy(code, price, 2);
+  const auto second = buy(code, price, 3);
+  ASSERT_EQ(second.status, 200u) << second.body;
+  const auto orders = get("/portfolio/order").data();
+  std::string firstJats, secondJats;
+  for (const auto& o : orders) {
+    if (o["id"] == first.data()["ids"][0]) firstJats = o["jatsId"];
+    if (o["id"] == second.data()["ids"][0]) secondJats = o["jatsId"];
+  }
+  auto place = [&](const std::string& jats, const std::string& query) {
+    return sim.call("GET", "/api/catalog/order-queue/" + code + "/" + jats + query, std::nullopt, access);
+  };
+  const std::string q = "?type=buy&price=" + std::to_string(price);
+  const auto a = place(firstJats, q), b = place(secondJats, q);
+  ASSERT_EQ(a.status, 200u) << a.body;
+  ASSERT_EQ(b.status, 200u) << b.body;
+  // The crowd's lots stand ahead of both; the second order waits behind the first one's 2 lots as well.
+  EXPECT_GE(a.data()["lotAhead"].get<std::int64_t>(), 1);
+  EXPECT_EQ(b.data()["lotAhead"].get<std::int64_t>(), a.data()["lotAhead"].get<std::int64_t>() + 2);
+  EXPECT_EQ(b.data()["idx"].get<std::int64_t>(), a.data()["idx"].get<std::int64_t>() + 1);
+  EXPECT_EQ(a.data()["totalIdx"], b.data()["totalIdx"]);
+  EXPECT_GE(a.data()["totalIdx"].get<std::int64_t>(), b.data()["idx"].get<std::int64_t>());
+  // Another side or price, an unknown id or a withdrawn order are not in the queue; bad queries are refused.
+  EXPECT_EQ(place(firstJats, "?type=sell&price=" + std::to_string(price)).status, 404u);
+  EXPECT_EQ(place(firstJats, "?type=buy&price=" + std::to_string(price + 1000)).status, 404u);
+  EXPECT_EQ(place("123", q).status, 404u);
+  EXPECT_EQ(place(firstJats, "?type=up&price=1").status, 400u);
+  EXPECT_EQ(place(firstJats, "?type=buy&price=x").status, 400u);
+  ASSERT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({first.data()["ids"][0]})).status, 200u);
+  EXPECT_EQ(place(firstJats, q).status, 404u);
+  EXPECT_EQ(place(secondJats, q).status, 200u);
+}
+
 }  // namespace
+
+// The exchange queue of one side and price: the crowd's orders and the user's own, in time order, with ids
+// beyond 2^53 sent as text, paged after a cursor id; and one order's place in it.
+TEST_F(Portfolio, OrderQueuePagesAfterTheCursorAndPlacesOwnOrders) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const Json before = book(code);
+  // The busiest bid level below the best, so the queue takes more than one page.
+  std::size_t at = 1;
+  for (std::size_t i = 1; i < before["bids"].size(); ++i)
+    if (before["bids"][i]["freq"] > before["bids"][at]["freq"]) at = i;
+  const std::int64_t price = before["bids"][at]["price"];
+  ASSERT_EQ(buy(code, price, 5).status, 200u);
+  ASSERT_EQ(buy(code, price, 2).status, 200u);
+  // Enough orders behind them for a second page.
+  constexpr int kMore = 40;
+  for (int i = 0; i < kMore; ++i) ASSERT_EQ(buy(code, price, 1).status, 200u);
+  const Json orders = get("/portfolio/order").data();
+  const std::string second = orders[kMore]["jatsId"], first = orders[kMore + 1]["jatsId"];
+  auto queue = [&](const std::string& query) {
+    return sim.call("GET", "/api/catalog/order-queue/" + code + query, std::nullopt, access);
+  };
+  const std::string base = "?type=buy&price=" + std::to_string(price);
+
+  // Every page: the entries after the cursor, at most 50, ids rising as text.
+  std::vector<Json> rows;
+  std::string cursor = "0";
+  int pages = 0;
+  for (int page = 0; page < 100; ++page, ++pages) {
+    const auto a = queue(base + "&cursor=" + cursor);
+    ASSERT_EQ(a.status, 200u) << a.body;
+    const Json& list = a.data();
+    ASSERT_LE(list.size(), 50u);
+    for (const auto& e : list) rows.push_back(e);
+    if (list.size() < 50) break;
+    cursor = list.back()["seq"];
+  }
+  const Json level = book(code)["bids"][at];
+  ASSERT_EQ(rows.size(), level["freq"].get<std::size_t>());
+  EXPECT_GT(pages, 0);
+  std::int64_t lots = 0;
+  std::uint64_t last = 0;
+  std::vector<std::string> own;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Json& e = rows[i];
+    ASSERT_TRUE(e["seq"].is_string());
+    const std::uint64_t seq = std::stoull(e["seq"].get<std::string>());
+    EXPECT_GT(seq, 1ULL << 53);
+    EXPECT_GT(seq, last) << i;
+    last = seq;
+    EXPECT_EQ(e["idx"], i + 1);
+    EXPECT_EQ(e["lotAhead"], lots);
+    EXPECT_EQ(e["price"], price);
+    EXPECT_EQ(e["isBuy"], true);
+    lots += e["open"].get<std::int64_t>();
+    if (e["seq"] == first || e["seq"] == second) own.push_back(e["seq"]);
+
+  }
+  EXPECT_EQ(lots, level["lot"].get<std::int64_t>());
+  EXPECT_GT(rows.size(), 50u);
+  // The two orders stand in the order they came, behind the crowd that was there before them.
+  ASSERT_EQ(own, (std::vector<std::string>{first, second}));
+  const auto mine = std::find_if(rows.begin(), rows.end(), [&](const Json& e) { return e["seq"] == first; });
+  EXPECT_EQ((*mine)["open"], 5);
+  EXPECT_EQ((*mine)["total"], 5);
+  EXPECT_EQ((*mine)["lotAhead"], before["bids"][at]["lot"]);
+
+  // A cursor of one order's id minus one starts the page at that order.
+  const std::string minusOne = std::to_string(std::stoull(second) - 1);
+  const auto fromOwn = queue(base + "&cursor=" + minusOne);
+  ASSERT_EQ(fromOwn.status, 200u);
+  ASSERT_FALSE(fromOwn.data().empty());
+  EXPECT_EQ(fromOwn.data()[0]["seq"], second);
+
+  const auto pos = queue("/" + second + base);
+  ASSERT_EQ(pos.status, 200u) << pos.body;
+  EXPECT_EQ(pos.data(), (Json{{"idx", (*mine)["idx"].get<int>() + 1},
+                              {"totalIdx", static_cast<int>(rows.size())},
+                              {"lotAhead", (*mine)["lotAhead"].get<std::int64_t>() + 5}}));
+
+  struct Bad {
+    std::string query;
+    unsigned status;
+  } bad[] = {
+      {"?type=hold&price=" + std::to_string(price), 400},
+      {"?type=buy&price=abc", 400},
+      {"?type=buy", 400},
+      {base + "&cursor=12x", 400},
+      {base + "&cursor=99999999999999999999999", 400},
+      {"/12ab" + base, 400},
+      {"/" + std::to_string(std::stoull(second) + 1) + base, 404},
+  };
+  for (const auto& b : bad) EXPECT_EQ(queue(b.query).status, b.status) << b.query;
+  EXPECT_EQ(sim.call("GET", "/api/catalog/order-queue/NOPE" + base, std::nullopt, access).status, 404u);
+  EXPECT_EQ(sim.call("GET", "/api/catalog/order-queue/" + code + base, std::nullopt, "").status, 401u);
+}

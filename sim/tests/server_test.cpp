@@ -141,6 +141,41 @@ TEST_F(Sim, SignedInPasswordChangeNeedsTheSessionAndTheCurrentPassword) {
   EXPECT_EQ(sim.login("budi", "Lain#2026x").status, 200u);
 }
 
+TEST_F(Sim, SignedInPasswordChangeRefusalsCarryTheirReasons) {
+  const auto access = sim.accessToken("budi", "Budi@2025");
+  struct Case {
+    const char* password;
+    const char* newPassword;
+    const char* message;
+  } cases[] = {{"Budi@2025", "weakpass", "New password does not meet the requirements"},
+               {"wrong-1", "Lain#2026x", "Current password is incorrect"},
+               {"wrong-2", "Lain#2026x", "Current password is incorrect"},
+               {"wrong-3", "Lain#2026x", "Current password is incorrect"},
+               {"wrong-4", "Lain#2026x", "NEXT_ACCOUNT_LOCKED"},
+               {"wrong-5", "Lain#2026x", "ACCOUNT_LOCKED"},
+               {"Budi@2025", "Lain#2026x", "ACCOUNT_LOCKED"}};
+  for (const auto& c : cases) {
+    const auto a = sim.call("PUT", "/api/identity/change-password?login=false",
+                            Json{{"username", "budi"}, {"password", c.password}, {"newPassword", c.newPassword}}, access);
+    EXPECT_EQ(a.status, 400u) << c.password;
+    EXPECT_EQ(a.message(), c.message) << c.password;
+  }
+  // Guessing the current password from a signed-in session locks the account like failed sign-ins do.
+  EXPECT_EQ(sim.login("budi", "Budi@2025").message(), "ACCOUNT_LOCKED");
+}
+
+TEST_F(Sim, ChangePinRefusalsCarryTheirReasons) {
+  const auto access = sim.accessToken("budi", "Budi@2025");
+  const auto wrong = sim.call("PUT", "/api/identity/change-pin", Json{{"pin", "111111"}, {"newPin", "654321"}}, access);
+  EXPECT_EQ(wrong.message(), "Invalid PIN");
+  const auto shape = sim.call("PUT", "/api/identity/change-pin", Json{{"pin", "123456"}, {"newPin", "12345"}}, access);
+  EXPECT_EQ(shape.message(), "PIN must be 6 digits");
+  const auto missing = sim.call("PUT", "/api/identity/change-pin", Json{{"pin", "123456"}}, access);
+  EXPECT_EQ(missing.status, 400u);
+  EXPECT_EQ(sim.call("POST", "/api/identity/trade/login", Json{{"pin", "123456"}}, access).status, 200u)
+      << "a refused change keeps the PIN";
+}
+
 // --- tokens ---
 
 TEST_F(Sim, RefreshGivesANewAccessTokenAndKeepsTheRefreshToken) {

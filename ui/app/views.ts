@@ -8,6 +8,7 @@ import { lazyView, type LazyView } from '../shell/lazy/lazyView';
  *
  * Properties the layout passes:
  * - `CompanyWindow`: {code?: string, orderType?: "BUY" | "SELL", tab?: string, onClose: () => void}, opened as a dialog;
+ * - `CorporateActionDialog`: {}, the Add Widget menu's "Corp. Action";
  * - `SettingsDialog`: {}; `CashModal`: {tab: "withdraw" | "deposit"}; `AutomatedOrderModal`: {}, dialogs;
  * - `StatusBar`: no properties, drawn in the status-bar row;
  * - `WorkspaceControls`: {menuActions}, the top bar's workspace group (Save, the picker, Add Widget);
@@ -15,6 +16,7 @@ import { lazyView, type LazyView } from '../shell/lazy/lazyView';
  */
 export interface LayoutViews {
   CompanyWindow?: LazyView;
+  CorporateActionDialog?: LazyView;
   SettingsDialog?: LazyView;
   CashModal?: LazyView;
   AutomatedOrderModal?: LazyView;
@@ -26,7 +28,11 @@ export interface LayoutViews {
 
 export const layoutViews: LayoutViews = {
   CompanyWindow: lazyView(() => import('../market/company/CompanyWindow.svelte')),
+  SettingsDialog: lazyView(() => import('./settings/SettingsDialog.svelte')),
+  StatusBar: lazyView(() => import('./layout/StatusBar.svelte')),
+  CorporateActionDialog: lazyView(() => import('../analytics/corporate/CorporateActionDialog.svelte')),
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
   BrokerActivityModal: brokerActivityView,
   TopBrokersDialog: topBrokersView,
+  AutomatedOrderModal: lazyView(() => import('../automation/AutomatedOrderModal.svelte')),
 };

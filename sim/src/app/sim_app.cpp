@@ -43,8 +43,12 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      automation_(clock_, market_, portfolio_.ledger()),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
-      broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
+      marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
+      broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
+      corporate_(corporate::CorporateArea::Deps{clock_}),
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -52,8 +56,18 @@ SimApp::SimApp(SimOptions options)
   workspaces_.registerRoutes(api_, control_);
   watchlists_.registerRoutes(api_, control_);
   portfolio_.registerRoutes(api_, control_);
+  automation_.registerRoutes(api_, control_);
+  automation_.orders().onDue([this] {
+    if (automationIdle_) return;
+    automationIdle_ = g_idle_source_new();
+    g_source_set_callback(automationIdle_, &SimApp::onAutomationDue, this, nullptr);
+    g_source_attach(automationIdle_, g_main_context_get_thread_default());
+  });
   chart_.registerRoutes(api_, control_, site_);
+  marketData_.registerRoutes(api_);
   broker_.registerRoutes(api_);
+  corporate_.registerRoutes(api_);
+  feed_.registerRoutes(api_, control_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -77,6 +91,18 @@ SimApp::SimApp(SimOptions options)
 SimApp::~SimApp() {
   runMarket(0);
   setStreamRate(0, 0);
+  if (automationIdle_) {
+    g_source_destroy(automationIdle_);
+    g_source_unref(automationIdle_);
+  }
+}
+
+gboolean SimApp::onAutomationDue(gpointer self) {
+  auto& app = *static_cast<SimApp*>(self);
+  g_source_unref(app.automationIdle_);
+  app.automationIdle_ = nullptr;
+  app.automation_.orders().fireDue();
+  return G_SOURCE_REMOVE;
 }
 
 void SimApp::wireMarket() {
@@ -89,6 +115,7 @@ void SimApp::wireMarket() {
   ev.trade = [this](const market::Trade& t) {
     streams_.publish("trade", t.code, stream::tradeFrame(t));
     portfolio_.onMarketTrade(t);
+    automation_.orders().marketTrade(t);
   };
   ev.status = [this](market::Status cur, market::Status prev) { streams_.publishStatus(stream::statusFrame(cur, prev)); };
   market_.setEvents(std::move(ev));
@@ -242,7 +269,21 @@ void SimApp::registerMarketControl() {
     const int count = req.json.is_object() ? req.json.value("count", 1) : 1;
     if (count < 1 || count > 10000) return fail(400, "count must be 1 to 10000");
     for (int i = 0; i < count; ++i) market_.step();
+    automation_.orders().fireDue();
     return ok(describe(), "Stepped");
+  });
+  control_.post("/market/price", Guard::None, [this](Request& req) {
+    if (!req.json.is_object()) return fail(400, "a JSON object is required");
+    std::string code = req.text("code").value_or("");
+    for (auto& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!req.json.contains("price") || !req.json["price"].is_number_integer()) return fail(400, "price is required");
+    const Json lot = req.json.value("lot", Json(1));
+    if (!lot.is_number_integer()) return fail(400, "lot must be a whole number");
+    if (auto err = market_.tradeAt(code, req.json["price"].get<std::int64_t>(), lot.get<std::int64_t>()))
+      return fail(*err == "Company not found" ? 404u : 400u, *err);
+    // What the move triggered is placed before the answer, so a test sees it at once.
+    automation_.orders().fireDue();
+    return ok(catalog_.price(*market_.quote(code)), "Traded");
   });
   control_.post("/market/run", Guard::None, [this, describe](Request& req) {
     if (!req.json.is_object() || !req.json.contains("intervalMs") || !req.json["intervalMs"].is_number_unsigned())
@@ -292,6 +333,7 @@ void SimApp::reset() {
   setStreamRate(0, 0);
   market_.reset(marketSeed());
   portfolio_.reset();
+  automation_.reset();
   chart_.reset();
   broker_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));

@@ -7,12 +7,15 @@
 #include "broker/broker_api.hpp"
 #include "catalog/catalog_api.hpp"
 #include "chart/chart_api.hpp"
+#include "marketdata/marketdata_api.hpp"
 #include "core/clock.hpp"
+#include "corporate/corporate_api.hpp"
 #include "core/random.hpp"
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
 #include "market/market.hpp"
+#include "news/feed_api.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
@@ -23,6 +26,7 @@
 #include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
+#include "automation/automation_api.hpp"
 
 namespace sim {
 
@@ -95,8 +99,15 @@ private:
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  automation::AutomationArea automation_;
   chart::ChartArea chart_;
+  marketdata::MarketDataArea marketData_;
   broker::BrokerArea broker_;
+  corporate::CorporateArea corporate_;
+  news::FeedArea feed_;
+  // Fires the automated orders that became due, after the market call that made them due has returned.
+  GSource* automationIdle_ = nullptr;
+  static gboolean onAutomationDue(gpointer self);
   GSource* marketTimer_ = nullptr;
   unsigned marketIntervalMs_ = 0;
   struct StreamRate {

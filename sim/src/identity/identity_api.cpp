@@ -157,7 +157,8 @@ Json IdentityArea::tradeTokens(const std::string& username, const std::string& s
           {"refreshExpired", L.tradingRefresh}};
 }
 
-std::optional<Response> IdentityArea::checkPasswordCounting(Account& a, const std::string& password) {
+std::optional<Response> IdentityArea::checkPasswordCounting(Account& a, const std::string& password,
+                                                            const char* refusal) {
   if (verifySecret(a.password, password)) {
     a.failedAttempts = 0;
     return std::nullopt;
@@ -168,7 +169,7 @@ std::optional<Response> IdentityArea::checkPasswordCounting(Account& a, const st
     return fail(400, "ACCOUNT_LOCKED");
   }
   if (a.failedAttempts == Accounts::kMaxFailedAttempts - 1) return fail(400, "NEXT_ACCOUNT_LOCKED");
-  return fail(400, kBadCredentials);
+  return fail(400, refusal);
 }
 
 Response IdentityArea::login(Request& req) {
@@ -215,7 +216,9 @@ Response IdentityArea::changePassword(Request& req) {
     a = accounts_.find(who->username);
     if (!a || lower(trim(*username)) != lower(a->profile.username))
       return fail(400, "Username does not match the signed-in user");
-    if (!verifySecret(a->password, *password)) return fail(400, "Current password is incorrect");
+    // A wrong current password counts like a failed sign-in, so a left-open session cannot guess it.
+    if (a->locked) return fail(400, "ACCOUNT_LOCKED");
+    if (auto refusal = checkPasswordCounting(*a, *password, "Current password is incorrect")) return *refusal;
   }
   if (!strongEnough(*newPassword)) return fail(400, "New password does not meet the requirements");
   a->password = hashSecret(*newPassword, deps_.random);

@@ -70,7 +70,8 @@ private:
   server::Response bankLogo(server::Request& req);
 
   // Checks a password with the failed-attempt count; answers the refusal, or nothing when it matched.
-  std::optional<server::Response> checkPasswordCounting(Account& a, const std::string& password);
+  std::optional<server::Response> checkPasswordCounting(Account& a, const std::string& password,
+                                                        const char* refusal = "Invalid username or password");
   server::Json startSession(Account& a);
   server::Json workingDay() const;
   server::Json tradeTokens(const std::string& username, const std::string& sessionId);

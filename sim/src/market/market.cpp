@@ -346,6 +346,30 @@ bool Market::tradeOnce(const std::string& code) {
   return true;
 }
 
+std::optional<std::string> Market::tradeAt(const std::string& code, std::int64_t price, std::int64_t lot) {
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end()) return "Company not found";
+  StockState& s = it->second;
+  if (s.listing->suspend) return "The stock is suspended";
+  if (!continuous()) return "No trading session is running";
+  if (!onTick(price)) return "The price is off the tick grid";
+  if (price < s.quote.limits.arb || price > s.quote.limits.ara) return "The price is outside the auto-rejection limits";
+  if (lot < 1) return "lot must be at least 1";
+  settleBook(s);
+  const char action = price >= s.quote.current ? 'B' : 'S';
+  const Trade t = print(s, action, price, lot);
+  BookChange c;
+  c.code = code;
+  c.summary = true;
+  rebuild(s, action, &c);
+  refreshView(s);
+  if (events_.trade) events_.trade(t);
+  if (events_.price) events_.price(s.quote);
+  publishBook(s, std::move(c));
+  recomputeIndices();
+  return std::nullopt;
+}
+
 bool Market::moveQueue(const std::string& code) {
   const auto it = stocks_.find(code);
   if (it == stocks_.end() || it->second.listing->suspend || !continuous()) return false;

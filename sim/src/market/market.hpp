@@ -151,6 +151,10 @@ public:
   // their frames); nothing outside the sessions or for a suspended stock.
   bool tradeOnce(const std::string& code);
   bool moveQueue(const std::string& code);
+  // A trade of `lot` lots at exactly `price` (tests moving a stock's price on purpose), with its frames and
+  // the book laid out around it; the refusal when the price is off the grid or the limits, the stock is
+  // unknown or suspended, or no session is running.
+  std::optional<std::string> tradeAt(const std::string& code, std::int64_t price, std::int64_t lot);
 
 private:
   struct Resting {

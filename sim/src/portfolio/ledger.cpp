@@ -1,5 +1,7 @@
 #include "portfolio/ledger.hpp"
 
+#include "portfolio/order_queue.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +54,13 @@ const Order* Ledger::order(const std::string& username, std::int64_t id) const {
   if (it == accounts_.end()) return nullptr;
   for (const auto& o : it->second.orders)
     if (o.id == id) return &o;
+  return nullptr;
+}
+
+const Order* Ledger::orderById(std::int64_t id) const {
+  for (const auto& [name, a] : accounts_)
+    for (const auto& o : a.orders)
+      if (o.id == id) return &o;
   return nullptr;
 }
 
@@ -135,7 +144,7 @@ void Ledger::emit(Change::Kind k, const std::string& user, const std::string& ac
 std::int64_t Ledger::enter(Account& a, Order o) {
   o.id = nextId_++;
   o.seq = nextSeq_++;
-  o.jatsId = std::to_string(2600000000000LL + o.id * 7919);
+  o.jatsId = std::to_string(exchangeOrderId(o.seq));
   o.reqId = "REQ" + std::to_string(o.id);
   o.createdAt = std::chrono::duration<double>(clock_.wallNow().time_since_epoch()).count();
   o.status = "OPEN";

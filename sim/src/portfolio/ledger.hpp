@@ -102,6 +102,8 @@ public:
 
   Account* account(const std::string& username);
   const Order* order(const std::string& username, std::int64_t id) const;
+  // Any user's order (the exchange queue shows everyone's).
+  const Order* orderById(std::int64_t id) const;
 
   // The stock's haircut in percent; nothing for an unknown code.
   std::optional<double> haircut(const std::string& code) const;

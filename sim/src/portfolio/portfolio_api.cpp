@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "portfolio/order_queue.hpp"
 #include "stream/frames.hpp"
 
 namespace sim::portfolio {
@@ -17,6 +18,7 @@ using server::Response;
 namespace {
 
 constexpr int kJakartaOffsetSeconds = 7 * 3600;
+constexpr std::size_t kQueuePage = 50;
 
 std::string jakarta(double epochSeconds, const char* format) {
   const auto t = static_cast<std::time_t>(epochSeconds) + kJakartaOffsetSeconds;
@@ -272,6 +274,8 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
   api.put("/portfolio/order/{id}", Guard::Trading, bind(&PortfolioArea::amendOrder));
   api.get("/portfolio/order/done", Guard::Trading, bind(&PortfolioArea::done));
   api.post("/portfolio/order/done/export", Guard::Trading, bind(&PortfolioArea::exportDone));
+  // The place of one of the user's own orders in its price level's queue (the exchange's view of it).
+  api.get("/catalog/order-queue/{code}/{id}", Guard::Access, bind(&PortfolioArea::queuePlace));
   api.get("/portfolio/stock", Guard::Trading, [this](Request& req) {
     Account* a = accountOf(req);
     return a ? ok(positions(*a, true)) : fail(400, "No trading account");
@@ -281,6 +285,8 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
     return h ? ok(*h) : fail(404, "Company not found");
   });
   api.get("/portfolio/exercise", Guard::Trading, bind(&PortfolioArea::exercise));
+  api.get("/catalog/order-queue/{code}", Guard::Access, bind(&PortfolioArea::orderQueue));
+  api.get("/catalog/order-queue/{code}/{id}", Guard::Access, bind(&PortfolioArea::orderQueuePosition));
   api.get("/portfolio/balance", Guard::Trading, [this](Request& req) {
     Account* a = accountOf(req);
     return a ? ok(balance(*a)) : fail(400, "No trading account");
@@ -389,6 +395,74 @@ Response PortfolioArea::amendOrder(Request& req) {
   return ok(Json{{"id", std::get<std::int64_t>(r)}}, "Order amended");
 }
 
+std::optional<std::vector<QueueEntry>> PortfolioArea::queueOf(Request& req, std::string& error) {
+  const std::string code = upper(req.params["code"]);
+  const auto type = req.query.find("type");
+  const auto priceText = req.query.find("price");
+  if (type == req.query.end() || (type->second != "buy" && type->second != "sell")) {
+    error = "type must be buy or sell";
+    return std::nullopt;
+  }
+  const auto price = priceText == req.query.end() ? std::nullopt : parseExchangeId(priceText->second);
+  if (!price || *price == 0 || *price > 1000000000ULL) {
+    error = "price must be a positive whole number";
+    return std::nullopt;
+  }
+  if (!deps_.market.listing(code)) {
+    error.clear();
+    return std::nullopt;
+  }
+  const bool buy = type->second == "buy";
+  const auto p = static_cast<std::int64_t>(*price);
+  const auto slots = deps_.market.queue(code, buy, p);
+  std::int64_t crowdFreq = 0;
+  if (const market::Book* b = deps_.market.book(code))
+    for (const auto& l : buy ? b->bids : b->offers)
+      if (l.price == p) crowdFreq = l.freq;
+  for (const auto& s : slots)
+    if (s.orderId) --crowdFreq;
+  const auto own = [this](std::int64_t id) -> std::optional<QueuedOrder> {
+    const Order* o = ledger_.orderById(id);
+    const auto exchangeId = o ? parseExchangeId(o->jatsId) : std::nullopt;
+    if (!exchangeId) return std::nullopt;
+    const auto second = static_cast<long long>(o->createdAt) + kJakartaOffsetSeconds;
+    return QueuedOrder{*exchangeId, o->qty, static_cast<int>(((second % 86400) + 86400) % 86400)};
+  };
+  const auto now = std::chrono::duration<double>(deps_.clock.wallNow().time_since_epoch()).count();
+  const auto nowSecond = static_cast<long long>(now) + kJakartaOffsetSeconds;
+  return layQueue(slots, crowdFreq, buy, p, own, static_cast<int>(((nowSecond % 86400) + 86400) % 86400));
+}
+
+Response PortfolioArea::orderQueue(Request& req) {
+  std::string error;
+  const auto queue = queueOf(req, error);
+  if (!queue) return error.empty() ? fail(404, "Company not found") : fail(400, error);
+  const auto c = req.query.find("cursor");
+  const std::string cursorText = c == req.query.end() || c->second.empty() ? "0" : c->second;
+  const auto cursor = parseExchangeId(cursorText);
+  if (!cursor) return fail(400, "cursor must be an order id");
+  Json list = Json::array();
+  for (const auto& e : *queue) {
+    if (e.seq <= *cursor) continue;
+    if (list.size() >= kQueuePage) break;
+    list.push_back(Json{{"idx", e.idx}, {"time", e.time}, {"seq", std::to_string(e.seq)}, {"price", e.price},
+                        {"isBuy", e.isBuy}, {"open", e.open}, {"total", e.total}, {"lotAhead", e.lotAhead}});
+  }
+  return ok(list);
+}
+
+Response PortfolioArea::orderQueuePosition(Request& req) {
+  const auto id = parseExchangeId(req.params["id"]);
+  if (!id) return fail(400, "id must be an order id");
+  std::string error;
+  const auto queue = queueOf(req, error);
+  if (!queue) return error.empty() ? fail(404, "Company not found") : fail(400, error);
+  for (const auto& e : *queue)
+    if (e.seq == *id)
+      return ok(Json{{"idx", e.idx}, {"totalIdx", static_cast<int>(queue->size())}, {"lotAhead", e.lotAhead}});
+  return fail(404, "Order not in the queue");
+}
+
 Response PortfolioArea::batchAmend(Request& req) {
   const auto to = whole(req.json, "toPrice");
   const auto from = whole(req.json, "fromPrice");
@@ -490,6 +564,34 @@ Response PortfolioArea::exportDone(Request& req) {
   const std::string day = jakarta(std::chrono::duration<double>(deps_.clock.wallNow().time_since_epoch()).count(), "%Y%m%d");
   r.headers.emplace_back("Content-Disposition", "attachment; filename=\"order-done-" + a->accountNumber + "-" + day + ".csv\"");
   return r;
+}
+
+Response PortfolioArea::queuePlace(Request& req) {
+  Account* a = accountOf(req);
+  if (!a) return fail(400, "No trading account");
+  const std::string code = upper(req.params["code"]);
+  const std::string& jatsId = req.params["id"];
+  const std::string type = req.query["type"];
+  if (type != "buy" && type != "sell") return fail(400, "type must be buy or sell");
+  const std::string priceText = req.query["price"];
+  if (priceText.empty() || priceText.size() > 12 || priceText.find_first_not_of("0123456789") != std::string::npos)
+    return fail(400, "price must be a whole number");
+  const std::int64_t price = std::stoll(priceText);
+  const Order* found = nullptr;
+  for (const auto& o : a->orders)
+    if (!jatsId.empty() && o.jatsId == jatsId && o.code == code) found = &o;
+  if (!found || !found->inProgress() || !found->inBook || found->buy != (type == "buy") || found->price != price)
+    return fail(404, "Order is not in the queue");
+  // Each stretch of the queue stands for one order: the crowd's lots between own orders count as one.
+  const auto slots = deps_.market.queue(code, found->buy, price);
+  std::int64_t ahead = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].orderId == found->id)
+      return ok(Json{{"idx", static_cast<std::int64_t>(i + 1)}, {"totalIdx", static_cast<std::int64_t>(slots.size())},
+                     {"lotAhead", ahead}});
+    ahead += slots[i].lot;
+  }
+  return fail(404, "Order is not in the queue");
 }
 
 }  // namespace sim::portfolio

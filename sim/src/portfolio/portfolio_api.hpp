@@ -1,13 +1,16 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "catalog/catalog_api.hpp"
 #include "core/clock.hpp"
 #include "identity/accounts.hpp"
 #include "market/market.hpp"
 #include "portfolio/ledger.hpp"
+#include "portfolio/order_queue.hpp"
 #include "server/router.hpp"
 #include "stream/hub.hpp"
 
@@ -47,10 +50,16 @@ private:
   server::Response createOrder(server::Request& req);
   server::Response amendOrder(server::Request& req);
   server::Response batchAmend(server::Request& req);
+  // The exchange queue of one side and price, paged after a cursor id, and one order's place in it.
+  server::Response orderQueue(server::Request& req);
+  server::Response orderQueuePosition(server::Request& req);
+  // The queue the request names; nothing with `error` set for a bad query, empty for an unknown code.
+  std::optional<std::vector<QueueEntry>> queueOf(server::Request& req, std::string& error);
   server::Response batchCancel(server::Request& req);
   server::Response cancelIds(server::Request& req);
   server::Response done(server::Request& req);
   server::Response exportDone(server::Request& req);
+  server::Response queuePlace(server::Request& req);
   server::Response exercise(server::Request& req);
   server::Response setExercise(server::Request& req);
 

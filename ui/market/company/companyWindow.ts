@@ -15,9 +15,9 @@ export interface CompanyTabOption {
 export const COMPANY_TABS: readonly CompanyTabOption[] = [
   { value: 'market', label: 'Market', icon: 'lucide:chart-candlestick' },
   { value: 'order', label: 'Order', icon: 'lucide:shopping-cart' },
-  { value: 'fast', label: 'Fast Order', icon: 'lucide:zap', disabled: true },
+  { value: 'fast', label: 'Fast Order', icon: 'lucide:zap' },
   { value: 'chart', label: 'Chart', icon: 'lucide:chart-line' },
-  { value: 'ca', label: 'Corp. Action', icon: 'lucide:briefcase', disabled: true },
+  { value: 'ca', label: 'Corp. Action', icon: 'lucide:briefcase' },
   { value: 'news', label: 'News', icon: 'lucide:newspaper', disabled: true },
   { value: 'financials', label: 'Financials', icon: 'lucide:file-spreadsheet', disabled: true },
   { value: 'profile', label: 'Profile', icon: 'lucide:info' },

@@ -124,6 +124,7 @@ import L_CircleQuestionMark from '@lucide/svelte/icons/circle-question-mark';
 import L_Headset from '@lucide/svelte/icons/headset';
 import L_Receipt from '@lucide/svelte/icons/receipt';
 import L_ShoppingCart from '@lucide/svelte/icons/shopping-cart';
+import L_ShoppingCartMinus from '@lucide/svelte/icons/shopping-cart-minus';
 import L_Tag from '@lucide/svelte/icons/tag';
 import L_Percent from '@lucide/svelte/icons/percent';
 import L_Hash from '@lucide/svelte/icons/hash';
@@ -149,6 +150,14 @@ import L_ToggleLeft from '@lucide/svelte/icons/toggle-left';
 import L_ToggleRight from '@lucide/svelte/icons/toggle-right';
 import L_SlidersHorizontal from '@lucide/svelte/icons/sliders-horizontal';
 import L_Wrench from '@lucide/svelte/icons/wrench';
+import L_CrownM from '@lucide/svelte/icons/crown';
+import L_RadioTowerM from '@lucide/svelte/icons/radio-tower';
+import L_CpuM from '@lucide/svelte/icons/cpu';
+import L_PillBottleM from '@lucide/svelte/icons/pill-bottle';
+import L_BusM from '@lucide/svelte/icons/bus';
+import L_ShirtM from '@lucide/svelte/icons/shirt';
+import L_BoxM from '@lucide/svelte/icons/box';
+import L_BuildingComplexM from '@lucide/svelte/icons/building-complex';
 import L_Building from '@lucide/svelte/icons/building';
 import L_Coins from '@lucide/svelte/icons/coins';
 import L_PiggyBank from '@lucide/svelte/icons/piggy-bank';
@@ -306,6 +315,7 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:headset': L_Headset,
   'lucide:receipt': L_Receipt,
   'lucide:shopping-cart': L_ShoppingCart,
+  'lucide:shopping-cart-minus': L_ShoppingCartMinus,
   'lucide:tag': L_Tag,
   'lucide:percent': L_Percent,
   'lucide:hash': L_Hash,
@@ -359,6 +369,14 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:circle-plus': L_CirclePlus,
   'lucide:circle-minus': L_CircleMinus,
   'lucide:square-pen': L_SquarePen,
+  'lucide:crown': L_CrownM,
+  'lucide:radio-tower': L_RadioTowerM,
+  'lucide:cpu': L_CpuM,
+  'lucide:pill-bottle': L_PillBottleM,
+  'lucide:bus': L_BusM,
+  'lucide:shirt': L_ShirtM,
+  'lucide:box': L_BoxM,
+  'lucide:building-complex': L_BuildingComplexM,
 });
 
 export type IconKey = keyof typeof ICON_REGISTRY;

@@ -10,6 +10,7 @@ import {
   withdrawTotals,
   type TickMap,
 } from './orderList';
+import { exportOrderDoneFile } from './exportOrderDone';
 import { sendWithdrawal, type CancelService } from './withdraw';
 
 let nextId = 1;
@@ -123,5 +124,28 @@ describe('ticks and withdrawals', () => {
       ['batch', { code: 'ALL', price: -1, type: 'BUY' }],
       ['batch', { code: 'BBCA', price: 1000, type: 'ALL' }],
     ]);
+  });
+});
+
+describe('the done-orders export', () => {
+  it.each<[string, boolean, void | { code: number; message?: string; canceled?: boolean }, boolean, boolean[], string[]]>([
+    ['a dismissed PIN dialog does nothing', false, undefined, false, [], []],
+    ['a file handed over shows nothing', true, undefined, true, [true, false], []],
+    ["a refusal shows the server's message", true, { code: 400, message: 'No trading account' }, false, [true, false], ['No trading account']],
+    ['a cancelled download stays quiet', true, { code: 501, message: 'x', canceled: true }, false, [true, false], []],
+  ])('%s', async (_name, ready, answer, ok, busyCalls, errors) => {
+    const busy: boolean[] = [];
+    const shown: string[] = [];
+    let downloads = 0;
+    const result = await exportOrderDoneFile({
+      tradeReady: async () => ready,
+      download: async () => {
+        downloads += 1;
+        return answer;
+      },
+      busy: (on) => busy.push(on),
+      showError: (m) => shown.push(m),
+    });
+    expect([result, busy, shown, downloads]).toEqual([ok, busyCalls, errors, ready ? 1 : 0]);
   });
 });

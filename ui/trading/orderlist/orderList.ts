@@ -104,7 +104,7 @@ export function statusClass(status: string): string {
   }
 }
 
-/** The menu of a row: the detail is not offered here, amend and cancel only while the order can still change. */
+/** Amend and cancel are offered only while the order can still change. */
 export const rowCanChange = (o: Order): boolean => !isOrderFinal(o.status);
 
 /** "BBCA" or "BBCA.TN": the board is shown unless it is the regular one. */

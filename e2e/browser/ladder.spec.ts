@@ -1,0 +1,176 @@
+// The fast order's ladder against a live sim: one- and two-click buys that rest and then fill, drag to
+// amend, drop outside to withdraw, foreign drags that must do nothing, and the order queue.
+import { expect, test, type Locator, type Page } from '@playwright/test';
+import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { DEMO_USERS, type Sim } from '../support/sim';
+
+const CODE = 'BKNU';
+const USER = DEMO_USERS.user.username;
+
+let sim: Sim;
+
+interface SimOrder {
+  id: number;
+  jatsId: string;
+  code: string;
+  type: string;
+  status: string;
+  price: number;
+  qty: number;
+  done: number;
+}
+const orders = async () =>
+  ((await sim.control<{ orders: SimOrder[] }>('GET', `/portfolio/state?username=${USER}`)).body.data!.orders ?? []).map(
+    (o) => [o.code, o.type, o.status, o.price, o.qty, o.done],
+  );
+
+/** The trading preferences as the server keeps them, with some fields changed for this test. */
+async function preferences(page: Page, change: Record<string, unknown>): Promise<void> {
+  await page.context().route('**/api/workspace/settings', async (route) => {
+    if (route.request().method() !== 'GET') return route.fallback();
+    const answer = await route.fetch({ url: route.request().url().replace(/^https?:\/\/[^/]+/, sim.baseUrl) });
+    const body = await answer.json();
+    if (body?.data) Object.assign(body.data, change);
+    await route.fulfill({ response: answer, json: body });
+  });
+}
+
+async function start(page: Page, change?: Record<string, unknown>): Promise<Locator> {
+  sim = await startMarketSim();
+  await routeAllToSim(page.context(), sim);
+  if (change) await preferences(page, change);
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  await unlockTrading(page);
+  await page.keyboard.press('F2');
+  const win = page.getByTestId('company-window');
+  await expect(win).toBeVisible();
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(CODE);
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('company-code')).toHaveText(CODE);
+  await win.getByRole('tab', { name: 'Fast Order', exact: true }).click();
+  const ladder = win.getByTestId('ladder');
+  await expect(ladder).toBeVisible();
+  await expect(ladder.getByTestId('ladder-loading')).toHaveCount(0);
+  return ladder;
+}
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+/** The row of the best bid (the highest price with bid lots): a buy there rests. */
+async function bestBidRow(ladder: Locator, below = 0): Promise<{ row: Locator; price: number }> {
+  const rows = ladder.getByTestId('ladder-row');
+  await expect.poll(async () => (await rows.getByTestId('ladder-bid-lot').allTextContents()).some((t) => t.trim() !== '')).toBe(true);
+  const prices = await rows.evaluateAll((els) =>
+    els.filter((el) => (el.querySelector('[data-testid="ladder-bid-lot"]')?.textContent ?? '').trim() !== '').map((el) => Number(el.getAttribute('data-price'))),
+  );
+  const price = prices[below]!;
+  return { row: ladder.locator(`[data-testid="ladder-row"][data-price="${price}"]`), price };
+}
+
+test('two clicks with the preference on: the first arms, the second sends; the order rests, then fills', async ({ page }) => {
+  const ladder = await start(page);
+  const { row, price } = await bestBidRow(ladder);
+  const buy = row.getByTestId('ladder-buy');
+  await buy.click();
+  await expect(buy).toHaveAttribute('data-armed', 'send');
+  await expect(buy).toHaveText('1');
+  expect(await orders()).toEqual([]);
+  // Escape disarms; arming again and the second click sends.
+  await page.keyboard.press('Escape');
+  await expect(buy).not.toHaveAttribute('data-armed', 'send');
+  await buy.click();
+  await buy.click();
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+  await expect(buy).toHaveText('1 (1)');
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE });
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'MATCHED', price, 1, 1]]);
+  await expect(buy).not.toHaveText('1 (1)');
+});
+
+test('one click with the preference off sends at once; the order rests, then fills', async ({ page }) => {
+  const ladder = await start(page, { doubleClickFastOrder: false });
+  const { row, price } = await bestBidRow(ladder);
+  await row.getByTestId('ladder-buy').click();
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE });
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'MATCHED', price, 1, 1]]);
+});
+
+test('dragging an own order to another price amends it; dropping it outside withdraws it', async ({ page }) => {
+  const ladder = await start(page, { doubleClickFastOrder: false, cancelConfirm: false });
+  const from = await bestBidRow(ladder);
+  const to = await bestBidRow(ladder, 2);
+  await from.row.getByTestId('ladder-buy').click();
+  await expect(from.row.getByTestId('ladder-buy')).toHaveText('1 (1)');
+
+  await from.row.getByTestId('ladder-buy').dragTo(to.row.getByTestId('ladder-buy'));
+  await expect.poll(orders).toEqual([
+    [CODE, 'BUY', 'AMENDED', from.price, 1, 0],
+    [CODE, 'BUY', 'OPEN', to.price, 1, 0],
+  ]);
+  await expect(to.row.getByTestId('ladder-buy')).toHaveText('1 (1)');
+
+  // Onto the sell cell of a row: not its side, nothing happens.
+  await to.row.getByTestId('ladder-buy').dragTo(from.row.getByTestId('ladder-sell'));
+  await page.waitForTimeout(500);
+  expect((await orders()).at(-1)).toEqual([CODE, 'BUY', 'OPEN', to.price, 1, 0]);
+
+  await to.row.getByTestId('ladder-buy').dragTo(page.getByTestId('company-window').getByTestId('company-code'));
+  await expect.poll(orders).toEqual([
+    [CODE, 'BUY', 'AMENDED', from.price, 1, 0],
+    [CODE, 'BUY', 'WITHDRAWN', to.price, 1, 0],
+  ]);
+});
+
+test('text dragged from elsewhere and dropped on the page or the ladder withdraws and amends nothing', async ({ page }) => {
+  const ladder = await start(page, { doubleClickFastOrder: false, cancelConfirm: false });
+  const { row, price } = await bestBidRow(ladder);
+  const other = await bestBidRow(ladder, 1);
+  await row.getByTestId('ladder-buy').click();
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+
+  // A stranger to the ladder carrying exactly what a drag of that order would carry, and loose texts.
+  for (const text of [`${price}|B`, 'B', '|B', 'ALL']) {
+    await page.evaluate((t) => {
+      document.getElementById('foreign-drag')?.remove();
+      const el = document.createElement('div');
+      el.id = 'foreign-drag';
+      el.draggable = true;
+      el.textContent = 'drag me';
+      el.style.cssText = 'position:fixed;left:4px;bottom:4px;z-index:99999;padding:4px;background:#fff';
+      el.addEventListener('dragstart', (e) => e.dataTransfer?.setData('text/plain', t));
+      document.body.appendChild(el);
+    }, text);
+    await page.locator('#foreign-drag').dragTo(page.getByTestId('company-window').getByTestId('company-code'));
+    await page.locator('#foreign-drag').dragTo(other.row.getByTestId('ladder-buy'));
+  }
+  await page.waitForTimeout(800);
+  expect(await orders()).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+  await expect(page.getByTestId('cancel-order-confirm')).toHaveCount(0);
+});
+
+test('the order queue shows the own order at its place in the exchange queue', async ({ page }) => {
+  const ladder = await start(page, { doubleClickFastOrder: false });
+  const { row, price } = await bestBidRow(ladder);
+  await row.getByTestId('ladder-buy').click();
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+  const state = await sim.control<{ orders: SimOrder[] }>('GET', `/portfolio/state?username=${USER}`);
+  const jatsId = state.body.data!.orders[0]!.jatsId;
+  expect(BigInt(jatsId) > 2n ** 53n).toBe(true);
+
+  await row.getByTestId('ladder-bid-lot').click();
+  const dialog = page.getByTestId('order-queue');
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByRole('heading')).toHaveText(`Order Queue ${CODE}`);
+  const mine = dialog.getByTestId('queue-row-mine');
+  await expect(mine).toHaveCount(1);
+  // Every id is shown whole, and the own order is the last in the queue (it came last).
+  await expect(mine).toContainText(jatsId);
+  const all = dialog.getByTestId('queue-row');
+  const ahead = await all.count();
+  await expect(mine.locator('span').first()).toHaveText(String(ahead + 1));
+  await expect(dialog.getByTestId('queue-own-count')).toHaveText('1 / 1');
+});

@@ -1,0 +1,171 @@
+import { expect, test, type Locator, type Page } from '@playwright/test';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+import tailwindcss from '@tailwindcss/vite';
+import type { AddressInfo } from 'node:net';
+import { join } from 'node:path';
+import { createServer, type ViteDevServer } from 'vite';
+import { vantrelBuild } from '../../ui/vite.config';
+import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { DEMO_USERS, REPO_DIR, type Sim } from '../support/sim';
+
+let sim: Sim;
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+const topBar = (page: Page) => page.getByTestId('top-bar');
+const panel = (page: Page) => page.getByTestId('add-widget-panel');
+const frames = (page: Page) => page.getByTestId('widget-frame');
+
+async function openApp(page: Page): Promise<void> {
+  sim = await startMarketSim();
+  await routeAllToSim(page.context(), sim);
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await topBar(page).getByTestId('workspace-picker-button').click();
+  await page.getByTestId('blank-space-card').click();
+  await expect(page.getByTestId('workspace-empty')).toBeVisible();
+}
+
+async function addWidget(page: Page, label: string): Promise<Locator> {
+  const before = await frames(page).count();
+  await topBar(page).getByTestId('add-widget-button').click();
+  await panel(page).getByRole('button', { name: label, exact: true }).click();
+  await expect(frames(page)).toHaveCount(before + 1);
+  return frames(page).nth(before);
+}
+
+
+test.describe('market widgets against sim', () => {
+  test('movers: the value list in billions, a click without a channel opens the company', async ({ page }) => {
+    await openApp(page);
+    const movers = await addWidget(page, 'Movers');
+    const list = movers.getByTestId('movers-list');
+    await expect(list).toHaveAttribute('data-type', 'top-gainers');
+    await expect(list.getByTestId('mover-row').first()).toBeVisible();
+    await expect(list.getByTestId('price-box').first()).toBeVisible();
+    await movers.getByRole('tab', { name: 'Top Value' }).click();
+    await expect(list).toHaveAttribute('data-type', 'top-value');
+    await expect(list.getByTestId('mover-figure').first()).toHaveText(/^\d[\d,]*(\.\d+)? [BMK]$/);
+    const code = await list.getByTestId('mover-row').first().getAttribute('data-code');
+    await list.getByTestId('mover-row').first().click();
+    const win = page.getByTestId('company-window');
+    await expect(win).toBeVisible();
+    await expect(win.getByTestId('company-code')).toHaveText(code!);
+  });
+
+  test('sectors open their stocks; a special board pages; global quotes per tab', async ({ page }) => {
+    await openApp(page);
+    const sectors = await addWidget(page, 'Sectors');
+    const energy = sectors.locator('[data-testid="sector-row"][data-code="IDXENERGY"]');
+    await expect(energy).toContainText('Energy');
+    // The row's live price attaches after its delay and shows the scaled value.
+    await expect(energy.getByTestId('index-price')).toContainText(/\d,\d{3}\.\d{2}/);
+    await energy.click();
+    const dialog = page.getByTestId('board-stocks-dialog');
+    await expect(dialog.getByRole('heading')).toHaveText('Energy (IDXENERGY)');
+    await expect(dialog.locator('[data-testid="board-stock-row"][data-code="TMBR"]')).toBeVisible();
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await expect(dialog).toBeHidden();
+
+    const boards = await addWidget(page, 'Special Boards');
+    const requests: string[] = [];
+    page.on('request', (r) => {
+      if (r.url().includes('/catalog/company/special/')) requests.push(new URL(r.url()).search);
+    });
+    await boards.getByRole('button', { name: 'Day Trade', exact: true }).click();
+    await expect(dialog.getByRole('heading')).toHaveText('Day Trade');
+    await expect(dialog.getByTestId('board-stock-row').first()).toBeVisible();
+    await expect(dialog.locator('[data-badge="day"]').first()).toBeVisible();
+    await dialog.getByTestId('board-stock-row').last().scrollIntoViewIfNeeded();
+    await page.waitForTimeout(300);
+    expect(requests).toEqual(['?p=0&s=50']);
+    await page.keyboard.press('Escape');
+
+    const global = await addWidget(page, 'Global Market');
+    const body = global.getByTestId('global-market');
+    await expect(body.getByTestId('global-row').first()).toBeVisible();
+    await global.getByRole('tab', { name: 'Currencies' }).click();
+    await expect(body).toHaveAttribute('data-tab', 'currency');
+    await expect(body.locator('[data-testid="global-row"][data-code="USDIDR"]')).toContainText(/\d{2},\d{3}\.\d{2}/);
+  });
+});
+
+test.describe('the market strip', () => {
+  let server: ViteDevServer;
+  let baseUrl: string;
+
+  test.beforeAll(async () => {
+    server = await createServer({
+      configFile: false,
+      root: join(REPO_DIR, 'e2e', 'fixtures', 'market'),
+      logLevel: 'warn',
+      plugins: [vantrelBuild({ target: 'browser' }), svelte(), tailwindcss()],
+      server: { host: '127.0.0.1', port: 0, strictPort: false, fs: { allow: [REPO_DIR] }, hmr: false },
+      optimizeDeps: { noDiscovery: true, include: [] },
+    });
+    await server.listen();
+    baseUrl = `http://127.0.0.1:${(server.httpServer!.address() as AddressInfo).port}/`;
+  });
+
+  test.afterAll(async () => {
+    await server?.close();
+  });
+
+  async function openStrip(page: Page): Promise<void> {
+    sim = await startMarketSim();
+    await routeAllToSim(page.context(), sim);
+    await page.setViewportSize({ width: 1600, height: 900 });
+    const user = DEMO_USERS.user;
+    await page.goto(`${baseUrl}?user=${user.username}&password=${encodeURIComponent(user.password)}`);
+    await expect(page.getByTestId('signed-in')).toHaveText('yes', { timeout: 20_000 });
+  }
+
+  test('the ticker pauses all copies on hover and opens a company on click', async ({ page }) => {
+    await openStrip(page);
+    const ticker = page.getByTestId('top-value-ticker');
+    const copies = ticker.getByTestId('ticker-copy');
+    await expect(copies).toHaveCount(3);
+    await expect(copies.first().getByTestId('ticker-item').first()).toHaveText(/^\s*[A-Z]{4}: [\d,.]+ [BMK] · [\d,]+ \([+-]?\d+\.\d{2}%\)$/);
+    const states = () => copies.evaluateAll((els) => els.map((e) => getComputedStyle(e).animationPlayState));
+    expect(await states()).toEqual(['running', 'running', 'running']);
+    await expect(copies.first().getByTestId('ticker-item').first()).toContainText(/\S/);
+    // Clear of the "Top Value" label over the strip's left end.
+    const first = copies.first().getByTestId('ticker-item').nth(3);
+    const code = /([A-Z]{4}):/.exec((await first.textContent())!)![1];
+    // The strip never stands still, so the pointer goes to where the item is rather than waiting for it to settle.
+    const box = (await first.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    expect(await states()).toEqual(['paused', 'paused', 'paused']);
+    const at = await copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41);
+    await page.waitForTimeout(300);
+    expect(await copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41)).toBe(at);
+    await first.click();
+    await expect(page.getByTestId('opened-companies')).toHaveText(code);
+    await page.mouse.move(10, 10);
+    expect(await states()).toEqual(['running', 'running', 'running']);
+  });
+
+  test('the IHSG dialog: scaled value, board figures that add up, gainers and losers, foreign activity', async ({ page }) => {
+    await openStrip(page);
+    await page.getByRole('button', { name: 'IHSG', exact: true }).click();
+    const dialog = page.getByTestId('ihsg-dialog');
+    await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/);
+    await expect(dialog.getByTestId('ihsg-loading')).toBeHidden();
+    await expect(dialog.getByTestId('ihsg-market-state')).toHaveText('Market Closed');
+    await expect(dialog.getByTestId('ihsg-prev')).toHaveText(/^\d,\d{3}\.\d{2}$/);
+    const all = dialog.getByTestId('board-row-total');
+    await expect(all.getByTestId('cell-Value')).toHaveText(/ [BT]$/);
+    await expect(all.getByTestId('bar-Value')).toHaveAttribute('style', /width:\s*100%/);
+    await expect(dialog.getByTestId('ihsg-breadth')).toContainText(/Losers \d+ Stocks/);
+    const fd = dialog.getByTestId('foreign-domestic-panel');
+    await expect(fd.getByTestId('foreign-share').first()).toHaveText(/^\d+\.\d{2}%$/);
+    await expect(fd.getByTestId('net-line')).toHaveCount(1);
+    await fd.getByRole('tab', { name: 'All Market' }).click();
+    await expect(fd.getByTestId('net-line')).toHaveCount(4);
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await expect(dialog).toBeHidden();
+  });
+});

@@ -1,0 +1,110 @@
+import { expect, test, type Page } from '@playwright/test';
+import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, StreamLog, unlockTrading } from '../support/market';
+import { DEMO_USERS, type Sim } from '../support/sim';
+import { apiToken } from '../support/workspaces';
+
+const USER = DEMO_USERS.user;
+const CODE = 'BKNU';
+// Far under the book's bids, so the order rests until sim fills it.
+const PRICE = 800;
+
+let sim: Sim;
+let streams: StreamLog;
+
+test.beforeEach(async ({ context, page }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(context, sim);
+  streams = new StreamLog(page);
+  // Every play call of the page, by sound address (whether the platform then plays it or not).
+  await page.addInitScript(() => {
+    const plays: string[] = [];
+    (window as unknown as { __plays: string[] }).__plays = plays;
+    const original = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+      plays.push(this.src);
+      return original.call(this);
+    };
+  });
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  await unlockTrading(page);
+  // The status bar listens to the account's order frames once the trade stream has subscribed them.
+  await expect.poll(() => StreamLog.commands(streams.live('trade')).some((c) => c.startsWith('sub|portfolio|order|'))).toBe(true);
+});
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+async function placeOrder(lots: number): Promise<number> {
+  const access = await apiToken(sim, USER);
+  const headers = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
+  const trade = await fetch(`${sim.baseUrl}/api/identity/trade/login`, {
+    method: 'POST',
+    headers: { ...headers, Authorization: `Bearer ${access}` },
+    body: JSON.stringify({ pin: USER.pin }),
+  });
+  const token = (await trade.json()).data.token.accessToken as string;
+  const answer = await fetch(`${sim.baseUrl}/api/portfolio/order`, {
+    method: 'POST',
+    headers: { ...headers, Authorization: `Bearer ${token}`, 'X-APP-FORM': 'ro' },
+    body: JSON.stringify({ qty: lots, gtc: false, isBuy: true, price: PRICE, useLimit: true, code: CODE, split: 0, splitMin: 0, splitMax: 0, expire: 'day', orderType: 'limit', isTn: false }),
+  });
+  const body = await answer.json();
+  expect(answer.status, body.message).toBe(200);
+  return body.data.ids[0] as number;
+}
+
+const strip = (page: Page) => page.getByTestId('status-bar').getByTestId('notification-strip');
+const entry = (page: Page, text: string) => strip(page).getByTestId('notification-item').filter({ hasText: text });
+const plays = (page: Page) => page.evaluate(() => (window as unknown as { __plays: string[] }).__plays.slice());
+
+test('a fill raises a partial match and then a match on the status bar, with the trade sounds', async ({ page }) => {
+  await placeOrder(10);
+  const open = entry(page, `OPEN • BUY • ${CODE}@${PRICE} • 10L`);
+  await expect(open).toBeVisible();
+  await expect(open).toHaveAttribute('data-type', 'info');
+  await expect.poll(async () => (await plays(page)).some((src) => src.includes('general'))).toBe(true);
+
+  await sim.control('POST', '/portfolio/match', { code: CODE, username: USER.username, lots: 4 });
+  const partial = entry(page, `PARTIAL MATCH • BUY • ${CODE}@${PRICE} • 4L`);
+  await expect(partial).toBeVisible();
+  await expect(partial).toHaveAttribute('data-type', 'success');
+  await expect.poll(async () => (await plays(page)).some((src) => src.includes('match'))).toBe(true);
+
+  await sim.control('POST', '/portfolio/match', { code: CODE, username: USER.username });
+  const matched = entry(page, `MATCHED • BUY • ${CODE}@${PRICE} • 10L`);
+  await expect(matched).toBeVisible();
+  await expect(matched).toHaveAttribute('data-type', 'success');
+  // Newest at the right edge.
+  const texts = await strip(page).getByTestId('notification-item').allTextContents();
+  expect(texts.at(-1)).toContain('MATCHED');
+
+  // Entries leave after five seconds.
+  await expect(strip(page).getByTestId('notification-item')).toHaveCount(0, { timeout: 10_000 });
+});
+
+test('under "Silent" a fill shows nothing and plays nothing', async ({ page }) => {
+  const access = await apiToken(sim, USER);
+  const settings = await fetch(`${sim.baseUrl}/api/workspace/settings`, { headers: { Authorization: `Bearer ${access}` } });
+  const record = (await settings.json()).data;
+  const put = await fetch(`${sim.baseUrl}/api/workspace/settings`, {
+    method: 'PUT',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${access}` },
+    body: JSON.stringify({ ...record, tradeNotif: 'Silent' }),
+  });
+  expect(put.status).toBe(200);
+  // The window reads the preferences when its session starts.
+  await page.reload();
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+  // The trading session survives the reload of its window.
+  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+  await expect.poll(() => StreamLog.commands(streams.live('trade')).some((c) => c.startsWith('sub|portfolio|order|'))).toBe(true);
+  const before = (await plays(page)).length;
+
+  await placeOrder(10);
+  await sim.control('POST', '/portfolio/match', { code: CODE, username: USER.username, lots: 4 });
+  await page.waitForTimeout(1500);
+  await expect(strip(page).getByTestId('notification-item')).toHaveCount(0);
+  expect((await plays(page)).length).toBe(before);
+});

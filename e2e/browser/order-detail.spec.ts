@@ -1,0 +1,131 @@
+import { expect, test, type BrowserContext, type Locator, type Page } from '@playwright/test';
+import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
+import { DEMO_USERS, startSim, type Sim } from '../support/sim';
+
+// budi holds none of BKNU; the market moves only when stepped, so resting orders stay until matched by hand.
+const CODE = 'BKNU';
+const OTHER = 'SGRA';
+const USER = DEMO_USERS.user.username;
+
+let sim: Sim;
+
+test.afterEach(async () => {
+  await sim?.stop();
+});
+
+async function start(page: Page, context: BrowserContext) {
+  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
+  await routeAllToSim(context, sim);
+  await signIn(page, sim);
+  await unlockTrading(page);
+}
+
+async function openBuyWindow(page: Page, code: string): Promise<Locator> {
+  await page.keyboard.press('F2');
+  const win = page.getByTestId('company-window');
+  await expect(win).toBeVisible();
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('company-code')).toHaveText(code);
+  await expect(win.getByTestId('order-form')).toBeVisible();
+  return win;
+}
+
+/** A buy resting on the best bid, sent through the form and its confirmation. */
+async function restingBuy(page: Page, win: Locator, lots: number): Promise<number> {
+  const bid = win.getByTestId('company-order-tab').getByTestId('book-row').first().locator('button.text-right.font-semibold').first();
+  await expect(bid).not.toBeEmpty();
+  const price = shownAmount((await bid.textContent()) ?? '');
+  const form = win.getByTestId('order-form');
+  const field = (caption: string) => form.locator('label').filter({ has: page.getByText(caption, { exact: true }) }).locator('input');
+  await field('Price').fill(String(price));
+  await field('Lot').fill(String(lots));
+  await field('Lot').press('Tab');
+  await form.getByTestId('order-send').click();
+  await page.getByTestId('order-confirm').getByTestId('confirm-send').click();
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+  return price;
+}
+
+const statuses = async () =>
+  (await sim.control<{ orders: { status: string }[] }>('GET', `/portfolio/state?username=${USER}`)).body.data!.orders.map((o) => o.status);
+
+test('the detail of an order follows it from resting in the queue to done, with its executions', async ({ page, context }) => {
+  await start(page, context);
+  const win = await openBuyWindow(page, CODE);
+  const price = await restingBuy(page, win, 3);
+  const row = win.getByTestId('order-list').getByTestId('order-row').filter({ hasText: CODE });
+  await expect(row.getByTestId('order-status')).toHaveText('OPEN');
+
+  await row.click();
+  const detail = page.getByTestId('order-detail');
+  await expect(detail).toBeVisible();
+  await expect(detail.getByTestId('detail-code')).toHaveText(CODE);
+  await expect(detail.getByTestId('detail-type')).toHaveText('BUY with Limit Order');
+  await expect(detail.getByTestId('detail-status')).toHaveText('OPEN');
+  await expect(detail.getByTestId('detail-ids')).toHaveText(/^IDX \d+ \| \d+$/);
+  await expect(detail.getByTestId('detail-queue')).toContainText('Lots Ahead');
+  await expect(detail.getByTestId('detail-queue')).toContainText(/\d+ of \d+ Order\(s\)/);
+  await expect(detail.getByTestId('detail-qty')).toHaveText('3 Lot');
+  await expect(detail.getByTestId('detail-amount')).toHaveText(`Rp ${(3 * 100 * price).toLocaleString('en-US')}`);
+  await expect(detail.getByTestId('order-done')).toHaveCount(0);
+  await expect(detail.getByRole('button', { name: 'Cancel Order' })).toBeVisible();
+
+  // A partial match: the second column comes with the executions.
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE, lots: 1 });
+  const done = detail.getByTestId('order-done');
+  await expect(done).toBeVisible();
+  await expect(done.getByTestId('done-qty')).toHaveText('1 Lot');
+  await expect(done.getByTestId('done-amount')).toHaveText(`Rp ${(100 * price).toLocaleString('en-US')}`);
+  await expect(done.getByTestId('done-item')).toHaveCount(1);
+  await expect(done.getByTestId('done-item').first()).toContainText(/^\d\d:\d\d:\d\d/);
+
+  // The rest matches: the order is done, and nothing is left to cancel or amend.
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE });
+  await expect(detail.getByTestId('detail-status')).toHaveText('MATCHED');
+  await expect(done.getByTestId('done-qty')).toHaveText('3 Lot');
+  await expect(detail.getByRole('button', { name: 'Cancel Order' })).toHaveCount(0);
+  await expect(detail.getByTestId('detail-queue')).toHaveCount(0);
+  await page.keyboard.press('Escape');
+  await expect(detail).toHaveCount(0);
+
+  // The row's menu opens the same detail.
+  await row.getByRole('button', { name: 'More' }).click();
+  await page.getByRole('menuitem', { name: 'Order Detail' }).click();
+  await expect(page.getByTestId('order-detail').getByTestId('detail-status')).toHaveText('MATCHED');
+});
+
+test("the detail's Cancel Order withdraws that one order after the confirmation", async ({ page, context }) => {
+  await start(page, context);
+  const win = await openBuyWindow(page, CODE);
+  await restingBuy(page, win, 1);
+  await restingBuy(page, win, 2);
+  const list = win.getByTestId('order-list');
+  await expect(list.getByTestId('order-row')).toHaveCount(2);
+  // The newest order stands first.
+  await list.getByTestId('order-row').first().click();
+  await page.getByTestId('order-detail').getByRole('button', { name: 'Cancel Order' }).click();
+  const confirm = page.getByTestId('cancel-order-confirm');
+  await expect(confirm.getByTestId('cancel-total-qty')).toHaveText('2 Lot');
+  await confirm.getByTestId('cancel-confirm').click();
+  await expect.poll(statuses).toEqual(['OPEN', 'WITHDRAWN']);
+});
+
+test('"Wd Buy" withdraws every open buy across the stocks', async ({ page, context }) => {
+  await start(page, context);
+  const win = await openBuyWindow(page, CODE);
+  await restingBuy(page, win, 1);
+  await win.getByTestId('company-code').click();
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(OTHER);
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('company-code')).toHaveText(OTHER);
+  await restingBuy(page, win, 2);
+  const list = win.getByTestId('order-list');
+  await expect(list.getByTestId('order-row')).toHaveCount(2);
+  await list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd Buy' }).click();
+  const confirm = page.getByTestId('cancel-order-confirm');
+  await expect(confirm.getByTestId('cancel-total-qty')).toHaveText('3 Lot');
+  await confirm.getByTestId('cancel-confirm').click();
+  await expect.poll(statuses).toEqual(['WITHDRAWN', 'WITHDRAWN']);
+  await expect(list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd All' })).toBeDisabled();
+});
