@@ -270,6 +270,31 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'Add Widget menu: Broker Activity, its broker search and filters',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Broker Activity' }).first().click();
+      const dialog = page.getByTestId('broker-activity');
+      await expect(dialog).toBeVisible();
+      await page.waitForTimeout(800);
+      const selector = dialog.getByTestId('broker-selector');
+      if (await selector.isEnabled()) {
+        await selector.click();
+        await dialog.getByPlaceholder('Search').fill('a');
+        await page.waitForTimeout(600);
+        await page.locator('[data-search-popup] [data-testid="broker-option"]').first().click();
+      }
+      const card = page.getByRole('dialog').filter({ has: dialog });
+      await card.getByLabel('Market').selectOption('');
+      await card.getByLabel('Investor').selectOption('A');
+      await card.getByLabel('Net').uncheck();
+      await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'Add Widget menu: Corporate Action dialog, its months, kinds and days',
     run: async (page) => {
       await closeDialogs(page);
@@ -309,6 +334,22 @@ const STEPS: Step[] = [
       const retry = panel.getByRole('button', { name: 'Try Again' });
       if (await retry.isVisible().catch(() => false)) await retry.click();
       await page.waitForTimeout(300);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'Add Widget menu: Top Brokers and a broker from the ranking',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Top Brokers' }).first().click();
+      const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('top-brokers') });
+      await expect(dialog).toBeVisible();
+      await dialog.getByLabel('Market').selectOption('NG');
+      await page.waitForTimeout(800);
+      await dialog.getByTestId('broker-code').first().click();
+      await page.waitForTimeout(800);
       await closeDialogs(page);
     },
   },
@@ -354,6 +395,20 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'trading ideas widget: both lists, an analysis, the disclaimer',
+    run: async (page) => {
+      await closeDialogs(page);
+      const list = page.getByTestId('trading-idea-list').first();
+      await list.getByRole('tab', { name: 'History' }).click();
+      await page.waitForTimeout(600);
+      await list.getByRole('button', { name: /Read Analysis/ }).first().click({ timeout: 1_000 }).catch(() => {});
+      await list.getByRole('tab', { name: 'Active' }).click();
+      await page.waitForTimeout(600);
+      await page.getByTestId('trading-idea-element').first().locator('..').locator('..').getByRole('button', { name: 'Reload' }).first().click({ timeout: 1_000 }).catch(() => {});
+      await page.waitForTimeout(400);
+    },
+  },
+  {
     name: 'company window: market tab',
     required: true,
     run: async (page) => {
@@ -361,6 +416,13 @@ const STEPS: Step[] = [
       const win = page.getByTestId('company-window');
       await win.getByRole('tab', { name: 'Market', exact: true }).click();
       await page.waitForTimeout(800);
+      // The levels' disclaimer and a broker of the summary.
+      await win.getByTestId('pivot-panel').getByRole('button', { name: 'Disclaimer' }).click({ timeout: 2_000 }).catch(() => {});
+      await page.waitForTimeout(400);
+      if (await page.getByTestId('research-disclaimer').isVisible().catch(() => false)) await page.keyboard.press('Escape');
+      await win.getByTestId('broker-summary').getByTestId('broker-code').first().click({ timeout: 2_000 }).catch(() => {});
+      await page.waitForTimeout(600);
+      if (await page.getByTestId('broker-activity').isVisible().catch(() => false)) await page.keyboard.press('Escape');
     },
   },
   {

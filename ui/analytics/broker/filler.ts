@@ -7,6 +7,8 @@ export interface FillerLook {
   readonly columns: number;
   /** Columns whose dash stands at the start (codes); the others are figures. */
   readonly textStart: readonly number[];
+  /** Spacing of the view's own rows. */
+  readonly spacing?: string;
 }
 
 const KEY = Symbol('broker-filler');
