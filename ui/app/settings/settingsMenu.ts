@@ -17,7 +17,7 @@ export interface SettingsMenuEntry {
 
 // The trading preferences page is built apart; wire it here once it exists:
 //   lazyView(() => import('../../trading/preferences/TradingPreferencesPage.svelte'))
-const TRADING_PREFERENCES_PAGE: LazyView | undefined = undefined;
+const TRADING_PREFERENCES_PAGE: LazyView | undefined = lazyView(() => import('../../trading/preferences/TradingPreferencesPage.svelte'));
 const ABOUT_PAGE: LazyView | undefined = undefined;
 
 export const settingsMenu: readonly SettingsMenuEntry[] = [
