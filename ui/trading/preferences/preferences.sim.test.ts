@@ -1,5 +1,5 @@
 import { flushSync, mount, unmount } from 'svelte';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CIPHER_PASSPHRASE } from '../../shell/config';
 import ModalHost from '../../shell/modal/ModalHost.svelte';
 import { apiRequest, setApiBaseUrl } from '../../session/api/apiRequest';
@@ -10,18 +10,37 @@ import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import { settingsService, settingsStore } from '../settings';
 import type { WorkspaceSettings } from '../settings/types';
+import { followTradeSounds, tradeSounds } from '../sounds';
 import TradingPreferencesPage from './TradingPreferencesPage.svelte';
 
 let sim: RunningSim;
 const mounted: Array<ReturnType<typeof mount>> = [];
+let stopSounds: () => void = () => {};
+
+// The test browser has no media: this one can play as soon as it has an address, and plays at once.
+class PlayableAudio extends EventTarget {
+  volume = 1;
+  preload = '';
+  currentTime = 0;
+  set src(_url: string) {
+    queueMicrotask(() => this.dispatchEvent(new Event('canplaythrough')));
+  }
+  play(): Promise<void> {
+    setTimeout(() => this.dispatchEvent(new Event('ended')));
+    return Promise.resolve();
+  }
+  pause(): void {}
+}
 
 beforeAll(async () => {
   stubAnimations();
+  vi.stubGlobal('Audio', PlayableAudio);
   sim = await startSim();
   setApiBaseUrl(sim.apiUrl);
 }, 60_000);
 
 afterAll(async () => {
+  vi.unstubAllGlobals();
   setApiBaseUrl(null);
   await sim?.stop();
 });
@@ -37,12 +56,15 @@ beforeEach(async () => {
 
 afterEach(() => {
   mounted.splice(0).forEach((m) => void unmount(m));
+  stopSounds();
   document.body.innerHTML = '';
 });
 
 function render(): HTMLElement {
   const host = document.body.appendChild(document.createElement('div'));
   mounted.push(mount(ModalHost, { target: host }));
+  // The rows show the window's players, which the layout builds from the preferences.
+  stopSounds = followTradeSounds(settingsStore.settings, tradeSounds);
   const target = document.body.appendChild(document.createElement('div'));
   mounted.push(mount(TradingPreferencesPage, { target }));
   flushSync();
@@ -80,6 +102,7 @@ describe('the trading preferences page against sim', () => {
 
     // A new window reads the stored record.
     mounted.splice(0).forEach((m) => void unmount(m));
+  stopSounds();
     document.body.innerHTML = '';
     settingsStore.init(await serverSettings());
     const again = render();
@@ -119,6 +142,8 @@ describe('the trading preferences page against sim', () => {
     const resetButton = () => [...badRow().querySelectorAll('button')].find((b) => b.textContent?.includes('Reset To Default'));
     expect(resetButton()).toBeDefined();
     expect(root.querySelector('[data-sound="general"]')!.textContent).not.toContain('Reset To Default');
+    // Not while the sound loads.
+    await waitFor(() => resetButton()?.disabled === false);
     resetButton()!.click();
     await waitFor(() => !!dialogButton('OK'));
     expect(document.body.textContent).toContain('Are you sure want to reset your order bad sound to default?');

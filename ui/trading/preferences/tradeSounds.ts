@@ -1,59 +1,6 @@
-import { writable, type Readable, type Writable } from 'svelte/store';
 import type { TradeAudioKey } from '../settings/types';
 
-/** One trade sound as the preferences page plays it. */
-export interface TradeSoundPlayer {
-  readonly key: TradeAudioKey;
-  /** 0 to 100. */
-  readonly volume: Writable<number>;
-  /** While the sound loads or plays. */
-  readonly busy: Readable<boolean>;
-  play(url: string): Promise<void>;
-}
-
 export const VOLUME_STEP = 5;
-const clampVolume = (v: number) => Math.min(100, Math.max(0, Number.isFinite(v) ? v : 100));
-
-/** Plays through an audio element; only http(s) addresses are played. */
-export function createTradeSoundPlayer(key: TradeAudioKey, makeAudio: (url: string) => HTMLAudioElement = (u) => new Audio(u)): TradeSoundPlayer {
-  const volume = writable(100);
-  let level = 100;
-  volume.subscribe((v) => (level = clampVolume(v)));
-  const busy = writable(false);
-  return {
-    key,
-    volume,
-    busy: { subscribe: busy.subscribe },
-    async play(url) {
-      if (!/^https?:\/\//i.test(url)) return;
-      busy.set(true);
-      try {
-        const audio = makeAudio(url);
-        audio.volume = level / 100;
-        await new Promise<void>((resolve) => {
-          audio.addEventListener('ended', () => resolve(), { once: true });
-          audio.addEventListener('error', () => resolve(), { once: true });
-          audio.play().catch(() => resolve());
-        });
-      } catch {
-        // A sound that cannot play is left silent.
-      } finally {
-        busy.set(false);
-      }
-    },
-  };
-}
-
-let players: Record<TradeAudioKey, TradeSoundPlayer> | undefined;
-/** The window's three trade sounds. */
-export function tradeSoundPlayers(): Record<TradeAudioKey, TradeSoundPlayer> {
-  players ??= {
-    general: createTradeSoundPlayer('general'),
-    match: createTradeSoundPlayer('match'),
-    bad: createTradeSoundPlayer('bad'),
-  };
-  return players;
-}
 
 /** A sound address containing "default" is the server's own sound for that key. */
 export const isDefaultSound = (url: string | null | undefined): boolean => String(url ?? '').includes('default');
