@@ -123,6 +123,25 @@ test.describe('market widgets against sim', () => {
   });
 });
 
+test('the status bar: the IHSG button opens its dialog, and a ticker item opens its company', async ({ page }) => {
+  await openApp(page);
+  const bar = page.getByTestId('status-bar');
+  const button = bar.getByTestId('ihsg-button');
+  await expect(button).toHaveText(/^IHSG:\s*\d,\d{3}\.\d{2}/, { timeout: 15_000 });
+  await button.click();
+  const dialog = page.getByTestId('ihsg-dialog');
+  await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/, { timeout: 15_000 });
+  await dialog.getByRole('button', { name: 'Close' }).click();
+  await expect(dialog).toBeHidden();
+  const item = bar.getByTestId('top-value-ticker').getByTestId('ticker-copy').first().getByTestId('ticker-item').nth(3);
+  const code = /([A-Z]{4}):/.exec((await item.textContent())!)![1];
+  const box = (await item.boundingBox())!;
+  await page.mouse.move(box.x + 8, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.up();
+  await expect(page.getByTestId('company-window').getByTestId('company-code')).toHaveText(code);
+});
+
 test.describe('the market strip', () => {
   let server: ViteDevServer;
   let baseUrl: string;

@@ -78,6 +78,8 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Corp. Action',
+    'Financials',
     'Order Book',
     'Order Book & Trade Book',
     'Running Trade',
@@ -96,9 +98,10 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Portfolio',
     'Order List',
     'Daily Trading Ideas',
+    'News',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
-  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Order Buy/Sell', 'Portfolio', 'Order List']);
+  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']);
   await panel(page).getByPlaceholder('Search widget...').fill('zzz');
   await expect(panel(page)).toContainText('No widgets found');
   await page.keyboard.press('Escape');
