@@ -712,6 +712,9 @@ const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [];
 
 let sim: Sim;
 
+// Each half on a worker of its own, each with its own sim.
+test.describe.configure({ mode: 'parallel' });
+
 test.beforeAll(async () => {
   // The market moves only when stepped, in the first session: prices, books and trades flow during the walk.
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
@@ -734,8 +737,21 @@ async function watchErrors(page: Page): Promise<string[]> {
   return errors;
 }
 
-for (const { name, scene } of SCENES) {
-  test(`every page and dialog survives garbled data: ${name}`, async ({ page, context }) => {
+// Two halves, each signed in afresh, so the walk runs side by side on a small machine. The company window's
+// half unlocks trading first, as the whole walk does before it reaches the window.
+const stepNamed = (name: string): Step => {
+  const step = STEPS.find((s) => s.name === name);
+  if (!step) throw new Error(`no walk step "${name}"`);
+  return step;
+};
+const windowFrom = STEPS.indexOf(stepNamed('company window: market tab'));
+const HALVES: { part: string; steps: Step[] }[] = [
+  { part: 'pages, menus and widgets', steps: STEPS.slice(0, windowFrom) },
+  { part: 'the company window and trading', steps: [stepNamed('PIN dialog'), ...STEPS.slice(windowFrom)] },
+];
+
+for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
+  test(`every page and dialog survives garbled data: ${name}; ${part}`, async ({ page, context }) => {
     // Each widget kind the panel offers is added one by one, toasts of garbled answers closed in between.
     test.setTimeout(300_000);
     await sim.reset();
@@ -748,7 +764,7 @@ for (const { name, scene } of SCENES) {
     page.setDefaultTimeout(5_000);
 
     const failures: string[] = [];
-    for (const step of STEPS) {
+    for (const step of steps) {
       const before = errors.length;
       if (process.env.WALK_TRACE) console.log(`walk: ${step.name}`, errors.slice(-3));
       let thrown = '';
