@@ -207,6 +207,19 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'status bar: IHSG dialog and a ticker item',
+    run: async (page) => {
+      await closeDialogs(page);
+      const bar = page.getByTestId('status-bar');
+      await bar.getByTestId('ihsg-button').click();
+      await page.waitForTimeout(800);
+      await closeDialogs(page);
+      await bar.getByTestId('ticker-item').first().click({ timeout: 2_000 }).catch(() => {});
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'PIN dialog',
     required: true,
     run: async (page) => {
