@@ -94,11 +94,11 @@ TEST(Cash, WithdrawalLowersTheCashAndIsProcessedOnTheClock) {
   }
   EXPECT_EQ(agus.get("/portfolio/cash/history?type=other").status, 400u);
 
-  ASSERT_EQ(sim.control("/clock", {{"advance", 15 * 60}}).status, 200u);
+  ASSERT_EQ(sim.control("/clock", {{"advance", 10 * 60}}).status, 200u);
   agus.signInAgain();
   const auto later = agus.get("/portfolio/cash/history?type=withdraw").data();
   EXPECT_EQ(later[0]["status"], "DONE");
-  EXPECT_EQ(later[0]["updatedAt"], "2026-12-16T19:45:00+07:00");
+  EXPECT_EQ(later[0]["updatedAt"], "2026-12-16T19:40:00+07:00");
   // Nobody else sees it.
   const auto access = sim.accessToken("budi", "Budi@2025");
   EXPECT_TRUE(sim.call("GET", "/api/portfolio/cash/history", std::nullopt, sim.tradingToken(access, "123456")).data().empty());

@@ -20,7 +20,7 @@ namespace sim::cash {
 // accounts at start, so the cash agrees with the history.
 class CashArea {
 public:
-  static constexpr double kProcessingSeconds = 15 * 60;
+  static constexpr double kProcessingSeconds = 10 * 60;
   static constexpr std::int64_t kMinWithdrawal = 10'000;
   // Requests on the last day of a period are taken only during Session I.
   static constexpr int kLastDayCloseMinute = 12 * 60;
