@@ -1,4 +1,5 @@
 import { brokerActivityView, topBrokersView } from '../analytics/broker/views';
+import { CashModalView } from '../portfolio/cash/open';
 import { lazyView, type LazyView } from '../shell/lazy/lazyView';
 
 /**
@@ -35,4 +36,5 @@ export const layoutViews: LayoutViews = {
   BrokerActivityModal: brokerActivityView,
   TopBrokersDialog: topBrokersView,
   AutomatedOrderModal: lazyView(() => import('../automation/AutomatedOrderModal.svelte')),
+  CashModal: CashModalView,
 };

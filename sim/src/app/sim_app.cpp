@@ -46,6 +46,7 @@ SimApp::SimApp(SimOptions options)
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
       automation_(clock_, market_, portfolio_.ledger()),
+      cash_(cash::CashArea::Deps{clock_, portfolio_, identity_.accounts(), workspace::DataDir(options_.dataDir)}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
@@ -62,6 +63,7 @@ SimApp::SimApp(SimOptions options)
   shortcuts_.registerRoutes(api_);
   portfolio_.registerRoutes(api_, control_);
   automation_.registerRoutes(api_, control_);
+  cash_.registerRoutes(api_, control_);
   automation_.orders().onDue([this] {
     if (automationIdle_) return;
     automationIdle_ = g_idle_source_new();
@@ -355,6 +357,7 @@ void SimApp::reset() {
   setStreamRate(0, 0);
   market_.reset(marketSeed());
   portfolio_.reset();
+  cash_.reset();
   automation_.reset();
   chart_.reset();
   broker_.reset();

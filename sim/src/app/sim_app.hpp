@@ -29,6 +29,7 @@
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
 #include "automation/automation_api.hpp"
+#include "cash/cash_api.hpp"
 
 namespace sim {
 
@@ -105,6 +106,7 @@ private:
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
   automation::AutomationArea automation_;
+  cash::CashArea cash_;
   chart::ChartArea chart_;
   marketdata::MarketDataArea marketData_;
   broker::BrokerArea broker_;
