@@ -100,6 +100,8 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Order List',
     'Daily Trading Ideas',
     'News',
+    'Research',
+    'Educational',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']);

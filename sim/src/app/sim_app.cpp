@@ -50,7 +50,9 @@ SimApp::SimApp(SimOptions options)
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
       corporate_(corporate::CorporateArea::Deps{clock_}),
-      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
+      research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                             [this](const std::string& u) { return isPremium(u); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -71,6 +73,7 @@ SimApp::SimApp(SimOptions options)
   broker_.registerRoutes(api_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
@@ -314,6 +317,11 @@ bool SimApp::hasPrivilege(const std::string& username, const std::string& privil
   for (const auto& p : a->profile.privilege)
     if (p == privilege) return true;
   return false;
+}
+
+bool SimApp::isPremium(const std::string& username) {
+  const identity::Account* a = identity_.accounts().find(username);
+  return a && a->profile.role == identity::kUserFastTradeVip;
 }
 
 std::vector<std::string> SimApp::heldCodes(const std::string& username) {
