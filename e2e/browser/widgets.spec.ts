@@ -78,6 +78,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Top Stocks',
     'Corp. Action',
     'Financials',
     'Order Book',
