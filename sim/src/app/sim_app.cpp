@@ -50,7 +50,8 @@ SimApp::SimApp(SimOptions options)
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
       corporate_(corporate::CorporateArea::Deps{clock_}),
-      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
+      insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -72,6 +73,7 @@ SimApp::SimApp(SimOptions options)
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
+  insights_.registerRoutes(api_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -350,6 +352,7 @@ void SimApp::reset() {
   automation_.reset();
   chart_.reset();
   broker_.reset();
+  insights_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 
