@@ -14,6 +14,8 @@ export const routes: readonly Route[] = [
     children: [
       { path: '/', page: lazyView(() => import('../workspace/WorkspacePage.svelte')) },
       { path: '/ipo', page: lazyView(() => import('./pages/IpoPage.svelte')) },
+      { path: '/insights', page: lazyView(() => import('./pages/InsightsPage.svelte')) },
+      { path: '/bonds', page: lazyView(() => import('./pages/BondsPage.svelte')) },
     ],
   },
 ];
