@@ -100,6 +100,8 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Order List',
     'Daily Trading Ideas',
     'News',
+    'Research',
+    'Educational',
     'Trend Meter',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');

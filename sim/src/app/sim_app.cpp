@@ -51,6 +51,8 @@ SimApp::SimApp(SimOptions options)
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
       corporate_(corporate::CorporateArea::Deps{clock_}),
       feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
+      research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                             [this](const std::string& u) { return isPremium(u); }}),
       insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
@@ -72,6 +74,7 @@ SimApp::SimApp(SimOptions options)
   broker_.registerRoutes(api_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
   insights_.registerRoutes(api_);
   streams_.attach(http_);
@@ -316,6 +319,11 @@ bool SimApp::hasPrivilege(const std::string& username, const std::string& privil
   for (const auto& p : a->profile.privilege)
     if (p == privilege) return true;
   return false;
+}
+
+bool SimApp::isPremium(const std::string& username) {
+  const identity::Account* a = identity_.accounts().find(username);
+  return a && a->profile.role == identity::kUserFastTradeVip;
 }
 
 std::vector<std::string> SimApp::heldCodes(const std::string& username) {
