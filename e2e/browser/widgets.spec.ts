@@ -78,6 +78,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Midday Activity',
     'Top Stocks',
     'Corp. Action',
     'Financials',
@@ -102,6 +103,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'News',
     'Research',
     'Educational',
+    'Trend Meter',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']);

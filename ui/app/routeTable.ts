@@ -16,6 +16,8 @@ export const routes: readonly Route[] = [
       { path: '/ipo', page: lazyView(() => import('./pages/IpoPage.svelte')) },
       { path: '/markets', page: lazyView(() => import('./pages/MarketsPage.svelte')) },
       { path: '/watchlist', page: lazyView(() => import('./pages/WatchlistPage.svelte')) },
+      { path: '/insights', page: lazyView(() => import('./pages/InsightsPage.svelte')) },
+      { path: '/bonds', page: lazyView(() => import('./pages/BondsPage.svelte')) },
     ],
   },
 ];

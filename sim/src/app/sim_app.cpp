@@ -53,7 +53,8 @@ SimApp::SimApp(SimOptions options)
       corporate_(corporate::CorporateArea::Deps{clock_}),
       feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
       research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
-                                             [this](const std::string& u) { return isPremium(u); }}) {
+                                             [this](const std::string& u) { return isPremium(u); }}),
+      insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -77,6 +78,7 @@ SimApp::SimApp(SimOptions options)
   feed_.registerRoutes(api_, control_);
   research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
+  insights_.registerRoutes(api_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -361,6 +363,7 @@ void SimApp::reset() {
   automation_.reset();
   chart_.reset();
   broker_.reset();
+  insights_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

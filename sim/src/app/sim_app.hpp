@@ -14,6 +14,7 @@
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
+#include "insights/insights_api.hpp"
 #include "market/market.hpp"
 #include "news/feed_api.hpp"
 #include "research/research_api.hpp"
@@ -113,6 +114,7 @@ private:
   corporate::CorporateArea corporate_;
   news::FeedArea feed_;
   research::ResearchArea research_;
+  insights::InsightsArea insights_;
   // Fires the automated orders that became due, after the market call that made them due has returned.
   GSource* automationIdle_ = nullptr;
   static gboolean onAutomationDue(gpointer self);

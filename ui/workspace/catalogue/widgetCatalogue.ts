@@ -37,6 +37,7 @@ const elements = {
   feed: lazyView(() => import('../elements/NewsWidgetElement.svelte')),
   research: lazyView(() => import('../elements/ResearchWidgetElement.svelte')),
   education: lazyView(() => import('../elements/EducationWidgetElement.svelte')),
+  trendMeter: lazyView(() => import('../elements/TrendMeterWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -69,7 +70,7 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'feed', label: 'News', group: 'insights', icon: 'lucide:newspaper', defaultSize: size(500, 594), minSize: MIN_SIZES.feed, element: elements.feed },
   { key: 'research', label: 'Research', group: 'insights', icon: 'lucide:file-text', defaultSize: size(325, 630), minSize: MIN_SIZES.research, element: elements.research },
   { key: 'education', label: 'Educational', group: 'insights', icon: 'lucide:graduation-cap', defaultSize: size(325, 630), minSize: MIN_SIZES.education, element: elements.education },
-  { key: 'trend_meter', label: 'Trend Meter', group: 'insights', icon: 'lucide:gauge', defaultSize: size(325, 630), minSize: MIN_SIZES.trend_meter },
+  { key: 'trend_meter', label: 'Trend Meter', group: 'insights', icon: 'lucide:gauge', defaultSize: size(325, 630), minSize: MIN_SIZES.trend_meter, element: elements.trendMeter },
 ];
 
 export const catalogueEntry = (key: string): CatalogueEntry | undefined => widgetCatalogue.find((e) => e.key === key);
