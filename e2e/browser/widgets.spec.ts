@@ -94,6 +94,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Sectors',
     'Index',
     'Special Boards',
+    'IHSG',
     'Global Market',
     'Fast Order',
     'Order Buy/Sell',
@@ -142,7 +143,17 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await pickStock(page, tradeBook, 'BKNU');
   await tradeBook.getByRole('tab', { name: 'Price', exact: true }).click();
   await expect(tradeBook.getByTestId('trade-book-element')).toHaveAttribute('data-tab', 'price');
-  await expect(frames(page)).toHaveCount(6);
+  // The index widget: its header over the summary; at its default height the foreign figures wait for a click.
+  const ihsg = await addWidget(page, 'IHSG');
+  await expect(ihsg).toHaveCSS('width', '500px');
+  await expect(ihsg).toHaveCSS('height', '514px');
+  await expect(ihsg.getByTestId('ihsg-header').getByTestId('ihsg-value')).toHaveText(/^\d[\d,]*\.\d{2}$/);
+  await expect(ihsg.getByTestId('ihsg-loading')).toHaveCount(0);
+  await expect(ihsg.getByTestId('ihsg-prev')).not.toHaveText('-');
+  const foreign = ihsg.getByRole('button', { name: 'Show Foreign & Domestic Activity' });
+  await foreign.click();
+  await expect(ihsg.getByRole('button', { name: 'Hide Foreign & Domestic Activity' })).toBeVisible();
+  await expect(frames(page)).toHaveCount(7);
 });
 
 test('two order books and an order form on channel 3 pass a stock and a price, and keep their places after a reload', async ({ page }) => {

@@ -42,7 +42,7 @@ describe('widget catalogue', () => {
 
   it('draws exactly the kinds whose elements exist, sharing one element across a family', () => {
     expect([...widgetKinds.keys()]).toEqual(drawableEntries().map((e) => e.key));
-    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'fast_order', 'order', 'running_trade', 'portfolio', 'order_list', 'trade_book', 'trading_view', 'chart', 'mover', 'favorite', 'broker_summary', 'domestic', 'domestic_index', 'domestic_board', 'global', 'trading_idea', 'feed', 'research', 'education', 'trend_meter']);
+    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'fast_order', 'order', 'running_trade', 'portfolio', 'order_list', 'trade_book', 'trading_view', 'chart', 'mover', 'favorite', 'broker_summary', 'domestic', 'domestic_index', 'domestic_board', 'ihsg', 'global', 'trading_idea', 'feed', 'research', 'education', 'trend_meter']);
     expect(catalogueEntry('portfolio')!.element).toBe(catalogueEntry('order_list')!.element);
     expect(catalogueEntry('chart')!.element).toBe(catalogueEntry('trading_view')!.element);
     expect(catalogueEntry('domestic')!.element).toBe(catalogueEntry('domestic_board')!.element);
@@ -55,7 +55,7 @@ describe('widget catalogue', () => {
     const sections = panelSections('', MENU_ENTRIES.slice(6));
     expect(sections.map((s) => [s.title, s.items.map((i) => i.label)])).toEqual([
       ['Menu', ['Deposit / Withdrawal']],
-      ['Market Widget', ['Order Book', 'Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Chart / TV', 'Simple Chart', 'Movers', 'Watchlist', 'Broker Summary', 'Sectors', 'Index', 'Special Boards', 'Global Market']],
+      ['Market Widget', ['Order Book', 'Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Chart / TV', 'Simple Chart', 'Movers', 'Watchlist', 'Broker Summary', 'Sectors', 'Index', 'Special Boards', 'IHSG', 'Global Market']],
       ['Trade Widget', ['Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']],
       ['Insights Widget', ['Daily Trading Ideas', 'News', 'Research', 'Educational', 'Trend Meter']],
     ]);

@@ -38,6 +38,7 @@ const elements = {
   research: lazyView(() => import('../elements/ResearchWidgetElement.svelte')),
   education: lazyView(() => import('../elements/EducationWidgetElement.svelte')),
   trendMeter: lazyView(() => import('../elements/TrendMeterWidgetElement.svelte')),
+  ihsg: lazyView(() => import('../elements/IhsgWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -64,7 +65,7 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'domestic', label: 'Sectors', group: 'market', icon: 'lucide:layout-grid', defaultData: { tab: 'sector' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic, element: elements.marketOverview },
   { key: 'domestic_index', label: 'Index', group: 'market', icon: 'lucide:chart-bar', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_index, element: elements.marketOverview },
   { key: 'domestic_board', label: 'Special Boards', group: 'market', icon: 'lucide:layers', defaultData: { tab: 'board' }, defaultSize: size(325, 396), minSize: MIN_SIZES.domestic_board, element: elements.marketOverview },
-  { key: 'ihsg', label: 'IHSG', group: 'market', icon: 'lucide:chart-area', defaultData: {}, defaultSize: size(500, 514), minSize: MIN_SIZES.ihsg },
+  { key: 'ihsg', label: 'IHSG', group: 'market', icon: 'lucide:chart-area', defaultData: {}, defaultSize: size(500, 514), minSize: MIN_SIZES.ihsg, element: elements.ihsg },
   { key: 'global', label: 'Global Market', group: 'market', icon: 'lucide:globe', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.global, element: elements.globalMarket },
   { key: 'trading_idea', label: 'Daily Trading Ideas', group: 'insights', icon: 'lucide:lightbulb', defaultSize: size(325, 630), minSize: MIN_SIZES.trading_idea, element: elements.tradingIdeas },
   { key: 'feed', label: 'News', group: 'insights', icon: 'lucide:newspaper', defaultSize: size(500, 594), minSize: MIN_SIZES.feed, element: elements.feed },
