@@ -27,6 +27,7 @@
 #include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
+#include "history/history_api.hpp"
 #include "automation/automation_api.hpp"
 
 namespace sim {
@@ -101,6 +102,7 @@ private:
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  history::HistoryArea history_;
   automation::AutomationArea automation_;
   chart::ChartArea chart_;
   marketdata::MarketDataArea marketData_;
