@@ -13,7 +13,15 @@ const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
 
 // The identity area stays whole, or the walk could not sign in and stay signed in; every other area garbles.
-const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*', '/analytics/transaction/*'];
+const GARBLED_PATHS = [
+  '/catalog/*',
+  '/trade-book/*',
+  '/portfolio/*',
+  '/workspace/*',
+  '/automation/*',
+  '/analytics/transaction/*',
+  '/analytics/research/*',
+];
 const SCENES: { name: string; scene: GarbleScene }[] = [
   {
     name: 'fields inside well-formed answers and frames',
@@ -503,6 +511,50 @@ const STEPS: Step[] = [
       await page.waitForTimeout(600);
       await page.getByTestId('trading-idea-element').first().locator('..').locator('..').getByRole('button', { name: 'Reload' }).first().click({ timeout: 1_000 }).catch(() => {});
       await page.waitForTimeout(400);
+    },
+  },
+  {
+    name: 'research widget: a tab, a search, a post and its report; education widget: its tabs, a category, a video, an article',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      const research = page.getByTestId('research-element').first();
+      await research.getByRole('tab').nth(1).click({ timeout: 2_000 }).catch(() => {});
+      await research.getByTestId('research-search').fill('ANTM');
+      await page.waitForTimeout(800);
+      await research.getByTestId('research-search').fill('');
+      await page.waitForTimeout(800);
+      const post = research.getByTestId('research-post').first();
+      if (await post.isVisible().catch(() => false)) {
+        await post.click();
+        await page.waitForTimeout(600);
+        const pdf = research.getByTestId('research-pdf-button');
+        if (await pdf.isEnabled().catch(() => false)) {
+          await pdf.click();
+          await page.waitForTimeout(600);
+          await closeDialogs(page);
+        }
+        await research.getByRole('button', { name: 'Back' }).click({ timeout: 1_000 }).catch(() => {});
+      }
+      await closeToasts(page);
+      const education = page.getByTestId('education-element').first();
+      for (const tab of ['Video', 'Events & Classes', 'Article']) {
+        await education.getByRole('tab', { name: tab, exact: true }).click();
+        await page.waitForTimeout(600);
+        await education.getByTestId('education-category').first().click({ timeout: 1_000 }).catch(() => {});
+        await page.waitForTimeout(400);
+        if (tab === 'Video') {
+          await education.getByTestId('education-video').first().click({ timeout: 1_000 }).catch(() => {});
+          await page.waitForTimeout(600);
+          await closeDialogs(page);
+        }
+      }
+      const article = education.getByTestId('research-post').first();
+      if (await article.isVisible().catch(() => false)) {
+        await article.click();
+        await page.waitForTimeout(600);
+        await education.getByRole('button', { name: 'Back' }).click({ timeout: 1_000 }).catch(() => {});
+      }
     },
   },
   {
