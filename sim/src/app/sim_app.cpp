@@ -45,7 +45,9 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_}),
       automation_(clock_, market_, portfolio_.ledger()),
+      cash_(cash::CashArea::Deps{clock_, portfolio_, identity_.accounts(), workspace::DataDir(options_.dataDir)}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
@@ -62,7 +64,9 @@ SimApp::SimApp(SimOptions options)
   watchlists_.registerRoutes(api_, control_);
   shortcuts_.registerRoutes(api_);
   portfolio_.registerRoutes(api_, control_);
+  history_.registerRoutes(api_);
   automation_.registerRoutes(api_, control_);
+  cash_.registerRoutes(api_, control_);
   automation_.orders().onDue([this] {
     if (automationIdle_) return;
     automationIdle_ = g_idle_source_new();
@@ -357,6 +361,8 @@ void SimApp::reset() {
   setStreamRate(0, 0);
   market_.reset(marketSeed());
   portfolio_.reset();
+  cash_.reset();
+  history_.reset();
   automation_.reset();
   chart_.reset();
   broker_.reset();
