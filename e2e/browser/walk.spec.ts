@@ -6,7 +6,7 @@
 // KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
 import { expect, test, type Page } from '@playwright/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
-import { DEMO_USERS, startSim, type GarbleScene, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
 import { seedWatchlistWorkspace } from '../support/workspaces';
 
 const USER = DEMO_USERS.user;
@@ -166,6 +166,37 @@ const STEPS: Step[] = [
         await page.waitForTimeout(400);
       }
       await closeDialogs(page);
+    },
+  },
+  {
+    name: 'settings dialog: About, its disclaimer and back',
+    required: true,
+    run: async (page) => {
+      await sideBar(page).getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByTestId('settings-dialog');
+      await dialog.getByTestId('settings-menu').getByRole('button', { name: 'About' }).click();
+      await expect(dialog.getByTestId('about-page')).toBeVisible();
+      await dialog.getByTestId('about-page').getByText('Disclaimer', { exact: true }).click();
+      await expect(dialog.getByTestId('disclaimer-page')).toBeVisible();
+      await dialog.getByTestId('about-settings-page').getByRole('button', { name: 'Back' }).click();
+      await expect(dialog.getByTestId('about-page')).toBeVisible();
+      await closeDialogs(page);
+    },
+  },
+  {
+    // The browser build's update dialog: a newer published page, offered after a reload and taken.
+    name: 'update dialog: a newer published version, reloaded',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await sim.publishUpdate({ version: '1.9.0', notes: '# Walk\nA release' });
+      await page.evaluate(() => localStorage.setItem('app-version', '1.0.0'));
+      await page.reload();
+      const update = page.getByRole('dialog').filter({ hasText: 'Release of Vantrel' });
+      await expect(update).toBeVisible({ timeout: 15_000 });
+      await page.waitForTimeout(300);
+      await update.getByRole('button', { name: 'Reload' }).click();
+      await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 15_000 });
     },
   },
   {
@@ -900,7 +931,7 @@ test.describe.configure({ mode: 'parallel' });
 
 test.beforeAll(async () => {
   // The market moves only when stepped, in the first session: prices, books and trades flow during the walk.
-  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
+  sim = await startSim({ port: 0, updatePort: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
 });
 
 test.afterAll(async () => {
@@ -940,6 +971,7 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
     await sim.reset();
     await seedWatchlistWorkspace(sim);
     await routeAllToSim(context, sim);
+    await routeSandboxUpdates(context, sim);
     const errors = await watchErrors(page);
     await signIn(page, sim, USER);
     await sim.garble(scene);
