@@ -388,6 +388,85 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'Add Widget menu: Midday Activity, both forms and a later page',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').locator('[data-key="menu:midday"]').click();
+      const dialog = page.getByTestId('midday-activity');
+      await expect(dialog).toBeVisible();
+      await page.waitForTimeout(600);
+      await dialog.getByRole('button', { name: 'Expand' }).click();
+      await page.waitForTimeout(400);
+      await page.getByTestId('midday-row').last().scrollIntoViewIfNeeded({ timeout: 1_000 }).catch(() => {});
+      await dialog.getByRole('button', { name: 'Compact' }).click();
+      await page.waitForTimeout(400);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'trend meter widget: tabs, search, the legend',
+    run: async (page) => {
+      await closeDialogs(page);
+      const list = page.getByTestId('trend-meter-list').first();
+      for (const tab of ['Bullish', 'Bearish', 'All']) {
+        await list.getByRole('tab', { name: tab, exact: true }).click();
+        await page.waitForTimeout(400);
+      }
+      await list.getByPlaceholder('Search').fill('an');
+      await page.waitForTimeout(800);
+      await list.getByPlaceholder('Search').fill('');
+      const frame = page.getByTestId('widget-frame').filter({ has: list });
+      await frame.getByRole('button', { name: 'Trend Meter Indicators' }).click();
+      await expect(page.getByTestId('trend-legend')).toBeVisible();
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'insights page: tabs, sections, the side panel, a typed code',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Insights' }).click();
+      const insights = page.getByTestId('insights-page');
+      await expect(insights).toBeVisible();
+      await insights.getByRole('tab', { name: 'Research', exact: true }).click();
+      await insights.getByRole('tab', { name: 'Corp. Action', exact: true }).click();
+      await page.waitForTimeout(400);
+      await insights.getByRole('tab', { name: 'News', exact: true }).click();
+      await insights.getByRole('tab', { name: 'Financial', exact: true }).click();
+      await insights.getByRole('button', { name: 'Broker Summary' }).click();
+      await insights.getByRole('button', { name: 'Broker Summary' }).click();
+      await insights.getByTestId('watchlist-expand').click();
+      await page.waitForTimeout(400);
+      await insights.getByTestId('side-panel-toggle').click();
+      const search = topBar(page).getByPlaceholder('Search symbols');
+      await search.click();
+      await page.keyboard.type(CODE);
+      await page.waitForTimeout(600);
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'bonds page: the framed site and a theme change',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Bonds' }).click();
+      await page.waitForTimeout(800);
+      await sideBar(page).getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByTestId('settings-dialog');
+      await dialog.getByTestId('settings-menu').getByRole('button', { name: 'General' }).click();
+      const theme = dialog.getByRole('combobox', { name: 'Theme' });
+      await theme.selectOption('light');
+      await page.waitForTimeout(500);
+      await theme.selectOption('dark');
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+    },
+  },
+  {
     name: 'company window: corporate actions by kind',
     run: async (page) => {
       await closeDialogs(page);

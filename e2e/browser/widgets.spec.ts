@@ -78,6 +78,8 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Midday Activity',
+    'Top Stocks',
     'Corp. Action',
     'Financials',
     'Order Book',
@@ -99,6 +101,9 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Order List',
     'Daily Trading Ideas',
     'News',
+    'Research',
+    'Educational',
+    'Trend Meter',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']);

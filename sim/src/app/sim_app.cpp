@@ -51,7 +51,10 @@ SimApp::SimApp(SimOptions options)
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
       corporate_(corporate::CorporateArea::Deps{clock_}),
-      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
+      research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                             [this](const std::string& u) { return isPremium(u); }}),
+      insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -73,7 +76,9 @@ SimApp::SimApp(SimOptions options)
   broker_.registerRoutes(api_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
+  insights_.registerRoutes(api_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -318,6 +323,11 @@ bool SimApp::hasPrivilege(const std::string& username, const std::string& privil
   return false;
 }
 
+bool SimApp::isPremium(const std::string& username) {
+  const identity::Account* a = identity_.accounts().find(username);
+  return a && a->profile.role == identity::kUserFastTradeVip;
+}
+
 std::vector<std::string> SimApp::heldCodes(const std::string& username) {
   std::vector<std::string> codes;
   if (const portfolio::Account* a = portfolio_.ledger().account(username))
@@ -353,6 +363,7 @@ void SimApp::reset() {
   automation_.reset();
   chart_.reset();
   broker_.reset();
+  insights_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

@@ -14,8 +14,10 @@
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
+#include "insights/insights_api.hpp"
 #include "market/market.hpp"
 #include "news/feed_api.hpp"
+#include "research/research_api.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
@@ -68,6 +70,8 @@ private:
   void registerGarbleControl();
   void wireMarket();
   bool hasPrivilege(const std::string& username, const std::string& privilege);
+  // Premium research and education: the VIP customers, whose transaction value unlocks it.
+  bool isPremium(const std::string& username);
   std::vector<std::string> heldCodes(const std::string& username);
   long long userNumber(const std::string& username);
   void runMarket(unsigned intervalMs);
@@ -109,6 +113,8 @@ private:
   broker::BrokerArea broker_;
   corporate::CorporateArea corporate_;
   news::FeedArea feed_;
+  research::ResearchArea research_;
+  insights::InsightsArea insights_;
   // Fires the automated orders that became due, after the market call that made them due has returned.
   GSource* automationIdle_ = nullptr;
   static gboolean onAutomationDue(gpointer self);
