@@ -76,7 +76,8 @@ function dialogBehind(name: string, open: (page: Page) => Promise<import('@playw
         return;
       }
       await button.click();
-      await expect(page.getByRole('dialog')).toBeVisible();
+      // Without a trading session the withdrawal form asks for the PIN over its own dialog: two dialogs then.
+      await expect(page.getByRole('dialog').first()).toBeVisible();
       await page.waitForTimeout(500);
       await closeDialogs(page);
     },
