@@ -13,7 +13,7 @@ const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
 
 // The identity area stays whole, or the walk could not sign in and stay signed in; every other area garbles.
-const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*'];
+const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*', '/analytics/transaction/*'];
 const SCENES: { name: string; scene: GarbleScene }[] = [
   {
     name: 'fields inside well-formed answers and frames',
@@ -42,6 +42,9 @@ function sideBarPage(label: string): Step {
     run: async (page) => {
       await sideBar(page).getByRole('button', { name: label }).click();
       await expect(sideBar(page).getByRole('button', { name: label })).toHaveAttribute('aria-current', 'page');
+      // A page that needs a trading session asks for the PIN on arrival.
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
     },
   };
 }
@@ -186,6 +189,8 @@ const STEPS: Step[] = [
     run: async (page) => {
       await page.getByRole('button', { name: 'Profile menu' }).click();
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Portfolio' }).click();
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
     },
   },
   {
@@ -700,6 +705,40 @@ const STEPS: Step[] = [
         await page.waitForTimeout(500);
       }
       await closeDialogs(page);
+    },
+  },
+  {
+    name: 'portfolio page: drawers, financial terms, history views and done orders',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Portfolio' }).click();
+      const view = page.getByTestId('portfolio-page');
+      await expect(view).toBeVisible();
+      await view.getByTestId('financial-terms-button').click();
+      await expect(page.getByRole('dialog').filter({ hasText: 'Financial Terms Overview' })).toBeVisible();
+      await closeDialogs(page);
+      await view.getByTestId('hide-amount').click();
+      await view.getByTestId('hide-amount').click();
+      const orders = view.locator('[data-testid="side-drawer"][data-side="right"]');
+      await orders.getByRole('tab', { name: 'History' }).click();
+      const history = orders.getByTestId('history-panel');
+      await history.getByTestId('realized-period').selectOption('custom');
+      await page.waitForTimeout(500);
+      await history.getByTestId('realized-group').first().click({ timeout: 1_000 }).catch(() => {});
+      await history.getByRole('tab', { name: 'All' }).click();
+      await page.waitForTimeout(500);
+      await closeToasts(page);
+      await history.getByTestId('ledger-show').click({ timeout: 2_000 }).catch(() => {});
+      await view.getByTestId('done-orders').getByTestId('done-mode').selectOption('realized');
+      await view.getByTestId('done-orders').getByTestId('done-row').first().click({ timeout: 1_000 }).catch(() => {});
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+      for (const side of ['left', 'right']) {
+        await view.locator(`[data-testid="side-drawer"][data-side="${side}"]`).getByTestId('side-drawer-fold').click();
+        await view.locator(`[data-testid="side-drawer"][data-side="${side}"]`).click();
+      }
+      await closeToasts(page);
     },
   },
   {

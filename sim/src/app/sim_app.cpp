@@ -45,6 +45,7 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_}),
       automation_(clock_, market_, portfolio_.ledger()),
       cash_(cash::CashArea::Deps{clock_, portfolio_, identity_.accounts(), workspace::DataDir(options_.dataDir)}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
@@ -63,6 +64,7 @@ SimApp::SimApp(SimOptions options)
   watchlists_.registerRoutes(api_, control_);
   shortcuts_.registerRoutes(api_);
   portfolio_.registerRoutes(api_, control_);
+  history_.registerRoutes(api_);
   automation_.registerRoutes(api_, control_);
   cash_.registerRoutes(api_, control_);
   automation_.orders().onDue([this] {
@@ -360,6 +362,7 @@ void SimApp::reset() {
   market_.reset(marketSeed());
   portfolio_.reset();
   cash_.reset();
+  history_.reset();
   automation_.reset();
   chart_.reset();
   broker_.reset();

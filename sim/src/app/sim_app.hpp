@@ -29,6 +29,7 @@
 #include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
+#include "history/history_api.hpp"
 #include "automation/automation_api.hpp"
 #include "cash/cash_api.hpp"
 
@@ -106,6 +107,7 @@ private:
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  history::HistoryArea history_;
   automation::AutomationArea automation_;
   cash::CashArea cash_;
   chart::ChartArea chart_;
