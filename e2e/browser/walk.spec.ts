@@ -87,7 +87,8 @@ function dialogBehind(name: string, open: (page: Page) => Promise<import('@playw
         return;
       }
       await button.click();
-      await expect(page.getByRole('dialog')).toBeVisible();
+      // Without a trading session the withdrawal form asks for the PIN over its own dialog: two dialogs then.
+      await expect(page.getByRole('dialog').first()).toBeVisible();
       await page.waitForTimeout(500);
       await closeDialogs(page);
     },
@@ -274,6 +275,27 @@ const STEPS: Step[] = [
       await page.keyboard.type(USER.pin);
       await page.keyboard.press('Enter');
       await expect(topBar(page).getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+    },
+  },
+  {
+    name: 'profile menu: cash dialog, its deposit methods, the withdrawal form and every history tab',
+    required: true,
+    run: async (page) => {
+      await closeToasts(page);
+      await page.getByRole('button', { name: 'Profile menu' }).click();
+      await page.getByTestId('profile-menu').getByRole('button', { name: 'Deposit' }).click();
+      const modal = page.getByTestId('cash-modal');
+      await expect(modal).toBeVisible();
+      await page.waitForTimeout(500);
+      const method = modal.getByTestId('deposit-method').first();
+      if (await method.isVisible().catch(() => false)) await method.getByRole('button').click();
+      await modal.getByRole('tab', { name: 'Withdrawal' }).click();
+      await modal.getByRole('spinbutton', { name: 'Amount' }).fill('10000');
+      for (const tab of ['Deposit', 'Withdraw', 'All']) {
+        await modal.getByTestId('cash-history').getByRole('tab', { name: tab }).click();
+        await page.waitForTimeout(300);
+      }
+      await closeDialogs(page);
     },
   },
   {
@@ -736,6 +758,36 @@ const STEPS: Step[] = [
       await row.click({ button: 'right' });
       await page.waitForTimeout(300);
       await page.keyboard.press('Escape');
+    },
+  },
+  {
+    name: 'position detail of a right: the exercise form and its confirmation',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sim.control('POST', '/portfolio/account', { username: USER.username, positions: { 'BKNU-R': 1500 } });
+      await openCompanyWindow(page, 'F2');
+      const win = page.getByTestId('company-window');
+      await win.getByRole('tab', { name: 'Order', exact: true }).click();
+      const card = win.getByTestId('company-portfolio-card');
+      await card.getByRole('tab', { name: 'Portfolio' }).click();
+      const row = card.locator('[data-testid="position-row"][data-code="BKNU-R"]');
+      // Garbled data may leave the right out; the form is walked whenever it is shown.
+      if (!(await row.isVisible().catch(() => false))) {
+        test.info().annotations.push({ type: 'exercise form not reached', description: 'no right shown' });
+        return;
+      }
+      await row.click();
+      await page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' }).getByRole('button', { name: 'Exercise' }).click();
+      const form = page.getByTestId('exercise-form');
+      await expect(form).toBeVisible();
+      await page.waitForTimeout(700);
+      await form.getByRole('button', { name: 'Info Period' }).click();
+      const exercise = form.getByRole('button', { name: 'Exercise' });
+      if (await exercise.isEnabled().catch(() => false)) {
+        await exercise.click();
+        await page.waitForTimeout(500);
+      }
+      await closeDialogs(page);
     },
   },
   {

@@ -76,8 +76,9 @@ Response InsightsArea::trendList(Request& req) {
   const auto search = upper(queryText(req, "q"));
 
   std::vector<std::string> codes;
+  // Stocks only: rights and warrants carry no trend of their own.
   for (const auto& code : deps_.market.stockCodes())
-    if (!candles(code).empty()) codes.push_back(code);
+    if (const auto* l = deps_.market.listing(code); l && !l->derivative && !candles(code).empty()) codes.push_back(code);
   // Today's ideas that still run, by stock.
   const auto ideas = broker::tradingIdeas(broker::IdeaInputs{
       deps_.seed, deps_.clock.wallNow(), codes, [this](const std::string& c) { return candles(c); }});

@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { canSubmitWithdrawal, DECIMAL_AMOUNT, readAmount, statusBadgeClass, toggleOpen, withdrawableCash, withdrawAllValue } from './rules';
-import { cleanStep } from './sanitize';
+import { cleanStep, openStepLink } from './sanitize';
 
 describe('the withdrawal form', () => {
   it.each([
@@ -79,5 +79,24 @@ describe('the history and the deposit steps', () => {
     ['<ul><li><u>Satu</u></li></ul><p>Dua</p>', '<ul><li><u>Satu</u></li></ul><p>Dua</p>'],
   ])('cleans %s', (html, clean) => {
     expect(cleanStep(html)).toBe(clean);
+  });
+});
+
+describe('a link inside a deposit step', () => {
+  it('opens outside the window, never in it', () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const box = document.createElement('div');
+    box.innerHTML = cleanStep('Lihat <a href="https://bank.example/va"><b>panduan</b></a> ini.');
+    box.addEventListener('click', openStepLink);
+    document.body.appendChild(box);
+    const clicked = new MouseEvent('click', { bubbles: true, cancelable: true });
+    box.querySelector('b')!.dispatchEvent(clicked);
+    expect(clicked.defaultPrevented).toBe(true);
+    expect(open).toHaveBeenCalledWith('https://bank.example/va', '_blank', 'noopener');
+    open.mockClear();
+    box.firstChild!.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }));
+    expect(open).not.toHaveBeenCalled();
+    box.remove();
+    open.mockRestore();
   });
 });
