@@ -78,6 +78,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Top Stocks',
     'Corp. Action',
     'Financials',
     'Order Book',
@@ -101,6 +102,8 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'History',
     'Daily Trading Ideas',
     'News',
+    'Research',
+    'Educational',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List', 'Order Activity', 'History']);

@@ -45,13 +45,21 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
-      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_}),
+      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_,
+                                          [this](const std::string& username) {
+                                            std::vector<history::ExternalMove> out;
+                                            for (const auto& e : cash_.entriesOf(username)) out.push_back({e.at, e.amount, e.note});
+                                            return out;
+                                          }}),
       automation_(clock_, market_, portfolio_.ledger()),
+      cash_(cash::CashArea::Deps{clock_, portfolio_, identity_.accounts(), workspace::DataDir(options_.dataDir)}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
       corporate_(corporate::CorporateArea::Deps{clock_}),
-      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
+      research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                             [this](const std::string& u) { return isPremium(u); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -62,6 +70,7 @@ SimApp::SimApp(SimOptions options)
   portfolio_.registerRoutes(api_, control_);
   history_.registerRoutes(api_);
   automation_.registerRoutes(api_, control_);
+  cash_.registerRoutes(api_, control_);
   automation_.orders().onDue([this] {
     if (automationIdle_) return;
     automationIdle_ = g_idle_source_new();
@@ -73,6 +82,7 @@ SimApp::SimApp(SimOptions options)
   broker_.registerRoutes(api_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
@@ -318,6 +328,11 @@ bool SimApp::hasPrivilege(const std::string& username, const std::string& privil
   return false;
 }
 
+bool SimApp::isPremium(const std::string& username) {
+  const identity::Account* a = identity_.accounts().find(username);
+  return a && a->profile.role == identity::kUserFastTradeVip;
+}
+
 std::vector<std::string> SimApp::heldCodes(const std::string& username) {
   std::vector<std::string> codes;
   if (const portfolio::Account* a = portfolio_.ledger().account(username))
@@ -350,6 +365,7 @@ void SimApp::reset() {
   market_.reset(marketSeed());
   portfolio_.reset();
   history_.reset();
+  cash_.reset();
   automation_.reset();
   chart_.reset();
   broker_.reset();

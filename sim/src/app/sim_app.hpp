@@ -16,6 +16,7 @@
 #include "identity/token_service.hpp"
 #include "market/market.hpp"
 #include "news/feed_api.hpp"
+#include "research/research_api.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
@@ -29,6 +30,7 @@
 #include "portfolio/portfolio_api.hpp"
 #include "history/history_api.hpp"
 #include "automation/automation_api.hpp"
+#include "cash/cash_api.hpp"
 
 namespace sim {
 
@@ -68,6 +70,8 @@ private:
   void registerGarbleControl();
   void wireMarket();
   bool hasPrivilege(const std::string& username, const std::string& privilege);
+  // Premium research and education: the VIP customers, whose transaction value unlocks it.
+  bool isPremium(const std::string& username);
   std::vector<std::string> heldCodes(const std::string& username);
   long long userNumber(const std::string& username);
   void runMarket(unsigned intervalMs);
@@ -104,11 +108,13 @@ private:
   portfolio::PortfolioArea portfolio_;
   history::HistoryArea history_;
   automation::AutomationArea automation_;
+  cash::CashArea cash_;
   chart::ChartArea chart_;
   marketdata::MarketDataArea marketData_;
   broker::BrokerArea broker_;
   corporate::CorporateArea corporate_;
   news::FeedArea feed_;
+  research::ResearchArea research_;
   // Fires the automated orders that became due, after the market call that made them due has returned.
   GSource* automationIdle_ = nullptr;
   static gboolean onAutomationDue(gpointer self);

@@ -325,7 +325,7 @@ Response IdentityArea::userDetail(Request& req) {
              {"sre", p.sre},
              {"email", p.email},
              {"phone", p.phone},
-             {"transferFee", 6500},
+             {"transferFee", kTransferFee},
              {"rdn", bank(p.rdn)},
              {"personal", bank(p.personal)},
              {"depositMethods", methods}});

@@ -42,7 +42,7 @@ describe('widget catalogue', () => {
 
   it('draws exactly the kinds whose elements exist, sharing one element across a family', () => {
     expect([...widgetKinds.keys()]).toEqual(drawableEntries().map((e) => e.key));
-    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'fast_order', 'order', 'running_trade', 'portfolio', 'order_list', 'order_activity', 'history', 'trade_book', 'trading_view', 'chart', 'mover', 'favorite', 'broker_summary', 'domestic', 'domestic_index', 'domestic_board', 'global', 'trading_idea', 'feed']);
+    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'fast_order', 'order', 'running_trade', 'portfolio', 'order_list', 'order_activity', 'history', 'trade_book', 'trading_view', 'chart', 'mover', 'favorite', 'broker_summary', 'domestic', 'domestic_index', 'domestic_board', 'global', 'trading_idea', 'feed', 'research', 'education']);
     expect(catalogueEntry('portfolio')!.element).toBe(catalogueEntry('order_list')!.element);
     expect(catalogueEntry('portfolio')!.element).toBe(catalogueEntry('history')!.element);
     expect(catalogueEntry('chart')!.element).toBe(catalogueEntry('trading_view')!.element);
@@ -58,7 +58,7 @@ describe('widget catalogue', () => {
       ['Menu', ['Deposit / Withdrawal']],
       ['Market Widget', ['Order Book', 'Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Chart / TV', 'Simple Chart', 'Movers', 'Watchlist', 'Broker Summary', 'Sectors', 'Index', 'Special Boards', 'Global Market']],
       ['Trade Widget', ['Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List', 'Order Activity', 'History']],
-      ['Insights Widget', ['Daily Trading Ideas', 'News']],
+      ['Insights Widget', ['Daily Trading Ideas', 'News', 'Research', 'Educational']],
     ]);
     for (const item of sections.flatMap((s) => s.items)) {
       if ('kind' in item.choice) expect(widgetKinds.has(item.choice.kind.key), item.id).toBe(true);

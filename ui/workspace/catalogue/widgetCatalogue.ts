@@ -36,6 +36,8 @@ const elements = {
   brokerSummary: lazyView(() => import('../elements/BrokerSummaryWidgetElement.svelte')),
   tradingIdeas: lazyView(() => import('../elements/TradingIdeasWidgetElement.svelte')),
   feed: lazyView(() => import('../elements/NewsWidgetElement.svelte')),
+  research: lazyView(() => import('../elements/ResearchWidgetElement.svelte')),
+  education: lazyView(() => import('../elements/EducationWidgetElement.svelte')),
 };
 
 const size = (w: number, h: number): WidgetSize => ({ w, h });
@@ -65,8 +67,8 @@ export const widgetCatalogue: readonly CatalogueEntry[] = [
   { key: 'global', label: 'Global Market', group: 'market', icon: 'lucide:globe', defaultData: { tab: 'index' }, defaultSize: size(325, 396), minSize: MIN_SIZES.global, element: elements.globalMarket },
   { key: 'trading_idea', label: 'Daily Trading Ideas', group: 'insights', icon: 'lucide:lightbulb', defaultSize: size(325, 630), minSize: MIN_SIZES.trading_idea, element: elements.tradingIdeas },
   { key: 'feed', label: 'News', group: 'insights', icon: 'lucide:newspaper', defaultSize: size(500, 594), minSize: MIN_SIZES.feed, element: elements.feed },
-  { key: 'research', label: 'Research', group: 'insights', icon: 'lucide:file-text', defaultSize: size(325, 630), minSize: MIN_SIZES.research },
-  { key: 'education', label: 'Educational', group: 'insights', icon: 'lucide:graduation-cap', defaultSize: size(325, 630), minSize: MIN_SIZES.education },
+  { key: 'research', label: 'Research', group: 'insights', icon: 'lucide:file-text', defaultSize: size(325, 630), minSize: MIN_SIZES.research, element: elements.research },
+  { key: 'education', label: 'Educational', group: 'insights', icon: 'lucide:graduation-cap', defaultSize: size(325, 630), minSize: MIN_SIZES.education, element: elements.education },
   { key: 'trend_meter', label: 'Trend Meter', group: 'insights', icon: 'lucide:gauge', defaultSize: size(325, 630), minSize: MIN_SIZES.trend_meter },
 ];
 
