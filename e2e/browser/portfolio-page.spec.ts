@@ -77,9 +77,17 @@ test('the portfolio page: account figures, masking, the table layout by drawer a
   await expect(drawer(again, 'right')).toHaveAttribute('data-open', 'true');
 });
 
-test('the help dialog lists the financial terms', async ({ page, context }) => {
+test('the help dialog lists the financial terms; the cash buttons open the cash dialog on their tab', async ({ page, context }) => {
   await start(page, context);
   const view = await openPage(page);
+  for (const button of ['Withdrawal', 'Deposit']) {
+    await view.getByRole('button', { name: button, exact: true }).click();
+    const modal = page.getByTestId('cash-modal');
+    await expect(modal).toBeVisible();
+    await expect(modal.getByRole('tab', { name: button, selected: true })).toHaveCount(1);
+    await page.keyboard.press('Escape');
+    await expect(modal).toHaveCount(0);
+  }
   await view.getByTestId('financial-terms-button').click();
   const dialog = page.getByRole('dialog').filter({ hasText: 'Financial Terms Overview' });
   await expect(dialog.locator('dt')).toHaveCount(10);

@@ -176,6 +176,14 @@ TEST_F(History, TodaysFillsJoinTheLedgerAndTheRealizedList) {
   EXPECT_NEAR(get("/analytics/transaction/profit/total").data().get<double>(), totalBefore + realized, 0.05);
   // The day's done sells tell the same result.
   EXPECT_NEAR(get("/portfolio/order/done?type=SELL").data()["vantrel"].get<double>(), realized, 0.05);
+
+  // A deposit joins the day too, and the day still starts where the past ended.
+  ASSERT_EQ(sim.control("/cash/deposit", {{"username", "budi"}, {"amount", 2'000'000}}).status, 200u);
+  const Json withDeposit = get("/analytics/transaction/trx-history?start=2026-12-16&end=2026-12-16").data();
+  ASSERT_EQ(withDeposit["items"].size(), after["items"].size() + 1);
+  EXPECT_EQ(withDeposit["items"].back()["amount"], 2'000'000);
+  EXPECT_NEAR(withDeposit["finalBalance"].get<double>(), get("/portfolio/balance").data()["cash"].get<double>(), 0.011);
+  EXPECT_NEAR(withDeposit["initialBalance"].get<double>(), before["initialBalance"].get<double>(), 0.011);
 }
 
 }  // namespace

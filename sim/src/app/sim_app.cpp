@@ -45,7 +45,12 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
-      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_}),
+      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_,
+                                          [this](const std::string& username) {
+                                            std::vector<history::ExternalMove> out;
+                                            for (const auto& e : cash_.entriesOf(username)) out.push_back({e.at, e.amount, e.note});
+                                            return out;
+                                          }}),
       automation_(clock_, market_, portfolio_.ledger()),
       cash_(cash::CashArea::Deps{clock_, portfolio_, identity_.accounts(), workspace::DataDir(options_.dataDir)}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),

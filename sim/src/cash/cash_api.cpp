@@ -120,6 +120,14 @@ CashArea::Offer CashArea::makeOffer(const std::string& code, std::int64_t price,
   return Offer{nextOfferId_++, code, price, std::move(start), std::move(expire), std::move(company)};
 }
 
+std::vector<CashArea::CashEntry> CashArea::entriesOf(const std::string& username) const {
+  std::vector<CashEntry> out;
+  for (const auto& m : movements_)
+    if (m.username == username)
+      out.push_back(CashEntry{m.at, m.deposit ? static_cast<double>(m.amount) : -static_cast<double>(m.amount + m.fee), m.note});
+  return out;
+}
+
 bool CashArea::apply(const Movement& m, bool announce) {
   portfolio::Account* a = deps_.portfolio.ledger().account(m.username);
   if (!a) return false;

@@ -35,6 +35,13 @@ public:
   void registerRoutes(server::Router& api, server::Router& control);
   // Back to the seed; call after the portfolio's reset.
   void reset();
+  // A user's movements as they changed the cash, oldest first: wall seconds, signed amount (fee included), note.
+  struct CashEntry {
+    double at = 0;
+    double amount = 0;
+    std::string note;
+  };
+  std::vector<CashEntry> entriesOf(const std::string& username) const;
 
 private:
   struct Movement {

@@ -271,7 +271,7 @@ const Past& HistoryArea::pastOf(const portfolio::Account& a) {
   auto it = past_.find(a.username);
   if (it == past_.end()) {
     double cash = a.cash;
-    for (const auto& m : todayMoves(a)) cash -= m.amount;
+    for (const auto& m : liveMoves(a)) cash -= m.amount;
     it = past_.emplace(a.username, generatePast(a, cash, deps_.market, deps_.seed, today())).first;
   }
   return it->second;
@@ -279,12 +279,12 @@ const Past& HistoryArea::pastOf(const portfolio::Account& a) {
 
 std::vector<CashMove> HistoryArea::moves(const portfolio::Account& a) {
   std::vector<CashMove> out = pastOf(a).moves;
-  for (auto& m : todayMoves(a)) out.push_back(std::move(m));
+  for (auto& m : liveMoves(a)) out.push_back(std::move(m));
   std::stable_sort(out.begin(), out.end(), [](const CashMove& x, const CashMove& y) { return x.atMs < y.atMs; });
   return out;
 }
 
-std::vector<CashMove> HistoryArea::todayMoves(const portfolio::Account& a) const {
+std::vector<CashMove> HistoryArea::liveMoves(const portfolio::Account& a) const {
   std::vector<CashMove> out;
   for (const auto& o : a.orders) {
     std::int64_t lots = 0;
@@ -300,6 +300,13 @@ std::vector<CashMove> HistoryArea::todayMoves(const portfolio::Account& a) const
     const auto avgPrice = static_cast<std::int64_t>(std::llround(value / static_cast<double>(lots * market::kLotShares)));
     out.push_back(CashMove{date, addWeekdays(date, 2), at, o.buy ? -(value + fee) : value - fee,
                            tradeNote(o.buy, o.code, lots, avgPrice, round2(fee))});
+  }
+  if (deps_.cashMoves) {
+    for (const auto& m : deps_.cashMoves(a.username)) {
+      const auto at = static_cast<std::int64_t>(std::llround(m.at * 1000));
+      const std::string date = jakartaDate(at);
+      out.push_back(CashMove{date, date, at, m.amount, m.note});
+    }
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,13 @@ Past generatePast(const portfolio::Account& a, double cashBeforeToday, const mar
 std::string addDays(const std::string& date, int days);
 std::string addWeekdays(const std::string& date, int days);
 
+// Money moved in or out of the account outside trading (deposits and withdrawals).
+struct ExternalMove {
+  double at = 0;  // wall seconds
+  double amount = 0;
+  std::string note;
+};
+
 // The realized list, its total and the cash ledger of the trading account: the generated past joined with
 // the day's fills of the ledger, so the ledger ends on the account's current cash.
 class HistoryArea {
@@ -51,6 +59,7 @@ public:
     market::Market& market;
     portfolio::Ledger& ledger;
     std::uint64_t seed;
+    std::function<std::vector<ExternalMove>(const std::string& username)> cashMoves;
   };
   explicit HistoryArea(Deps deps) : deps_(deps) {}
   void registerRoutes(server::Router& api);
@@ -61,8 +70,8 @@ private:
   const Past& pastOf(const portfolio::Account& a);
   std::string today() const;
   std::vector<CashMove> moves(const portfolio::Account& a);
-  // The day's fills of the ledger, one move per order.
-  std::vector<CashMove> todayMoves(const portfolio::Account& a) const;
+  // What sim itself recorded: the day's fills of the ledger (one move per order) and the cash movements.
+  std::vector<CashMove> liveMoves(const portfolio::Account& a) const;
   std::vector<Realized> realized(const portfolio::Account& a);
   server::Response profit(server::Request& req);
   server::Response profitTotal(server::Request& req);
