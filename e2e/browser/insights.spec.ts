@@ -130,6 +130,7 @@ test('the midday dialog shows the totals and both rankings, compact and expanded
 });
 
 test('the insights page: a first visit on ANTM, the gauge, a typed code kept, and a stock without a rating', async ({ page }) => {
+  test.setTimeout(120_000);
   const antm = await api<TrendDetail>('/analytics/trend-meter/ANTM');
   await sideBar(page).getByRole('button', { name: 'Insights' }).click();
   const insights = page.getByTestId('insights-page');
@@ -152,6 +153,20 @@ test('the insights page: a first visit on ANTM, the gauge, a typed code kept, an
   expect(cy).toBeCloseTo(100 - 80 * Math.sin(t), 2);
   await expect(gauge.locator('[data-label="MA20"]')).toBeVisible();
   await expect(gauge.getByTestId('trend-pivot')).toContainText(antm.pivot.pivot.toLocaleString('en-US'));
+
+  // Research lists the company's posts until a search text is typed; narrower than 1550 px the
+  // education categories are compact.
+  const byCode = waitForPath(page, '/analytics/research/post', (u) => u.searchParams.get('q') === 'ANTM');
+  await insights.getByRole('tab', { name: 'Research', exact: true }).click();
+  await byCode;
+  const typed = waitForPath(page, '/analytics/research/post', (u) => u.searchParams.get('q') === 'emas');
+  await insights.getByTestId('research-search').fill('emas');
+  await typed;
+  await insights.getByRole('tab', { name: 'News', exact: true }).click();
+  await expect(insights.getByTestId('insights-education-box')).toHaveAttribute('data-compact', 'false');
+  await page.setViewportSize({ width: 1500, height: 900 });
+  await expect(insights.getByTestId('insights-education-box')).toHaveAttribute('data-compact', 'true');
+  await page.setViewportSize({ width: 1600, height: 900 });
 
   // A code typed in the top bar's search goes to the page, not to a stock window, and is kept.
   const detail = waitForPath(page, '/analytics/trend-meter/BKNU');

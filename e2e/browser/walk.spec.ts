@@ -6,14 +6,22 @@
 // KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
 import { expect, test, type Page } from '@playwright/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
-import { DEMO_USERS, startSim, type GarbleScene, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
 import { seedWatchlistWorkspace } from '../support/workspaces';
 
 const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
 
 // The identity area stays whole, or the walk could not sign in and stay signed in; every other area garbles.
-const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*', '/analytics/transaction/*'];
+const GARBLED_PATHS = [
+  '/catalog/*',
+  '/trade-book/*',
+  '/portfolio/*',
+  '/workspace/*',
+  '/automation/*',
+  '/analytics/transaction/*',
+  '/analytics/research/*',
+];
 const SCENES: { name: string; scene: GarbleScene }[] = [
   {
     name: 'fields inside well-formed answers and frames',
@@ -193,6 +201,37 @@ const STEPS: Step[] = [
         await page.waitForTimeout(400);
       }
       await closeDialogs(page);
+    },
+  },
+  {
+    name: 'settings dialog: About, its disclaimer and back',
+    required: true,
+    run: async (page) => {
+      await sideBar(page).getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByTestId('settings-dialog');
+      await dialog.getByTestId('settings-menu').getByRole('button', { name: 'About' }).click();
+      await expect(dialog.getByTestId('about-page')).toBeVisible();
+      await dialog.getByTestId('about-page').getByText('Disclaimer', { exact: true }).click();
+      await expect(dialog.getByTestId('disclaimer-page')).toBeVisible();
+      await dialog.getByTestId('about-settings-page').getByRole('button', { name: 'Back' }).click();
+      await expect(dialog.getByTestId('about-page')).toBeVisible();
+      await closeDialogs(page);
+    },
+  },
+  {
+    // The browser build's update dialog: a newer published page, offered after a reload and taken.
+    name: 'update dialog: a newer published version, reloaded',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await sim.publishUpdate({ version: '1.9.0', notes: '# Walk\nA release' });
+      await page.evaluate(() => localStorage.setItem('app-version', '1.0.0'));
+      await page.reload();
+      const update = page.getByRole('dialog').filter({ hasText: 'Release of Vantrel' });
+      await expect(update).toBeVisible({ timeout: 15_000 });
+      await page.waitForTimeout(300);
+      await update.getByRole('button', { name: 'Reload' }).click();
+      await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 15_000 });
     },
   },
   {
@@ -588,6 +627,50 @@ const STEPS: Step[] = [
     },
   },
   {
+    name: 'research widget: a tab, a search, a post and its report; education widget: its tabs, a category, a video, an article',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      const research = page.getByTestId('research-element').first();
+      await research.getByRole('tab').nth(1).click({ timeout: 2_000 }).catch(() => {});
+      await research.getByTestId('research-search').fill('ANTM');
+      await page.waitForTimeout(800);
+      await research.getByTestId('research-search').fill('');
+      await page.waitForTimeout(800);
+      const post = research.getByTestId('research-post').first();
+      if (await post.isVisible().catch(() => false)) {
+        await post.click();
+        await page.waitForTimeout(600);
+        const pdf = research.getByTestId('research-pdf-button');
+        if (await pdf.isEnabled().catch(() => false)) {
+          await pdf.click();
+          await page.waitForTimeout(600);
+          await closeDialogs(page);
+        }
+        await research.getByRole('button', { name: 'Back' }).click({ timeout: 1_000 }).catch(() => {});
+      }
+      await closeToasts(page);
+      const education = page.getByTestId('education-element').first();
+      for (const tab of ['Video', 'Events & Classes', 'Article']) {
+        await education.getByRole('tab', { name: tab, exact: true }).click();
+        await page.waitForTimeout(600);
+        await education.getByTestId('education-category').first().click({ timeout: 1_000 }).catch(() => {});
+        await page.waitForTimeout(400);
+        if (tab === 'Video') {
+          await education.getByTestId('education-video').first().click({ timeout: 1_000 }).catch(() => {});
+          await page.waitForTimeout(600);
+          await closeDialogs(page);
+        }
+      }
+      const article = education.getByTestId('research-post').first();
+      if (await article.isVisible().catch(() => false)) {
+        await article.click();
+        await page.waitForTimeout(600);
+        await education.getByRole('button', { name: 'Back' }).click({ timeout: 1_000 }).catch(() => {});
+      }
+    },
+  },
+  {
     name: 'company window: market tab',
     required: true,
     run: async (page) => {
@@ -930,7 +1013,7 @@ test.describe.configure({ mode: 'parallel' });
 
 test.beforeAll(async () => {
   // The market moves only when stepped, in the first session: prices, books and trades flow during the walk.
-  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
+  sim = await startSim({ port: 0, updatePort: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
 });
 
 test.afterAll(async () => {
@@ -970,6 +1053,7 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
     await sim.reset();
     await seedWatchlistWorkspace(sim);
     await routeAllToSim(context, sim);
+    await routeSandboxUpdates(context, sim);
     const errors = await watchErrors(page);
     await signIn(page, sim, USER);
     await sim.garble(scene);

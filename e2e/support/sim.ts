@@ -1,6 +1,7 @@
 import { test, type BrowserContext } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
+import { request as httpsRequest } from 'node:https';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -33,6 +34,8 @@ export interface StartOptions {
   marketStatus?: number | null;
   /** Where sim's wall clock starts, e.g. "2026-12-16T10:30:00+07:00" (a fixed Wednesday evening by default). */
   startTime?: string;
+  /** The HTTPS update endpoint's port (0: a free one). Without it only a sim on port 4000 has one, at 4443. */
+  updatePort?: number;
   extraArgs?: string[];
 }
 
@@ -130,6 +133,15 @@ export class Sim {
     return this.control('POST', '/garble', scene);
   }
 
+  /** Publishes what the update endpoint offers (sim's own version, 1.0.0, until then). */
+  publishUpdate(release: UpdateRelease): Promise<SimAnswer> {
+    return this.control('POST', '/update', release);
+  }
+
+  async updateState(): Promise<{ manifestUrl: string; manifestFetches: number; packageDownloads: number }> {
+    return (await this.control<{ manifestUrl: string; manifestFetches: number; packageDownloads: number }>('GET', '/update')).body.data!;
+  }
+
   tokenLifetimes(lifetimes?: Record<string, number>): Promise<SimAnswer> {
     return lifetimes ? this.control('POST', '/token-lifetimes', lifetimes) : this.control('GET', '/token-lifetimes');
   }
@@ -147,6 +159,18 @@ export class Sim {
   }
 }
 
+export interface UpdateRelease {
+  version: string;
+  notes?: string;
+  required?: boolean;
+  /** The package's signature is well formed but false. */
+  badSignature?: boolean;
+  /** The installer appends "installed <version>" to <marksDir>/installed.log when it runs. */
+  marksDir?: string;
+  /** The program the installer starts once the one that ran it has ended. */
+  relaunch?: string;
+}
+
 const LISTEN_LINE = /http:\/\/127\.0\.0\.1:(\d+)/;
 
 /** Starts sim and resolves once it listens (it prints its base URL when ready). */
@@ -157,6 +181,7 @@ export async function startSim(options: StartOptions = {}): Promise<Sim> {
   if (staticDir) args.push('--static', staticDir);
   if (options.seed !== undefined) args.push('--seed', String(options.seed));
   args.push('--start-time', options.startTime ?? DEFAULT_START_TIME);
+  if (options.updatePort !== undefined) args.push('--update-port', String(options.updatePort));
   const status = options.marketStatus === undefined ? 0 : options.marketStatus;
   if (status !== null) args.push('--market-status', String(status));
   // Later options win, so extraArgs may still choose their own.
@@ -268,5 +293,42 @@ export function useRoutedSim(options: StartOptions = {}): Sim {
       const value = Reflect.get(current, prop, current) as unknown;
       return typeof value === 'function' ? (value as (...a: unknown[]) => unknown).bind(current) : value;
     },
+  });
+}
+
+/** The update address compiled into the sandbox builds. */
+export const SANDBOX_UPDATE_ORIGIN = 'https://127.0.0.1:4443';
+const SANDBOX_CA = join(REPO_DIR, 'config', 'sandbox-ca.pem');
+
+/** GET over HTTPS, trusting only the sandbox CA (as the sandbox host build does). */
+export function fetchSandboxTls(url: string): Promise<{ status: number; body: Buffer; contentType: string }> {
+  return new Promise((resolve, reject) => {
+    const req = httpsRequest(url, { ca: readFileSync(SANDBOX_CA) }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on('data', (c: Buffer) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode ?? 0, body: Buffer.concat(chunks), contentType: String(res.headers['content-type'] ?? '') }));
+      res.on('error', reject);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+/**
+ * The browser build asks the fixed sandbox update address; its requests are carried to the test's own sim
+ * (started with `updatePort`), whose HTTPS endpoint the test reaches trusting the sandbox CA, which the
+ * browser does not know.
+ */
+export async function routeSandboxUpdates(context: BrowserContext, sim: Sim): Promise<void> {
+  const base = new URL((await sim.updateState()).manifestUrl).origin;
+  await context.route(`${SANDBOX_UPDATE_ORIGIN}/**`, async (route) => {
+    const request = route.request();
+    try {
+      const answer = await fetchSandboxTls(base + request.url().slice(SANDBOX_UPDATE_ORIGIN.length));
+      const origin = (await request.headerValue('origin')) ?? sim.baseUrl;
+      await route.fulfill({ status: answer.status, body: answer.body, contentType: answer.contentType, headers: { 'access-control-allow-origin': origin } });
+    } catch {
+      await route.abort().catch(() => {});
+    }
   });
 }

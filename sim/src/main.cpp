@@ -39,6 +39,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: vantrel-sim [--port N] [--host ADDR] [--seed N] [--static DIR] [--data DIR]\n"
                "                   [--market-interval MS] [--market-status 0-7] [--start-time ISO]\n"
+               "                   [--update-port N|off] [--tls-cert PEM] [--tls-key PEM] [--update-key FILE]\n"
                "                   [--print-demo-users] [--quiet]\n");
 }
 
@@ -64,6 +65,12 @@ gboolean onSignal(gpointer loop) {
 int main(int argc, char** argv) {
   sim::SimOptions options;
   options.passphrase = sim::build::kPassphrase;
+  options.tlsCertFile = sim::build::kTlsCertFile;
+  options.tlsKeyFile = sim::build::kTlsKeyFile;
+  options.updateKeyFile = sim::build::kUpdateKeyFile;
+  // The HTTPS update endpoint stands beside the sandbox address (port 4000) at 4443, the sandbox
+  // profile's update address; a sim elsewhere (tests on free ports) has none unless asked.
+  bool updatePortGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -100,6 +107,20 @@ int main(int argc, char** argv) {
       const auto t = sim::parseWallTime(value());
       if (!t) return usage(), 2;
       options.startTime = *t;
+    } else if (arg == "--update-port") {
+      const char* v = value();
+      if (!v) return usage(), 2;
+      updatePortGiven = true;
+      if (std::string_view(v) == "off") {
+        options.updatePort.reset();
+      } else {
+        if (!parseUnsigned(v, 65535, n)) return usage(), 2;
+        options.updatePort = static_cast<unsigned>(n);
+      }
+    } else if (arg == "--tls-cert" || arg == "--tls-key" || arg == "--update-key") {
+      const char* v = value();
+      if (!v) return usage(), 2;
+      (arg == "--tls-cert" ? options.tlsCertFile : arg == "--tls-key" ? options.tlsKeyFile : options.updateKeyFile) = v;
     } else if (arg == "--print-demo-users") {
       printDemoUsers();
       return 0;
@@ -110,6 +131,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!updatePortGiven && options.port == 4000) options.updatePort = 4443;
   std::error_code ec;
   if (!options.staticDir.empty() && !std::filesystem::is_directory(options.staticDir, ec)) {
     std::fprintf(stderr, "vantrel-sim: no such folder for --static: %s\n", options.staticDir.c_str());
@@ -132,6 +154,8 @@ int main(int argc, char** argv) {
       rc = 1;
     } else {
       std::printf("vantrel-sim listening on %s\n", app.baseUrl().c_str());
+      if (!app.updateBaseUrl().empty())
+        std::printf("vantrel-sim update endpoint on %s/download/vantrel/latest.json\n", app.updateBaseUrl().c_str());
       std::fflush(stdout);
       g_unix_signal_add(SIGINT, onSignal, loop);
       g_unix_signal_add(SIGTERM, onSignal, loop);

@@ -55,7 +55,13 @@ SimApp::SimApp(SimOptions options)
       feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
       research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
                                              [this](const std::string& u) { return isPremium(u); }}),
-      insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
+      insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
+      update_(update::UpdateArea::Deps{clock_, [this] { return updateHttp_.baseUrl(); }}),
+      noFiles_(""),
+      updateHttp_(server::HttpServer::Parts{
+          updateApi_, updateControl_, updateSite_, overrides_, nullptr, noFiles_,
+          [](const std::string&, Guard) -> std::optional<server::Principal> { return std::nullopt; },
+          [this] { return clock_.now(); }, true}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -81,6 +87,8 @@ SimApp::SimApp(SimOptions options)
   research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
   insights_.registerRoutes(api_);
+  update_.registerControl(control_);
+  update_.registerSite(updateSite_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -343,7 +351,26 @@ long long SimApp::userNumber(const std::string& username) {
   return a ? std::strtoll(a->profile.accountNumber.c_str(), nullptr, 10) : 0;
 }
 
-std::variant<unsigned, std::string> SimApp::listen() { return http_.listen(options_.host, options_.port); }
+std::variant<unsigned, std::string> SimApp::listen() {
+  auto main = http_.listen(options_.host, options_.port);
+  if (std::holds_alternative<std::string>(main) || !options_.updatePort) return main;
+  auto signer = update::MinisignSigner::fromFile(options_.updateKeyFile);
+  if (auto* err = std::get_if<std::string>(&signer)) return "update endpoint: " + *err;
+  GError* err = nullptr;
+  GTlsCertificate* cert = g_tls_certificate_new_from_files(options_.tlsCertFile.c_str(), options_.tlsKeyFile.c_str(), &err);
+  if (!cert) {
+    std::string text = "update endpoint: cannot read the TLS certificate " + options_.tlsCertFile + " with its key " +
+                       options_.tlsKeyFile + ": " + (err ? err->message : "?");
+    g_clear_error(&err);
+    return text;
+  }
+  updateHttp_.useTls(cert);
+  g_object_unref(cert);
+  auto listening = updateHttp_.listen(options_.host, *options_.updatePort);
+  if (auto* e = std::get_if<std::string>(&listening)) return "update endpoint on port " + std::to_string(*options_.updatePort) + ": " + *e;
+  update_.setSigner(std::get<update::MinisignSigner>(std::move(signer)));
+  return main;
+}
 
 void SimApp::reset() {
   random_.reseed(seed_);
@@ -367,6 +394,7 @@ void SimApp::reset() {
   chart_.reset();
   broker_.reset();
   insights_.reset();
+  update_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

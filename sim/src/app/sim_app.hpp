@@ -32,6 +32,7 @@
 #include "history/history_api.hpp"
 #include "automation/automation_api.hpp"
 #include "cash/cash_api.hpp"
+#include "update/update_area.hpp"
 
 namespace sim {
 
@@ -46,6 +47,10 @@ struct SimOptions {
   unsigned marketIntervalMs = 1000;  // one market step this often; 0: only when stepped through the control surface
   std::optional<int> marketStatus;   // pins the session state instead of following the Jakarta schedule
   std::optional<Clock::WallTime> startTime;  // the wall clock starts here instead of at the machine's time
+  // The HTTPS update endpoint's port (0: a free one); none: no update endpoint.
+  std::optional<unsigned> updatePort;
+  std::string tlsCertFile, tlsKeyFile;  // its certificate and key (PEM)
+  std::string updateKeyFile;            // the minisign secret key that signs its packages
 };
 
 // Everything sim holds, wired together. Lives on the thread whose GLib main loop serves it.
@@ -57,6 +62,8 @@ public:
   SimApp& operator=(const SimApp&) = delete;
   std::variant<unsigned, std::string> listen();
   const std::string& baseUrl() const { return http_.baseUrl(); }
+  // "https://127.0.0.1:4443"; empty without an update endpoint.
+  const std::string& updateBaseUrl() const { return updateHttp_.baseUrl(); }
   // Back to the state right after start: accounts, tokens, keys, codes, scenarios, clock.
   void reset();
 
@@ -117,6 +124,10 @@ private:
   news::FeedArea feed_;
   research::ResearchArea research_;
   insights::InsightsArea insights_;
+  update::UpdateArea update_;
+  server::Router updateApi_, updateControl_, updateSite_;
+  server::StaticFiles noFiles_;
+  server::HttpServer updateHttp_;
   // Fires the automated orders that became due, after the market call that made them due has returned.
   GSource* automationIdle_ = nullptr;
   static gboolean onAutomationDue(gpointer self);

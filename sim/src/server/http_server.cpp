@@ -93,6 +93,11 @@ bool HttpServer::hostAllowed(const std::string& hostHeader) {
   return loopback;
 }
 
+void HttpServer::useTls(GTlsCertificate* certificate) {
+  soup_server_set_tls_certificate(server_, certificate);
+  tls_ = certificate != nullptr;
+}
+
 std::variant<unsigned, std::string> HttpServer::listen(const std::string& hostIn, unsigned port) {
   const std::string host = hostIn == "localhost" ? "127.0.0.1" : hostIn;
   GInetAddress* addr = g_inet_address_new_from_string(host.c_str());
@@ -105,7 +110,7 @@ std::variant<unsigned, std::string> HttpServer::listen(const std::string& hostIn
   GSocketAddress* sa = g_inet_socket_address_new(addr, static_cast<guint16>(port));
   g_object_unref(addr);
   GError* err = nullptr;
-  const gboolean listening = soup_server_listen(server_, sa, static_cast<SoupServerListenOptions>(0), &err);
+  const gboolean listening = soup_server_listen(server_, sa, tls_ ? SOUP_SERVER_LISTEN_HTTPS : static_cast<SoupServerListenOptions>(0), &err);
   g_object_unref(sa);
   if (!listening) {
     std::string text = err ? err->message : "listen failed";
@@ -116,7 +121,7 @@ std::variant<unsigned, std::string> HttpServer::listen(const std::string& hostIn
   GSList* uris = soup_server_get_uris(server_);
   if (uris) actual = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  baseUrl_ = "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(actual);
+  baseUrl_ = std::string(tls_ ? "https://" : "http://") + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(actual);
   return actual;
 }
 

@@ -40,7 +40,9 @@ public:
 
   // Loopback addresses only. Port 0 picks a free port; the answer is the port in use or an error text.
   std::variant<unsigned, std::string> listen(const std::string& host, unsigned port);
-  // "http://127.0.0.1:4000" once listening.
+  // Serves HTTPS with this certificate (and its key) from the next listen on. Call before listen.
+  void useTls(GTlsCertificate* certificate);
+  // "http://127.0.0.1:4000" (or "https://...") once listening.
   const std::string& baseUrl() const { return baseUrl_; }
   // For areas that add WebSocket handlers of their own.
   SoupServer* soup() const { return server_; }
@@ -99,6 +101,7 @@ private:
   SoupServer* server_ = nullptr;
   GMainContext* context_ = nullptr;
   std::string baseUrl_;
+  bool tls_ = false;
   std::set<Pending*> pending_;
   std::vector<std::unique_ptr<StreamRoute>> streams_;
   BodyLimit bodyLimit_;

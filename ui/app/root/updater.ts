@@ -1,13 +1,15 @@
 import type { Component } from 'svelte';
 import { writable, type Readable } from 'svelte/store';
+import type { LazyView } from '../../shell/lazy/lazyView';
 
 /** What the root needs of the updater: the start-up check, its latest information and its dialog. */
 export interface UpdaterLink {
   check(): void;
   /** Null while no update is known; every check begins by clearing it. */
   info: Readable<{ required: boolean; ignored: boolean } | null>;
+  /** Shown as a dialog that only its own buttons close; a lazy view loads on first use. */
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  dialog: Component<any>;
+  dialog: Component<any> | LazyView;
   /** The date ("yyyy-MM-dd") of the last check, for the daily and idle checks; unset before any. */
   lastCheckDate?: Readable<string | null | undefined>;
 }

@@ -1,6 +1,7 @@
 import { lazyView, type LazyView } from '../../shell/lazy/lazyView';
 import { CONTACT_INFO } from '../../shell/config';
 import { openExternal } from '../../shell/host';
+import { ABOUT_SETTINGS_PAGE } from '../../about';
 
 export type SettingsEntryKey = 'account' | 'general' | 'trading' | 'faq' | 'contact' | 'about';
 export type SettingsIcon = 'user' | 'settings' | 'candlestick' | 'question' | 'support' | 'info';
@@ -18,7 +19,7 @@ export interface SettingsMenuEntry {
 // The trading preferences page is built apart; wire it here once it exists:
 //   lazyView(() => import('../../trading/preferences/TradingPreferencesPage.svelte'))
 const TRADING_PREFERENCES_PAGE: LazyView | undefined = lazyView(() => import('../../trading/preferences/TradingPreferencesPage.svelte'));
-const ABOUT_PAGE: LazyView | undefined = undefined;
+const ABOUT_PAGE: LazyView | undefined = ABOUT_SETTINGS_PAGE;
 
 export const settingsMenu: readonly SettingsMenuEntry[] = [
   { key: 'account', label: 'Account', icon: 'user', view: lazyView(() => import('../../session/account/AccountPage.svelte')) },

@@ -48,7 +48,10 @@ export const orderQueueService = {
       queries: { type: query.type, price: String(query.price), cursor: String(cursor) },
     });
     if (answer.success && Array.isArray(answer.data)) {
-      answer.data = answer.data.map((e) => ({ ...e, seq: String(e.seq ?? ''), seqInt: parseJatsId(String(e.seq ?? '')) }));
+      // A row that is not an object is no place in the queue: it is left out rather than failing the page.
+      answer.data = answer.data
+        .filter((e): e is OrderQueueEntry => typeof e === 'object' && e !== null)
+        .map((e) => ({ ...e, seq: String(e.seq ?? ''), seqInt: parseJatsId(String(e.seq ?? '')) }));
     }
     return answer;
   },

@@ -69,6 +69,8 @@ struct Download {
   std::function<void(std::uint32_t, std::shared_ptr<Package>)> keep;
 
   ~Download() {
+    // However the download ends, its channel ends too, so the page can let go of its callback.
+    if (channel && !state.expired()) channel->end();
     if (stream) g_object_unref(stream);
     if (message) g_object_unref(message);
   }

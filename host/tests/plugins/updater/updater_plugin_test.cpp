@@ -221,6 +221,8 @@ TEST_P(SignedDownload, VerifiesAndReportsProgress) {
     total += events[i]["data"]["chunkLength"].get<std::size_t>();
   }
   EXPECT_EQ(total, package.size());
+  // The channel ends with the download, so the page lets go of its callback.
+  EXPECT_TRUE(app.ended_channels["7"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SignedDownload, ::testing::Values(false, true),
@@ -254,8 +256,10 @@ TEST_F(Updater, RefusesBadSignaturesAndStartsNothing) {
     package = c.served;
     auto update = check_update();
     const std::size_t held = app.res.size();
+    app.ended_channels["7"] = false;
     auto r = download(update->json["rid"]);
     ASSERT_EQ(r->state, TestReply::State::Rejected) << c.name;
+    EXPECT_TRUE(app.ended_channels["7"]) << c.name << ": a failed download ends its channel too";
     EXPECT_NE(r->error.find(c.error), std::string::npos) << c.name << ": " << r->error;
     EXPECT_EQ(app.res.size(), held) << c.name << ": no bytes handle is kept";
     // Nothing to install: the only handle there is is the update itself.

@@ -68,11 +68,15 @@ class TestResources : public fw::ResourceTable {
 
 class TestChannel : public fw::Channel {
  public:
-  explicit TestChannel(std::vector<Json>* sink) : sink_(sink) {}
+  explicit TestChannel(std::vector<Json>* sink, bool* ended = nullptr) : sink_(sink), ended_(ended) {}
   void send(Json message) override { sink_->push_back(std::move(message)); }
+  void end() override {
+    if (ended_) *ended_ = true;
+  }
 
  private:
   std::vector<Json>* sink_;
+  bool* ended_;
 };
 
 // A fresh temporary folder, removed with the object.
@@ -117,7 +121,8 @@ class TestApp : public fw::AppHandle {
     const auto& s = ref.get_ref<const std::string&>();
     const std::string prefix = "__CHANNEL__:";
     if (s.rfind(prefix, 0) != 0 || s.size() == prefix.size()) return nullptr;
-    return std::make_unique<TestChannel>(&channels[s.substr(prefix.size())]);
+    const std::string id = s.substr(prefix.size());
+    return std::make_unique<TestChannel>(&channels[id], &ended_channels[id]);
   }
   fw::ResourceTable& resources() override { return res; }
   void emit(const std::string& event, const Json& payload) override { events.push_back({event, payload}); }
@@ -128,6 +133,7 @@ class TestApp : public fw::AppHandle {
   std::optional<int> exit_code;
   int restarts = 0;
   std::map<std::string, std::vector<Json>> channels;
+  std::map<std::string, bool> ended_channels;
   std::vector<std::pair<std::string, Json>> events;
 };
 
