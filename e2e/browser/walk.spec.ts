@@ -101,6 +101,41 @@ const profileEntry = (label: string) =>
     return page.getByTestId('profile-menu').getByRole('button', { name: label });
   });
 
+async function marketsPageWalk(page: Page): Promise<void> {
+  const markets = page.getByTestId('markets-page');
+  await expect(markets).toBeVisible();
+  const tape = markets.getByTestId('multi-stock-running-trade');
+  await tape.getByTestId('running-trade-filter').click();
+  await tape.getByTestId('running-trade-filter-search').fill('BK');
+  await page.waitForTimeout(600);
+  await tape.locator('[data-search-popup] [data-stock-row]').first().click({ timeout: 1_000 }).catch(() => {});
+  await page.keyboard.press('Escape');
+  await markets.getByTestId('markets-movers-card').getByRole('tab', { name: 'Top Value' }).click();
+  await markets.getByTestId('markets-ca-card').getByRole('tab', { name: 'Right Issue' }).click();
+  await markets.getByTestId('top-broker-card').getByLabel('Market').selectOption('RG');
+  await page.waitForTimeout(800);
+  await markets.getByTestId('markets-global-card').getByRole('button', { name: 'Refresh' }).click();
+  await page.waitForTimeout(400);
+}
+
+async function watchlistPageWalk(page: Page): Promise<void> {
+  const wl = page.getByTestId('watchlist-page');
+  await expect(wl).toBeVisible();
+  for (const tab of ['Corp. Action', 'News', 'Financials', 'Profile', 'Chart']) {
+    await wl.getByRole('tab', { name: tab, exact: true }).click().catch(() => {});
+    await page.waitForTimeout(300);
+  }
+  await wl.getByTestId('collapsible-section').first().getByRole('button').first().click();
+  await wl.getByTestId('watchlist-page-porto-toggle').click();
+  await wl.getByTestId('watchlist-page-porto-toggle').click();
+  await wl.getByRole('tab', { name: 'Order', exact: true }).click().catch(() => {});
+  await wl.getByTestId('watchlist-page-buy').click();
+  await page.waitForTimeout(500);
+  await closeDialogs(page);
+  await wl.getByTestId('watchlist-page-order').getByTestId('expand-tab').click();
+  await wl.getByTestId('collapsible-section').first().getByRole('button').first().click();
+}
+
 // Every page and dialog, in the order a user could reach them. "e-IPO" opens an outside site and is left out.
 // The walk signs in on a workspace holding a watchlist widget (seeded before the garbling starts).
 const watchlistWidget = (page: Page) => page.getByTestId('widget-frame').filter({ has: page.getByTestId('watchlist-widget') });
@@ -509,6 +544,53 @@ const STEPS: Step[] = [
       await theme.selectOption('dark');
       await page.waitForTimeout(500);
       await closeDialogs(page);
+    },
+  },
+  {
+    name: 'Add Widget menu: Top Stocks, every tab of the day and a date range',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Top Stocks' }).first().click();
+      const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('top-stocks') });
+      await expect(dialog).toBeVisible();
+      for (const tab of ['Gross', 'Total', 'Net']) {
+        await dialog.getByRole('tab', { name: tab, exact: true }).click();
+        await page.waitForTimeout(400);
+      }
+      await dialog.getByLabel('Mode').selectOption('history');
+      await dialog.getByLabel('Market').selectOption('');
+      await page.waitForTimeout(800);
+      await dialog.getByTestId('top-stock-code').first().click({ timeout: 1_000 }).catch(() => {});
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'markets page: running trade editor, movers, corporate action kinds, top broker boards',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Markets' }).click();
+      try {
+        await marketsPageWalk(page);
+      } finally {
+        await closeDialogs(page);
+        await sideBar(page).getByRole('button', { name: 'Workspace' }).click();
+      }
+    },
+  },
+  {
+    name: 'watchlist page: sections, tabs, bottom panel, order panel',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Watchlist' }).click();
+      try {
+        await watchlistPageWalk(page);
+      } finally {
+        await closeDialogs(page);
+        await sideBar(page).getByRole('button', { name: 'Workspace' }).click();
+      }
     },
   },
   {
