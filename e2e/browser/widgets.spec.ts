@@ -78,8 +78,11 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Midday Activity',
+    'Top Stocks',
     'Corp. Action',
     'Financials',
+    'Deposit / Withdrawal',
     'Order Book',
     'Order Book & Trade Book',
     'Running Trade',
@@ -98,11 +101,16 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Order Buy/Sell',
     'Portfolio',
     'Order List',
+    'Order Activity',
+    'History',
     'Daily Trading Ideas',
     'News',
+    'Research',
+    'Educational',
+    'Trend Meter',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
-  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']);
+  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List', 'Order Activity', 'History']);
   await panel(page).getByPlaceholder('Search widget...').fill('zzz');
   await expect(panel(page)).toContainText('No widgets found');
   await page.keyboard.press('Escape');
@@ -130,7 +138,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(chart.getByTestId('chart-element')).toHaveAttribute('data-tab', 'tv');
   const list = await addWidget(page, 'Order List');
   await expect(list.getByTestId('portfolio-element')).toHaveAttribute('data-tab', '1');
-  await expect(list.getByRole('tab', { name: 'History' })).toBeDisabled();
+  await expect(list.getByRole('tab', { name: 'History' })).toBeEnabled();
   await addWidget(page, 'Running Trade');
   await addWidget(page, 'Order Book & Trade Book');
   const tradeBook = await addWidget(page, 'Trade Book');

@@ -1,22 +1,9 @@
 import { expect, test, type Page } from '@playwright/test';
 import { signIn } from '../support/market';
-import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { dragTo, placeOf } from '../support/workspace';
+import { DEMO_USERS, routeSandboxToSim, useRoutedSim } from '../support/sim';
 
-let sim: Sim;
-
-test.beforeAll(async () => {
-  sim = await startSim({ port: 0 });
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async ({ context }) => {
-  await sim.reset();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
-});
+const sim = useRoutedSim({ port: 0 });
 
 const topBar = (page: Page) => page.getByTestId('top-bar');
 const pickerButton = (page: Page) => topBar(page).getByTestId('workspace-picker-button');
@@ -71,6 +58,51 @@ test('a new workspace is saved from the top bar, found again after a reload, ren
   await expect(pickerButton(page)).toHaveText('Quick Trade');
 });
 
+test('after the first save of a new workspace, each later change brings Save back and the next save stores it', async ({ page }) => {
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const bearer = bearerOf(page);
+  await signIn(page, sim);
+  await expect(pickerButton(page)).toHaveText('Quick Trade');
+  await pickerButton(page).click();
+  await picker(page).getByTestId('blank-space-card').click();
+  const addWidget = async (key: string) => {
+    await topBar(page).getByTestId('add-widget-button').click();
+    await page.getByTestId('add-widget-panel').locator(`[data-key="${key}"]`).click();
+  };
+  await addWidget('order_book');
+  const frames = page.getByTestId('widget-frame');
+  await expect(frames).toHaveCount(1);
+  const save = topBar(page).getByTestId('workspace-save');
+  await save.click();
+  await expect(save).toHaveCount(0);
+
+  const stored = async () => {
+    const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer() } });
+    const body = (await res.json()) as { data: { isTemplate?: boolean; widgets: { name: string; x: number; y: number }[] }[] };
+    const own = body.data.filter((w) => !w.isTemplate);
+    expect(own).toHaveLength(1);
+    return own[0]!.widgets.map(({ name, x, y }) => ({ name, x, y }));
+  };
+  const shown = async () => Promise.all((await frames.all()).map(async (f) => placeOf(f)));
+  // Saves are answered slowly, so the automatic save's Save button stays long enough to be seen.
+  await sim.delay({ ms: 1500, method: 'POST', path: '/workspace/workspaces' });
+  const changes = [
+    () => dragTo(page, frames.first(), { x: 300, y: 200 }),
+    () => addWidget('chart'),
+    () => dragTo(page, frames.last(), { x: 40, y: 420 }),
+  ];
+  for (const change of changes) {
+    await change();
+    await expect(save).toBeVisible({ timeout: 6000 });
+    await expect(save).toHaveCount(0, { timeout: 6000 });
+    const at = await shown();
+    expect((await stored()).map(({ x, y }) => ({ x, y }))).toEqual(at.map(({ x, y }) => ({ x, y })));
+  }
+  expect((await stored()).map((w) => w.name)).toEqual(['order_book', 'chart']);
+  expect(errors).toEqual([]);
+});
+
 test('choosing a workspace from another page goes back to "/"; a research user sees the template marks', async ({ page }) => {
   await signIn(page, sim, DEMO_USERS.research);
   const nav = page.getByTestId('side-bar').getByRole('navigation', { name: 'Pages' });
@@ -115,8 +147,7 @@ test('template editing is a research user\'s: rina uploads a thumbnail, a plain 
   expect((await fetch(src!)).status).toBe(200);
 
   const context = await browser.newContext();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
+  await routeSandboxToSim(context, sim);
   const plain = await context.newPage();
   const bearer = bearerOf(plain);
   await signIn(plain, sim);

@@ -5,6 +5,7 @@ import { settable } from '../shell/store';
 import { centerOnWindow } from './geometry';
 import type { WidgetInstance, Workspace } from './types';
 import { createWorkspaceService, type WorkspaceService } from './workspaceService';
+import { followWorkspaces } from './topBarRules';
 import { WorkspaceStore } from './WorkspaceStore';
 
 const ok = <T>(data?: T): ApiResult<T> => ({ success: true, code: 200, data });
@@ -417,5 +418,59 @@ describe('adding widgets', () => {
     expect(store.lastFrontWidget.value).toBe('local-1');
     await vi.advanceTimersByTimeAsync(3000);
     expect(store.selected.value?.unsaved).toBe(true);
+  });
+});
+
+describe('a new workspace after its first save', () => {
+  type Edit = (store: WorkspaceStore) => void;
+  const drag: Edit = (store) => {
+    store.updateWidget(store.selected.value!.widgets[0]!.id, (w) => ({ ...w, x: w.x + 50 }));
+    store.setSaveTimer();
+  };
+  const add: Edit = (store) => store.addSelectedWidget('chart', undefined, { w: 300, h: 200 });
+  const close: Edit = (store) => {
+    store.removeWidget(store.selected.value!.widgets.at(-1)!.id);
+    store.setSaveTimer();
+  };
+  const raise: Edit = (store) => store.bringToFront(store.selected.value!.widgets[0]!.id);
+  const place = (store: WorkspaceStore) => store.selected.value!.widgets.map(({ id, x, z }) => ({ id, x, z }));
+
+  it.each([
+    { during: [], after: [drag] },
+    { during: [], after: [add] },
+    { during: [drag], after: [drag] },
+    { during: [add], after: [close] },
+    { during: [raise], after: [drag] },
+    { during: [drag, raise], after: [add, drag] },
+  ])('edits during the save: $during.length, after it: $after.length; Save comes back and stores the layout shown', async ({ during, after }) => {
+    const { store, service, holdAnswers, answer, pending } = makeStore([]);
+    const stop = followWorkspaces(store, { showError: (m) => expect.fail(m) });
+    await vi.advanceTimersByTimeAsync(0);
+    store.select(store.createNew().id);
+    store.addSelectedWidget('order_book', undefined, { w: 300, h: 200 });
+    store.addSelectedWidget('order_book', undefined, { w: 300, h: 200 });
+    holdAnswers();
+    void store.saveSelected();
+    for (const edit of during) edit(store);
+    const shownBefore = place(store);
+    while (pending.length) {
+      answer();
+      await vi.advanceTimersByTimeAsync(0);
+    }
+    expect(store.selected.value).toMatchObject({ id: 'server-1', isNew: false, unsaved: false });
+    expect(place(store)).toEqual(shownBefore);
+
+    for (const edit of after) edit(store);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(store.selected.value?.unsaved).toBe(true);
+    expect(pending).toHaveLength(1);
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.selected.value?.unsaved).toBe(false);
+    const last = service.saveWorkspace.mock.calls.at(-1)![0];
+    expect(last.id).toBe('server-1');
+    expect(last.widgets.map(({ id, x }) => ({ id, x }))).toEqual(place(store).map(({ id, x }) => ({ id, x })));
+    expect(store.data.value).toHaveLength(1);
+    stop();
   });
 });

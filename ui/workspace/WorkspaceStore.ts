@@ -308,9 +308,10 @@ export class WorkspaceStore {
       const current = this.#find(id);
       if (!current) return undefined;
       const changed = this.#revision(id) !== revision;
+      // The widgets stay as shown: besides edits (counted), a widget may have been raised meanwhile.
       const next: Workspace = {
         ...stored,
-        widgets: changed ? current.widgets : stored.widgets,
+        widgets: current.widgets,
         name: changed && !copy ? current.name : stored.name,
         unsaved: changed,
       };
