@@ -14,6 +14,10 @@ const char* const kSinksWithoutOutput =
 
 namespace {
 
+GMutex ready_lock;
+GCond ready_signal;
+bool ready = true;  // nothing to wait for until prepare() starts the build
+
 bool socket_at(const fs::path& p) {
   std::error_code ec;
   return fs::is_socket(p, ec);
@@ -52,11 +56,33 @@ void prepare() {
   if (!has_audio_output(machine_places())) g_setenv("GST_PLUGIN_FEATURE_RANK", kSinksWithoutOutput, FALSE);
   // The first start of a user scans every plug-in for seconds; the registry it writes is the file the
   // web process reads at its first sound.
+  g_mutex_lock(&ready_lock);
+  ready = false;
+  g_mutex_unlock(&ready_lock);
   GThread* t = g_thread_try_new("media-registry", [](gpointer) -> gpointer {
     gst_init_check(nullptr, nullptr, nullptr);
+    g_mutex_lock(&ready_lock);
+    ready = true;
+    g_cond_broadcast(&ready_signal);
+    g_mutex_unlock(&ready_lock);
     return nullptr;
   }, nullptr, nullptr);
-  if (t) g_thread_unref(t);
+  if (t) {
+    g_thread_unref(t);
+  } else {
+    g_mutex_lock(&ready_lock);
+    ready = true;
+    g_mutex_unlock(&ready_lock);
+  }
+}
+
+void wait_until_prepared(int cap_ms) {
+  const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(cap_ms) * G_TIME_SPAN_MILLISECOND;
+  g_mutex_lock(&ready_lock);
+  while (!ready) {
+    if (!g_cond_wait_until(&ready_signal, &ready_lock, deadline)) break;
+  }
+  g_mutex_unlock(&ready_lock);
 }
 
 }  // namespace vantrel::fw::media

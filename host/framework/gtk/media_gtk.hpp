@@ -31,4 +31,10 @@ extern const char* const kSinksWithoutOutput;
  */
 void prepare();
 
+/**
+ * Until the registry is built (at most `cap_ms`): a window opened after the first one may play at once, and a
+ * web process that found no registry would scan every plug-in itself, on its page's thread.
+ */
+void wait_until_prepared(int cap_ms);
+
 }  // namespace vantrel::fw::media

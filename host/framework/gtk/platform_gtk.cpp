@@ -428,6 +428,9 @@ class GtkPlatform final : public Platform {
     // window joins the newest view's web process instead of starting one, which saves most of the start-up
     // hand-over. Extra windows ("main-<time>") keep a process of their own, so one crash cannot take them all.
     const bool replaces_window = (d.label == "main" || d.label == "auth") && newest_view_ != nullptr;
+    // The first window shows before the media registry is built; a later one (the signed-in window
+    // among them) plays trade sounds, so it comes once the registry is there.
+    if (newest_view_ != nullptr) media::wait_until_prepared(30000);
     // Only the application's own pages load here, and their trade sounds answer order events, which come
     // from the stream rather than from a click: playback with sound needs no gesture.
     WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
