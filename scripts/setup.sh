@@ -9,7 +9,7 @@ APT_PACKAGES=(
   libbrotli-dev brotli libsodium-dev libssl-dev openssl nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   minisign
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio
+  libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-pulseaudio
   xvfb xauth openbox xdotool x11-utils dbus-x11 imagemagick
   chromium chromium-headless-shell fonts-dejavu-core
   nodejs npm

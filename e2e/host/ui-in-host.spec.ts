@@ -1,4 +1,6 @@
 import { expect, test } from '@playwright/test';
+import { existsSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
 import { netWmState, waitFor } from '../support/host';
 import { type InspectedPage } from '../support/inspector';
 import { isMainPage, isSignInPage, untilShown, useHostApp } from '../support/hostApp';
@@ -94,4 +96,66 @@ test('code loaded on demand comes from the embedded table: the company window an
   const preloaded = await main.evaluate<string[]>(`[...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href)`);
   expect(preloaded.length).toBeGreaterThan(0);
   expect(preloaded.every((href) => href.startsWith('app://localhost/assets/'))).toBe(true);
+});
+
+/** Until stopped, the longest the page took to answer a trivial expression: a held page thread shows here. */
+function watchResponsiveness(page: InspectedPage): { stop: () => Promise<number> } {
+  let running = true;
+  let longest = 0;
+  const loop = (async () => {
+    while (running) {
+      const started = Date.now();
+      await page.evaluate('1');
+      longest = Math.max(longest, Date.now() - started);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  })();
+  return {
+    stop: async () => {
+      running = false;
+      await loop;
+      return longest;
+    },
+  };
+}
+
+test('trade sounds play in the host: its media registry is ready before the first sound, which plays to its end without holding the page', async () => {
+  test.setTimeout(180_000);
+  const app = host.launch();
+  // A first start builds the media registry off the page's thread, before any page plays a sound; the web
+  // process then reads it instead of scanning every plug-in on the page's thread (which held it for seconds).
+  const registryDir = join(host.user.root, 'cache', 'gstreamer-1.0');
+  const registry = () => (existsSync(registryDir) ? readdirSync(registryDir).find((f) => /^registry\.[\w-]+\.bin$/.test(f)) : undefined);
+  const file = await waitFor(registry, 'the media registry', 60_000);
+  const written = statSync(join(registryDir, file)).mtimeMs;
+  const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
+
+  await main.evaluate(`[...document.querySelectorAll('[data-testid="side-bar"] button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent).trim() === 'Settings').click()`);
+  await untilShown(main, '[data-testid="settings-menu"]', 'the settings dialog');
+  await main.evaluate(`[...document.querySelectorAll('[data-testid="settings-menu"] button')].find((b) => b.textContent.trim() === 'Trading Preferences').click()`);
+  // The window's own player of the match sound has loaded (its button waits for that).
+  const play = `document.querySelector('[data-testid="sound-row"][data-sound="match"] button[aria-label^="Play"]')`;
+  await waitFor(async () => (await main.evaluate<boolean>(`${play}?.disabled === false`)) || undefined, 'the match sound to load', 60_000);
+  expect(statSync(join(registryDir, file)).mtimeMs).toBe(written);
+
+  // What every element the page plays goes through; no user gesture is needed in the application's window.
+  await main.evaluate(`(() => {
+    window.__played = [];
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () {
+      for (const e of ['playing', 'ended', 'error']) this.addEventListener(e, () => window.__played.push(e), { once: true });
+      return play.call(this).catch((err) => { window.__played.push('refused: ' + err.name); throw err; });
+    };
+  })()`);
+  const responsiveness = watchResponsiveness(main);
+  main.fire(`${play}.click()`);
+  const played = await waitFor(async () => {
+    const events = await main.evaluate<string[]>('window.__played');
+    return events.some((e) => e === 'ended' || e === 'error' || e.startsWith('refused')) ? events : undefined;
+  }, 'the sound to play to its end', 30_000);
+  expect(played).toEqual(['playing', 'ended']);
+  // The player is ready for the next sound, with no error recorded.
+  await waitFor(async () => (await main.evaluate<boolean>(`${play}?.disabled === false`)) || undefined, 'the player to be ready again');
+  expect(await responsiveness.stop()).toBeLessThan(3000);
+  expect(app.exitCode).toBeUndefined();
 });

@@ -260,8 +260,13 @@ TEST_F(BrokerApi, TodayIsTheMarketsDayAndDaysWithoutTradingAreEmpty) {
     EXPECT_TRUE(get(std::string("/analytics/broker/rank?") + range).data().empty()) << range;
     EXPECT_TRUE(get(std::string("/analytics/broker/activity/ZV?") + range).data().empty()) << range;
   }
-  // A range reaching back a year answers.
+  // A range reaching back a year answers, down to its first days.
   EXPECT_FALSE(get("/analytics/broker/rank?start=2026-01-05&end=2026-01-09").data().empty());
+  for (const char* range : {"start=2025-12-16&end=2025-12-16", "start=2025-12-16&end=2025-12-19", "start=2025-12-01&end=2025-12-05"}) {
+    EXPECT_FALSE(get(std::string("/analytics/broker/rank?") + range).data().empty()) << range;
+    EXPECT_FALSE(get(std::string("/analytics/broker/summary/BKNU?net=false&") + range).data()["buys"].empty()) << range;
+    EXPECT_FALSE(get(std::string("/analytics/broker/activity/ZV?") + range).data().empty()) << range;
+  }
 }
 
 TEST_F(BrokerApi, ActivityOfABrokerPairsStocksAndPages) {

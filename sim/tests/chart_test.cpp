@@ -1,6 +1,7 @@
 // Daily candles, the chart data API, the chart page stand-in and its control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "chart/chart_api.hpp"
@@ -29,7 +30,7 @@ void expectCandle(const DailyCandle& c, bool index, std::int64_t floorPrice, con
   }
 }
 
-TEST(DailyHistory, AYearOfWeekdaysEndingYesterdayAtThePreviousClose) {
+TEST(DailyHistory, MoreThanAYearOfWeekdaysEndingYesterdayAtThePreviousClose) {
   const DailyHistory history(42);
   for (const auto& [code, prev, index, floorPrice] : std::vector<std::tuple<std::string, std::int64_t, bool, std::int64_t>>{
            {"LOWP", 51, false, 50}, {"ACCL", 3, false, 1}, {"MIDP", 1985, false, 50}, {"HIGH", 24150, false, 50},
@@ -38,7 +39,9 @@ TEST(DailyHistory, AYearOfWeekdaysEndingYesterdayAtThePreviousClose) {
     ASSERT_EQ(past.size(), static_cast<std::size_t>(DailyHistory::kPastDays)) << code;
     EXPECT_EQ(past.back().day, kWednesday - days{1}) << code;
     EXPECT_EQ(past.back().close, prev) << code;
-    EXPECT_GT(past.front().day, kWednesday - days{366}) << code;
+    // Any range within the last 365 calendar days is covered, with a few weeks to spare.
+    EXPECT_LE(past.front().day, kWednesday - days{380}) << code;
+    EXPECT_GT(past.front().day, kWednesday - days{400}) << code;
     for (std::size_t i = 0; i < past.size(); ++i) {
       EXPECT_TRUE(sim::market::isWeekday(past[i].day)) << code << " " << sim::market::isoDate(past[i].day);
       if (i) {
@@ -46,6 +49,36 @@ TEST(DailyHistory, AYearOfWeekdaysEndingYesterdayAtThePreviousClose) {
       }
       expectCandle(past[i], index, floorPrice, code + " " + sim::market::isoDate(past[i].day));
     }
+  }
+}
+
+TEST(DailyHistory, TheOlderPastLeavesTheRecentDaysAsTheyWere) {
+  // Candles the sandbox has always shown for seed 42 (their prices are what other tests and demos saw).
+  struct Pinned {
+    const char* code;
+    std::int64_t prev;
+    bool index;
+    std::int64_t floorPrice;
+    const char* date;
+    std::int64_t open, high, low, close, volume;
+  };
+  const std::vector<Pinned> pinned = {
+      {"MIDP", 1985, false, 50, "2026-01-01", 2920, 2960, 2840, 2850, 4926},
+      {"MIDP", 1985, false, 50, "2026-05-20", 2360, 2400, 2340, 2390, 5706},
+      {"MIDP", 1985, false, 50, "2026-10-07", 2330, 2410, 2300, 2380, 6943},
+      {"MIDP", 1985, false, 50, "2026-12-14", 1975, 2020, 1950, 2000, 4538},
+      {"IHSG", 71234567, true, 1, "2026-01-01", 63967471, 64185744, 63513902, 63553407, 3240268},
+      {"IHSG", 71234567, true, 1, "2026-10-07", 69099806, 69333500, 68382390, 68617609, 2941284},
+      {"IHSG", 71234567, true, 1, "2026-12-14", 72076622, 72442086, 71421163, 71441142, 4674935},
+  };
+  const DailyHistory history(42);
+  for (const auto& p : pinned) {
+    const auto past = history.past(p.code, p.prev, p.index, p.floorPrice, kWednesday);
+    const auto it = std::find_if(past.begin(), past.end(), [&](const DailyCandle& c) { return sim::market::isoDate(c.day) == p.date; });
+    ASSERT_NE(it, past.end()) << p.code << " " << p.date;
+    EXPECT_EQ(std::vector<std::int64_t>({it->open, it->high, it->low, it->close, it->volume}),
+              std::vector<std::int64_t>({p.open, p.high, p.low, p.close, p.volume}))
+        << p.code << " " << p.date;
   }
 }
 

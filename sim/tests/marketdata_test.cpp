@@ -83,6 +83,10 @@ TEST_F(MarketData, ForeignAndDomesticShareEachBoardOfTheDay) {
   ASSERT_EQ(one.status, 200u);
   EXPECT_GT(num(one.data()["foreignRg"], "buyVal"), 0);
   EXPECT_EQ(one.data(), get("/analytics/broker/foreign-domestic/BKNU?start=2026-12-07&end=2026-12-11").data());
+  // The first day of the last year has its figures too.
+  const auto yearAgo = get("/analytics/broker/foreign-domestic/BKNU?start=2025-12-16&end=2025-12-16");
+  ASSERT_EQ(yearAgo.status, 200u);
+  EXPECT_GT(num(yearAgo.data()["foreignRg"], "buyVal"), 0);
 }
 
 TEST_F(MarketData, RangesWithoutTradingAreEmptyAndBadInputIsRefused) {

@@ -13,6 +13,8 @@
 
 #include <vantrel/framework/platform.hpp>
 
+#include "media_gtk.hpp"
+
 namespace vantrel::fw {
 
 namespace {
@@ -380,6 +382,7 @@ class GtkPlatform final : public Platform {
   }
 
   std::optional<std::string> init(PlatformSettings settings) override {
+    media::prepare();
     if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
     settings_ = std::move(settings);
     handler_ = settings_.scheme_handler;
@@ -425,11 +428,20 @@ class GtkPlatform final : public Platform {
     // window joins the newest view's web process instead of starting one, which saves most of the start-up
     // hand-over. Extra windows ("main-<time>") keep a process of their own, so one crash cannot take them all.
     const bool replaces_window = (d.label == "main" || d.label == "auth") && newest_view_ != nullptr;
+    // The first window shows before the media registry is built; a later one (the signed-in window
+    // among them) plays trade sounds, so it comes once the registry is there.
+    if (newest_view_ != nullptr) media::wait_until_prepared(30000);
+    // Only the application's own pages load here, and their trade sounds answer order events, which come
+    // from the stream rather than from a click: playback with sound needs no gesture.
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     auto* view = replaces_window
                      ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", newest_view_,
-                                                    "user-content-manager", ucm, "settings", ws, nullptr))
+                                                    "user-content-manager", ucm, "settings", ws, "website-policies",
+                                                    policies, nullptr))
                      : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                    "user-content-manager", ucm, "settings", ws, nullptr));
+                                                    "user-content-manager", ucm, "settings", ws, "website-policies",
+                                                    policies, nullptr));
+    g_object_unref(policies);
     if (newest_view_) g_object_remove_weak_pointer(G_OBJECT(newest_view_), reinterpret_cast<gpointer*>(&newest_view_));
     newest_view_ = view;
     g_object_add_weak_pointer(G_OBJECT(newest_view_), reinterpret_cast<gpointer*>(&newest_view_));

@@ -67,7 +67,13 @@ std::vector<DailyCandle> DailyHistory::past(const std::string& code, std::int64_
   const auto n = days.size();
   std::vector<DailyCandle> out(n);
   if (n == 0 || prevClose <= 0) return out;
-  Draw draw(seed_ ^ fnv1a(code) ^ (static_cast<std::uint64_t>(prevClose) * 0x9e3779b97f4a7c15ULL));
+  const std::uint64_t key = seed_ ^ fnv1a(code) ^ (static_cast<std::uint64_t>(prevClose) * 0x9e3779b97f4a7c15ULL);
+  // The most recent days keep the draws they always had; the older ones come from a stream of their own,
+  // walking on back from the oldest of those, so lengthening the past moves no recent price.
+  Draw recentDraw(key);
+  Draw olderDraw(key ^ 0xd1b54a32d192ed03ULL);
+  const std::size_t recent = std::min<std::size_t>(n, kRecentDays);
+  const std::size_t older = n - recent;
   const std::int64_t lowest = index ? 1 : std::max<std::int64_t>(floorPrice, 1);
   // Stocks stay on the price grid; indices are whole numbers of their scaled unit.
   auto onGrid = [&](double value, bool up) -> std::int64_t {
@@ -76,16 +82,18 @@ std::vector<DailyCandle> DailyHistory::past(const std::string& code, std::int64_
     return index ? v : std::max(up ? tickCeil(v) : tickFloor(v), lowest);
   };
   const double swing = index ? 0.012 : 0.025;
-  const double baseVolume = index ? draw.between(2e6, 6e6) : draw.between(2000, 40000);
+  const double baseVolume = index ? recentDraw.between(2e6, 6e6) : recentDraw.between(2000, 40000);
+  auto stepBack = [&](std::int64_t next, Draw& draw) {
+    const double ret = draw.between(-swing, swing) + 0.0004;  // a slight upward drift going forward
+    return onGrid(static_cast<double>(next) / (1.0 + ret), draw.unit() < 0.5);
+  };
 
   // Walk back from yesterday's close, so the last day ends exactly at the previous close.
   std::vector<std::int64_t> close(n);
   close[n - 1] = prevClose;
-  for (std::size_t i = n - 1; i > 0; --i) {
-    const double ret = draw.between(-swing, swing) + 0.0004;  // a slight upward drift going forward
-    close[i - 1] = onGrid(static_cast<double>(close[i]) / (1.0 + ret), draw.unit() < 0.5);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = n - 1; i > older; --i) close[i - 1] = stepBack(close[i], recentDraw);
+  for (std::size_t i = older; i > 0; --i) close[i - 1] = stepBack(close[i], olderDraw);
+  auto fill = [&](std::size_t i, Draw& draw) {
     DailyCandle& c = out[i];
     c.day = days[i];
     c.close = close[i];
@@ -96,7 +104,9 @@ std::vector<DailyCandle> DailyHistory::past(const std::string& code, std::int64_
     c.low = std::min(onGrid(static_cast<double>(std::min(c.open, c.close)) * (1.0 - draw.between(0, swing / 2)), false),
                      std::min(c.open, c.close));
     c.volume = static_cast<std::int64_t>(baseVolume * draw.between(0.4, 1.6));
-  }
+  };
+  for (std::size_t i = older; i < n; ++i) fill(i, recentDraw);
+  for (std::size_t i = 0; i < older; ++i) fill(i, olderDraw);
   return out;
 }
 

@@ -24,12 +24,15 @@ bool isWeekday(std::chrono::sys_days day);
 // The `count` weekdays before `today` (exchange holidays are not kept apart), oldest first.
 std::vector<std::chrono::sys_days> pastTradingDays(std::chrono::sys_days today, int count);
 
-// Daily candles of every stock and index: a generated past of about a year of trading days that ends with
-// yesterday's close at the listing's previous close, and today's candle from the live quote. The shape of
-// the past depends only on the seed, the code and the previous close; today's date places it in time.
+// Daily candles of every stock and index: a generated past of more than a year of trading days (any range
+// within the last 365 calendar days is covered) that ends with yesterday's close at the listing's previous
+// close, and today's candle from the live quote. The shape of the past depends only on the seed, the code
+// and the previous close; today's date places it in time.
 class DailyHistory {
 public:
-  static constexpr int kPastDays = 250;
+  static constexpr int kPastDays = 280;
+  // The newest days, drawn first: days added beyond them never change them.
+  static constexpr int kRecentDays = 250;
 
   explicit DailyHistory(std::uint64_t seed) : seed_(seed) {}
   void reset(std::uint64_t seed) { seed_ = seed; }
