@@ -174,3 +174,34 @@ test('the order queue shows the own order at its place in the exchange queue', a
   await expect(mine.locator('span').first()).toHaveText(String(ahead + 1));
   await expect(dialog.getByTestId('queue-own-count')).toHaveText('1 / 1');
 });
+
+test('the shortcut chips under the fast order set its lots from the limit and the holding, and a ladder click sends them', async ({ page }) => {
+  const ladder = await start(page, { doubleClickFastOrder: false });
+  const panel = page.getByTestId('company-window').getByTestId('fast-order');
+  const lot = panel.locator('label').filter({ has: page.getByText('Lot', { exact: true }) }).locator('input');
+  const lots = async () => Number((await lot.inputValue()).replace(/\D/g, ''));
+  const chip = (text: string) => panel.getByTestId('quantity-shortcuts').getByTestId('shortcut-chip').filter({ hasText: new RegExp(`^${text}$`) });
+  await expect(panel.getByTestId('quantity-shortcuts').getByTestId('shortcut-chip')).toHaveText(['10% B', '50% B', '100% B', '50% S', '100% S']);
+
+  // 100 % of the limit is what "Max Limit" gives; 100 % of the holding is "Available".
+  await panel.getByRole('button', { name: 'Max Limit' }).click();
+  const maxLimit = await lots();
+  expect(maxLimit).toBeGreaterThan(1);
+  await lot.fill('1');
+  await lot.press('Tab');
+  await chip('100% B').click();
+  await expect.poll(lots).toBe(maxLimit);
+  await chip('10% B').click();
+  const tenth = await lots();
+  expect(tenth).toBeLessThan(maxLimit);
+  expect(Math.abs(tenth - maxLimit / 10)).toBeLessThanOrEqual(1);
+  const held = await panel.getByTestId('fast-stats').getByRole('button', { name: /Available/ }).locator('b').textContent();
+  await chip('100% S').click();
+  await expect.poll(lots).toBe(held === '-' ? 0 : Number(held!.replace(/\D/g, '')));
+
+  await chip('10% B').click();
+  await expect.poll(lots).toBe(tenth);
+  const { row, price } = await bestBidRow(ladder);
+  await row.getByTestId('ladder-buy').click();
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, tenth, 0]]);
+});

@@ -1,22 +1,8 @@
 import { expect, test, type Page } from '@playwright/test';
-import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
-let sim: Sim;
-
-test.beforeAll(async () => {
-  sim = await startSim({ port: 0 });
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async ({ context }) => {
-  await sim.reset();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
-});
+const sim = useRoutedSim({ port: 0 });
 
 async function signIn(page: Page) {
   await page.setViewportSize({ width: 1366, height: 800 });

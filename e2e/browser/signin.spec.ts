@@ -1,21 +1,8 @@
 import { expect, test, type Page } from '@playwright/test';
-import { DEMO_USERS, routeSandboxToSim, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
-let sim: Sim;
-
-test.beforeAll(async () => {
-  sim = await startSim({ port: 0 });
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async ({ context }) => {
-  await sim.reset();
-  await routeSandboxToSim(context, sim);
-});
+const sim = useRoutedSim({ port: 0 });
 
 async function openSignIn(page: Page) {
   await page.goto(sim.baseUrl + '/');

@@ -13,7 +13,7 @@ const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
 
 // The identity area stays whole, or the walk could not sign in and stay signed in; every other area garbles.
-const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*'];
+const GARBLED_PATHS = ['/catalog/*', '/trade-book/*', '/portfolio/*', '/workspace/*', '/automation/*', '/analytics/transaction/*'];
 const SCENES: { name: string; scene: GarbleScene }[] = [
   {
     name: 'fields inside well-formed answers and frames',
@@ -42,6 +42,9 @@ function sideBarPage(label: string): Step {
     run: async (page) => {
       await sideBar(page).getByRole('button', { name: label }).click();
       await expect(sideBar(page).getByRole('button', { name: label })).toHaveAttribute('aria-current', 'page');
+      // A page that needs a trading session asks for the PIN on arrival.
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
     },
   };
 }
@@ -185,6 +188,8 @@ const STEPS: Step[] = [
     run: async (page) => {
       await page.getByRole('button', { name: 'Profile menu' }).click();
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Portfolio' }).click();
+      await page.waitForTimeout(300);
+      await closeDialogs(page);
     },
   },
   {
@@ -363,6 +368,85 @@ const STEPS: Step[] = [
       await page.waitForTimeout(800);
       await dialog.getByTestId('broker-code').first().click();
       await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'Add Widget menu: Midday Activity, both forms and a later page',
+    run: async (page) => {
+      await closeDialogs(page);
+      await closeToasts(page);
+      await topBar(page).getByTestId('add-widget-button').click();
+      await page.getByTestId('add-widget-panel').locator('[data-key="menu:midday"]').click();
+      const dialog = page.getByTestId('midday-activity');
+      await expect(dialog).toBeVisible();
+      await page.waitForTimeout(600);
+      await dialog.getByRole('button', { name: 'Expand' }).click();
+      await page.waitForTimeout(400);
+      await page.getByTestId('midday-row').last().scrollIntoViewIfNeeded({ timeout: 1_000 }).catch(() => {});
+      await dialog.getByRole('button', { name: 'Compact' }).click();
+      await page.waitForTimeout(400);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'trend meter widget: tabs, search, the legend',
+    run: async (page) => {
+      await closeDialogs(page);
+      const list = page.getByTestId('trend-meter-list').first();
+      for (const tab of ['Bullish', 'Bearish', 'All']) {
+        await list.getByRole('tab', { name: tab, exact: true }).click();
+        await page.waitForTimeout(400);
+      }
+      await list.getByPlaceholder('Search').fill('an');
+      await page.waitForTimeout(800);
+      await list.getByPlaceholder('Search').fill('');
+      const frame = page.getByTestId('widget-frame').filter({ has: list });
+      await frame.getByRole('button', { name: 'Trend Meter Indicators' }).click();
+      await expect(page.getByTestId('trend-legend')).toBeVisible();
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'insights page: tabs, sections, the side panel, a typed code',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Insights' }).click();
+      const insights = page.getByTestId('insights-page');
+      await expect(insights).toBeVisible();
+      await insights.getByRole('tab', { name: 'Research', exact: true }).click();
+      await insights.getByRole('tab', { name: 'Corp. Action', exact: true }).click();
+      await page.waitForTimeout(400);
+      await insights.getByRole('tab', { name: 'News', exact: true }).click();
+      await insights.getByRole('tab', { name: 'Financial', exact: true }).click();
+      await insights.getByRole('button', { name: 'Broker Summary' }).click();
+      await insights.getByRole('button', { name: 'Broker Summary' }).click();
+      await insights.getByTestId('watchlist-expand').click();
+      await page.waitForTimeout(400);
+      await insights.getByTestId('side-panel-toggle').click();
+      const search = topBar(page).getByPlaceholder('Search symbols');
+      await search.click();
+      await page.keyboard.type(CODE);
+      await page.waitForTimeout(600);
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(800);
+      await closeDialogs(page);
+    },
+  },
+  {
+    name: 'bonds page: the framed site and a theme change',
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Bonds' }).click();
+      await page.waitForTimeout(800);
+      await sideBar(page).getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByTestId('settings-dialog');
+      await dialog.getByTestId('settings-menu').getByRole('button', { name: 'General' }).click();
+      const theme = dialog.getByRole('combobox', { name: 'Theme' });
+      await theme.selectOption('light');
+      await page.waitForTimeout(500);
+      await theme.selectOption('dark');
+      await page.waitForTimeout(500);
       await closeDialogs(page);
     },
   },
@@ -569,6 +653,40 @@ const STEPS: Step[] = [
       await row.click({ button: 'right' });
       await page.waitForTimeout(300);
       await page.keyboard.press('Escape');
+    },
+  },
+  {
+    name: 'portfolio page: drawers, financial terms, history views and done orders',
+    required: true,
+    run: async (page) => {
+      await closeDialogs(page);
+      await sideBar(page).getByRole('button', { name: 'Portfolio' }).click();
+      const view = page.getByTestId('portfolio-page');
+      await expect(view).toBeVisible();
+      await view.getByTestId('financial-terms-button').click();
+      await expect(page.getByRole('dialog').filter({ hasText: 'Financial Terms Overview' })).toBeVisible();
+      await closeDialogs(page);
+      await view.getByTestId('hide-amount').click();
+      await view.getByTestId('hide-amount').click();
+      const orders = view.locator('[data-testid="side-drawer"][data-side="right"]');
+      await orders.getByRole('tab', { name: 'History' }).click();
+      const history = orders.getByTestId('history-panel');
+      await history.getByTestId('realized-period').selectOption('custom');
+      await page.waitForTimeout(500);
+      await history.getByTestId('realized-group').first().click({ timeout: 1_000 }).catch(() => {});
+      await history.getByRole('tab', { name: 'All' }).click();
+      await page.waitForTimeout(500);
+      await closeToasts(page);
+      await history.getByTestId('ledger-show').click({ timeout: 2_000 }).catch(() => {});
+      await view.getByTestId('done-orders').getByTestId('done-mode').selectOption('realized');
+      await view.getByTestId('done-orders').getByTestId('done-row').first().click({ timeout: 1_000 }).catch(() => {});
+      await page.waitForTimeout(500);
+      await closeDialogs(page);
+      for (const side of ['left', 'right']) {
+        await view.locator(`[data-testid="side-drawer"][data-side="${side}"]`).getByTestId('side-drawer-fold').click();
+        await view.locator(`[data-testid="side-drawer"][data-side="${side}"]`).click();
+      }
+      await closeToasts(page);
     },
   },
   {

@@ -1,23 +1,9 @@
 import { expect, test, type Page } from '@playwright/test';
 import { signIn, unlockTrading } from '../support/market';
-import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { useRoutedSim } from '../support/sim';
 import { savedWidgetData, seedWatchlistWorkspace } from '../support/workspaces';
 
-let sim: Sim;
-
-test.beforeAll(async () => {
-  sim = await startSim({ port: 0 });
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async ({ context }) => {
-  await sim.reset();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
-});
+const sim = useRoutedSim({ port: 0 });
 
 const widget = (page: Page) => page.getByTestId('widget-frame').filter({ has: page.getByTestId('watchlist-widget') });
 const rows = (page: Page) => widget(page).getByTestId('watchlist-row');

@@ -78,8 +78,11 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(panel(page).getByTestId('add-widget-item')).toHaveText([
     'Broker Activity',
     'Top Brokers',
+    'Midday Activity',
+    'Top Stocks',
     'Corp. Action',
     'Financials',
+    'Deposit / Withdrawal',
     'Order Book',
     'Order Book & Trade Book',
     'Running Trade',
@@ -92,16 +95,22 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
     'Sectors',
     'Index',
     'Special Boards',
+    'IHSG',
     'Global Market',
     'Fast Order',
     'Order Buy/Sell',
     'Portfolio',
     'Order List',
+    'Order Activity',
+    'History',
     'Daily Trading Ideas',
     'News',
+    'Research',
+    'Educational',
+    'Trend Meter',
   ]);
   await panel(page).getByPlaceholder('Search widget...').fill('trade');
-  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']);
+  await expect(panel(page).getByTestId('add-widget-item')).toHaveText(['Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List', 'Order Activity', 'History']);
   await panel(page).getByPlaceholder('Search widget...').fill('zzz');
   await expect(panel(page)).toContainText('No widgets found');
   await page.keyboard.press('Escape');
@@ -129,7 +138,7 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await expect(chart.getByTestId('chart-element')).toHaveAttribute('data-tab', 'tv');
   const list = await addWidget(page, 'Order List');
   await expect(list.getByTestId('portfolio-element')).toHaveAttribute('data-tab', '1');
-  await expect(list.getByRole('tab', { name: 'History' })).toBeDisabled();
+  await expect(list.getByRole('tab', { name: 'History' })).toBeEnabled();
   await addWidget(page, 'Running Trade');
   await addWidget(page, 'Order Book & Trade Book');
   const tradeBook = await addWidget(page, 'Trade Book');
@@ -137,7 +146,17 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await pickStock(page, tradeBook, 'BKNU');
   await tradeBook.getByRole('tab', { name: 'Price', exact: true }).click();
   await expect(tradeBook.getByTestId('trade-book-element')).toHaveAttribute('data-tab', 'price');
-  await expect(frames(page)).toHaveCount(6);
+  // The index widget: its header over the summary; at its default height the foreign figures wait for a click.
+  const ihsg = await addWidget(page, 'IHSG');
+  await expect(ihsg).toHaveCSS('width', '500px');
+  await expect(ihsg).toHaveCSS('height', '514px');
+  await expect(ihsg.getByTestId('ihsg-header').getByTestId('ihsg-value')).toHaveText(/^\d[\d,]*\.\d{2}$/);
+  await expect(ihsg.getByTestId('ihsg-loading')).toHaveCount(0);
+  await expect(ihsg.getByTestId('ihsg-prev')).not.toHaveText('-');
+  const foreign = ihsg.getByRole('button', { name: 'Show Foreign & Domestic Activity' });
+  await foreign.click();
+  await expect(ihsg.getByRole('button', { name: 'Hide Foreign & Domestic Activity' })).toBeVisible();
+  await expect(frames(page)).toHaveCount(7);
 });
 
 test('two order books and an order form on channel 3 pass a stock and a price, and keep their places after a reload', async ({ page }) => {

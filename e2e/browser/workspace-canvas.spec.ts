@@ -1,23 +1,9 @@
 import { expect, test, type Page } from '@playwright/test';
 import { signIn, type DemoUser } from '../support/market';
 import { dragTo, placeOf, type Box } from '../support/workspace';
-import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
-let sim: Sim;
-
-test.beforeAll(async () => {
-  sim = await startSim({ port: 0 });
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async ({ context }) => {
-  await sim.reset();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
-});
+const sim = useRoutedSim({ port: 0 });
 
 const KIND = 'order_book';
 const A = { id: '3f1c2b9e-6a4d-4c1e-9b7a-1d2e3f4a5b6c', x: 100, y: 50, w: 330, h: 400 };

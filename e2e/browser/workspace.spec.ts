@@ -1,23 +1,9 @@
 import { expect, test, type Page } from '@playwright/test';
 import { signIn } from '../support/market';
 import { dragTo, placeOf } from '../support/workspace';
-import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxToSim, useRoutedSim } from '../support/sim';
 
-let sim: Sim;
-
-test.beforeAll(async () => {
-  sim = await startSim({ port: 0 });
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async ({ context }) => {
-  await sim.reset();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
-});
+const sim = useRoutedSim({ port: 0 });
 
 const topBar = (page: Page) => page.getByTestId('top-bar');
 const pickerButton = (page: Page) => topBar(page).getByTestId('workspace-picker-button');
@@ -161,8 +147,7 @@ test('template editing is a research user\'s: rina uploads a thumbnail, a plain 
   expect((await fetch(src!)).status).toBe(200);
 
   const context = await browser.newContext();
-  await routeSandboxApi(context, sim);
-  await routeSandboxStreams(context, sim);
+  await routeSandboxToSim(context, sim);
   const plain = await context.newPage();
   const bearer = bearerOf(plain);
   await signIn(plain, sim);

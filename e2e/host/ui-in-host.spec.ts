@@ -1,106 +1,19 @@
 import { expect, test } from '@playwright/test';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { buildDir, HostProcess, netWmState, TestUser, waitFor } from '../support/host';
-import { freePort, InspectedPage, targets, type Target } from '../support/inspector';
-import { startSandboxSim } from '../support/market';
-import { DEMO_USERS, type Sim } from '../support/sim';
+import { netWmState, waitFor } from '../support/host';
+import { type InspectedPage } from '../support/inspector';
+import { isMainPage, isSignInPage, untilShown, useHostApp } from '../support/hostApp';
 
 // The real program with its embedded UI. Its page is reached through the web engine's own remote
 // inspector (switched on by the engine's environment variable), since the program has no test hooks.
 // The host build calls the sandbox broker at its fixed address, so these tests own port 4000 in turn.
-test.describe.configure({ mode: 'serial' });
-
-const appBinary = join(buildDir, 'host', 'app', 'vantrel');
-const budi = DEMO_USERS.user;
-
-test.skip(!process.env.DISPLAY, 'needs the test display (scripts/display.sh)');
-test.skip(!existsSync(appBinary), `needs the host binary ${appBinary}`);
-
-let sim: Sim;
-let user: TestUser;
-let app: HostProcess | undefined;
-let port = 0;
-const pages: InspectedPage[] = [];
-
-test.beforeAll(async () => {
-  // Waits while another host spec file holds the sandbox port.
-  test.setTimeout(180_000);
-  sim = await startSandboxSim(['--market-interval', '0']);
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async () => {
-  await sim.reset();
-  user = new TestUser();
-  port = await freePort();
-  user.env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
-});
-
-test.afterEach(async () => {
-  for (const p of pages.splice(0)) p.close();
-  app?.stop();
-  if (app) await app.exited;
-  app = undefined;
-  await user.disposeWhenReleased();
-});
-
-/** Waits for the one page whose address matches, and attaches to it. */
-async function inspect(match: (url: string, target: Target) => boolean, what: string): Promise<InspectedPage> {
-  const target = await waitFor(async () => (await targets(port)).find((t) => match(t.url, t)), what, 30_000);
-  const page = await InspectedPage.attach(port, target);
-  pages.push(page);
-  return page;
-}
-
-const isSignInPage = (url: string) => url === 'app://localhost/login' || url.startsWith('app://localhost/login?');
-const isMainPage = (url: string) => url.startsWith('app://localhost/') && !isSignInPage(url);
-
-/** Until the page's script has drawn what the selector finds. */
-const untilShown = (page: InspectedPage, selector: string, what: string) =>
-  waitFor(async () => (await page.evaluate<boolean>(`document.querySelector(${JSON.stringify(selector)}) !== null`)) || undefined, what, 30_000);
-
-/** Signs in through the sign-in page's own form and waits for the main window's page. */
-async function signIn(signInPage: InspectedPage): Promise<InspectedPage> {
-  await untilShown(signInPage, 'input[placeholder="Enter your password"]', 'the sign-in form');
-  await signInPage.evaluate(`(() => {
-    const fill = (placeholder, value) => {
-      const input = document.querySelector('input[placeholder="' + placeholder + '"]');
-      input.value = value;
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    };
-    fill('Enter your username', ${JSON.stringify(budi.username)});
-    fill('Enter your password', ${JSON.stringify(budi.password)});
-  })()`);
-  // The button is enabled once the page has taken both values.
-  const loginButton = `[...document.querySelectorAll('button[type="submit"]')].find((b) => b.textContent.trim() === 'Login')`;
-  await waitFor(async () => (await signInPage.evaluate<boolean>(`${loginButton}?.disabled === false`)) || undefined, 'the Login button to be enabled');
-  // The sign-in window hands over and closes, maybe before an answer to the click could come back.
-  signInPage.fire(`${loginButton}.click()`);
-  const main = await inspect(isMainPage, 'the main window page');
-  await untilShown(main, '[data-testid="main-layout"]', 'the main layout');
-  return main;
-}
-
-/** Unlocks trading with the PIN from the top bar's "Start Trading", typed into the dialog's own field. */
-async function unlockTrading(main: InspectedPage): Promise<void> {
-  await main.evaluate(`[...document.querySelectorAll('[data-testid="top-bar"] button')].find((b) => b.textContent.includes('Start Trading')).click()`);
-  await untilShown(main, '[role="dialog"] h3', 'the PIN dialog');
-  await main.evaluate(`(() => {
-    for (const key of ${JSON.stringify([...budi.pin])}) document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
-    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
-  })()`);
-  await untilShown(main, '[data-testid="top-bar"] button[aria-label="Logout trading"]', 'trading to be unlocked');
-}
+const host = useHostApp(['--market-interval', '0']);
+const { inspect, signIn, unlockTrading } = host;
 
 const lightState = (page: InspectedPage, name: string) =>
   page.evaluate<string | null>(`document.querySelector('[data-testid="connection-lights"] [data-connection="${name}"]')?.dataset.state ?? null`);
 
 test('the embedded UI runs with the host flag on: the sign-in page draws its drag bar and a refused command rejects with the host\'s text', async () => {
-  app = new HostProcess(user, appBinary);
+  const app = host.launch();
   const page = await inspect(isSignInPage, 'the sign-in page');
   await untilShown(page, 'input[placeholder="Enter your username"]', 'the sign-in form');
   expect(await page.evaluate('window.__VANTREL_IN_HOST__')).toBe(true);
@@ -118,7 +31,7 @@ test('the embedded UI runs with the host flag on: the sign-in page draws its dra
 });
 
 test('signed in inside the host: the title bar is drawn and works, and the three connections open through the host', async () => {
-  app = new HostProcess(user, appBinary);
+  const app = host.launch();
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   expect(await main.evaluate('window.__VANTREL_IN_HOST__')).toBe(true);
   // The title bar is drawn only in the host, with the window buttons.
@@ -133,7 +46,7 @@ test('signed in inside the host: the title bar is drawn and works, and the three
   // The PIN unlocks trading in the host too, and the trade connection opens.
   await unlockTrading(main);
   await waitFor(async () => (await lightState(main, 'trade')) === 'open' || undefined, 'the trade connection to open in the host', 30_000);
-  const state = (await sim.control<{ connections: { endpoint: string; username: string }[] }>('GET', '/stream/state')).body.data!;
+  const state = (await host.sim.control<{ connections: { endpoint: string; username: string }[] }>('GET', '/stream/state')).body.data!;
   expect(state.connections.map((c) => `${c.endpoint}:${c.username}`).sort()).toEqual(['market:budi', 'market:budi', 'trade:budi']);
 
   // Its Minimize button minimises this very window through the host.
@@ -144,9 +57,9 @@ test('signed in inside the host: the title bar is drawn and works, and the three
 });
 
 test('a second main window opened while trading is unlocked takes the trading session over, asking no PIN', async () => {
-  const logStart = sim.output.length;
-  const apiLines = (prefix: string) => sim.output.slice(logStart).split('\n').filter((l) => l.startsWith(prefix));
-  app = new HostProcess(user, appBinary);
+  const logStart = host.sim.output.length;
+  const apiLines = (prefix: string) => host.sim.output.slice(logStart).split('\n').filter((l) => l.startsWith(prefix));
+  const app = host.launch();
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   await untilShown(main, '[data-testid="title-bar"]', 'the title bar');
   await unlockTrading(main);
@@ -168,7 +81,7 @@ test('a second main window opened while trading is unlocked takes the trading se
 });
 
 test('code loaded on demand comes from the embedded table: the company window and its order tab open inside the host', async () => {
-  app = new HostProcess(user, appBinary);
+  const app = host.launch();
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   await unlockTrading(main);
 

@@ -1,87 +1,15 @@
 import { expect, test } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { buildDir, HostProcess, TestUser, waitFor } from '../support/host';
-import { freePort, InspectedPage, targets, type Target } from '../support/inspector';
-import { startSandboxSim } from '../support/market';
-import { DEMO_USERS, SANDBOX_API_ORIGIN, type Sim } from '../support/sim';
+import { waitFor } from '../support/host';
+import { type InspectedPage } from '../support/inspector';
+import { isSignInPage, untilShown, useHostApp } from '../support/hostApp';
+import { SANDBOX_API_ORIGIN } from '../support/sim';
 
 // A saved workspace opened inside the real program, and a widget dragged there with the desktop's own pointer.
-test.describe.configure({ mode: 'serial' });
-
-const appBinary = join(buildDir, 'host', 'app', 'vantrel');
-const budi = DEMO_USERS.user;
 const WIDGET = { id: '5d4c3b2a-1908-4f7e-8d6c-5b4a39281706', name: 'order_book', x: 120, y: 60, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
 
-test.skip(!process.env.DISPLAY, 'needs the test display (scripts/display.sh)');
-test.skip(!existsSync(appBinary), `needs the host binary ${appBinary}`);
-
-let sim: Sim;
-let user: TestUser;
-let app: HostProcess | undefined;
-let port = 0;
-const pages: InspectedPage[] = [];
-
-test.beforeAll(async () => {
-  test.setTimeout(180_000);
-  sim = await startSandboxSim(['--market-interval', '0']);
-});
-
-test.afterAll(async () => {
-  await sim?.stop();
-});
-
-test.beforeEach(async () => {
-  await sim.reset();
-  user = new TestUser();
-  port = await freePort();
-  user.env.WEBKIT_INSPECTOR_HTTP_SERVER = `127.0.0.1:${port}`;
-});
-
-test.afterEach(async () => {
-  for (const p of pages.splice(0)) p.close();
-  app?.stop();
-  if (app) await app.exited;
-  app = undefined;
-  await user.disposeWhenReleased();
-});
-
-async function inspect(match: (url: string, target: Target) => boolean, what: string): Promise<InspectedPage> {
-  const target = await waitFor(async () => (await targets(port)).find((t) => match(t.url, t)), what, 30_000);
-  const page = await InspectedPage.attach(port, target);
-  pages.push(page);
-  return page;
-}
-
-const isSignInPage = (url: string) => url === 'app://localhost/login' || url.startsWith('app://localhost/login?');
-const isMainPage = (url: string) => url.startsWith('app://localhost/') && !isSignInPage(url);
-// A call that meets the page between two documents (a reload) is asked again.
-const untilShown = (page: InspectedPage, selector: string, what: string) =>
-  waitFor(
-    async () => (await page.evaluate<boolean>(`document.querySelector(${JSON.stringify(selector)}) !== null`).catch(() => false)) || undefined,
-    what,
-    30_000,
-  );
-
-async function signIn(signInPage: InspectedPage): Promise<InspectedPage> {
-  await untilShown(signInPage, 'input[placeholder="Enter your password"]', 'the sign-in form');
-  await signInPage.evaluate(`(() => {
-    const fill = (placeholder, value) => {
-      const input = document.querySelector('input[placeholder="' + placeholder + '"]');
-      input.value = value;
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    };
-    fill('Enter your username', ${JSON.stringify(budi.username)});
-    fill('Enter your password', ${JSON.stringify(budi.password)});
-  })()`);
-  const loginButton = `[...document.querySelectorAll('button[type="submit"]')].find((b) => b.textContent.trim() === 'Login')`;
-  await waitFor(async () => (await signInPage.evaluate<boolean>(`${loginButton}?.disabled === false`)) || undefined, 'the Login button to be enabled');
-  signInPage.fire(`${loginButton}.click()`);
-  const main = await inspect(isMainPage, 'the main window page');
-  await untilShown(main, '[data-testid="main-layout"]', 'the main layout');
-  return main;
-}
+const host = useHostApp(['--market-interval', '0']);
+const { inspect, signIn } = host;
 
 /** The user's own access token, from a refresh with the refresh token the host window keeps. */
 async function accessToken(main: InspectedPage): Promise<string> {
@@ -104,7 +32,7 @@ async function storedWidget(bearer: string, id: string) {
 const xdotool = (...args: string[]) => execFileSync('xdotool', args, { stdio: 'ignore' });
 
 test('a saved workspace opens in the host and a drag with the pointer moves its widget and saves the new place', async () => {
-  app = new HostProcess(user, appBinary);
+  const app = host.launch();
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   const token = await accessToken(main);
   const seeded = await fetch(`${SANDBOX_API_ORIGIN}/api/workspace/workspaces`, {
@@ -122,7 +50,9 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   main.fire('location.reload()');
   const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
   await untilShown(main, `${frame} [data-testid="widget-header"]`, 'the seeded widget');
-  expect(await main.evaluate(`document.querySelector('[data-testid="workspace-picker-button"]').textContent.trim()`)).toBe('Host desk');
+  // Asked again while the reloaded document settles: an answer can meet the inspector between two scripts.
+  const picked = () => main.evaluate<string>(`document.querySelector('[data-testid="workspace-picker-button"]').textContent.trim()`).catch(() => undefined);
+  await waitFor(async () => (await picked()) === 'Host desk' || undefined, 'the seeded workspace in the picker');
 
   // A spot of the header strip on none of the kind's own controls.
   const header = await main.evaluate<{ x: number; y: number } | null>(`(() => {

@@ -1,4 +1,4 @@
-import type { BrowserContext } from '@playwright/test';
+import { test, type BrowserContext } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -244,4 +244,29 @@ export async function routeSandboxStreams(context: BrowserContext, sim: Sim): Pr
 export async function routeSandboxToSim(context: BrowserContext, sim: Sim): Promise<void> {
   await routeSandboxApi(context, sim);
   await routeSandboxStreams(context, sim);
+}
+
+/**
+ * One sim for the whole file, reset before each test, with every context's API and streams carried to it.
+ * The answer stands for that sim once the file's tests run (it is started in `beforeAll`).
+ */
+export function useRoutedSim(options: StartOptions = {}): Sim {
+  let current: Sim | undefined;
+  test.beforeAll(async () => {
+    current = await startSim(options);
+  });
+  test.afterAll(async () => {
+    await current?.stop();
+  });
+  test.beforeEach(async ({ context }) => {
+    await current!.reset();
+    await routeSandboxToSim(context, current!);
+  });
+  return new Proxy({} as Sim, {
+    get(_target, prop) {
+      if (!current) throw new Error('the sim is started before the first test, not when the file loads');
+      const value = Reflect.get(current, prop, current) as unknown;
+      return typeof value === 'function' ? (value as (...a: unknown[]) => unknown).bind(current) : value;
+    },
+  });
 }

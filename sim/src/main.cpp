@@ -29,6 +29,7 @@ void printDemoUsers() {
   for (const auto& u : sim::identity::demoUsers()) {
     std::string role = roleName(u.role);
     for (const auto& p : u.privilege) role += ", " + p;
+    if (u.role == sim::identity::kUserFastTradeVip) role += ", premium research";
     std::printf("  %-6s %-10s %s  %-18s %s (%s)\n", u.username.c_str(), u.password.c_str(), u.pin.c_str(),
                 u.name.c_str(), u.accountNumber.c_str(), role.c_str());
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "sim_harness.hpp"
 
@@ -21,7 +22,8 @@ double num(const Json& j, const char* k) { return j[k].get<double>(); }
 
 TEST_F(MarketData, EveryPathWantsTheAccessToken) {
   for (const char* path : {"/trade-book/trade-book/market", "/analytics/broker/foreign-domestic/IHSG",
-                           "/catalog/global/index", "/catalog/global/commodity", "/catalog/global/currency"}) {
+                           "/catalog/global/index", "/catalog/global/commodity", "/catalog/global/currency",
+                           "/trade-book/trade-book/top-stocks?tab=net"}) {
     EXPECT_EQ(sim.call("GET", std::string("/api") + path).status, 401u) << path;
     EXPECT_EQ(get(path).status, 200u) << path;
   }
@@ -110,6 +112,79 @@ TEST_F(MarketData, WorldQuotesPerKind) {
     }
   }
   EXPECT_EQ(get("/catalog/global/bonds").status, 404u);
+}
+
+// The day's top stocks follow the quotes and the foreign activity of the same day.
+TEST_F(MarketData, TopStocksOfTheDayAddUpToTheSummaryAndTheForeignFlows) {
+  const auto s = get("/trade-book/trade-book/market").data();
+  const auto a = get("/analytics/broker/foreign-domestic/IHSG?start=2026-12-16&end=2026-12-16").data();
+  std::map<std::string, Json> movers;
+  const auto moverList = get("/trade-book/mover/top-value?count=50").data();
+  for (const auto& m : moverList) movers[m["detail"]["code"].get<std::string>()] = m;
+  auto top = [&](const std::string& query) {
+    const auto answer = get("/trade-book/trade-book/top-stocks?s=500&" + query);
+    EXPECT_EQ(answer.status, 200u) << query;
+    return answer.data();
+  };
+  auto sum = [](const Json& rows, const char* side, const char* key) {
+    double total = 0;
+    for (const auto& r : rows)
+      if (r.contains(side)) total += r[side][key].get<double>();
+    return total;
+  };
+
+  // Total: every traded stock once, on the buy side, as the quote (regular board) or the chosen boards.
+  struct Board {
+    const char* market;
+    const char* prefix;
+  };
+  for (const auto& [market, prefix] : {Board{"RG", "rg"}, Board{"NG", "ng"}, Board{"TN", "tn"}, Board{"", "total"}}) {
+    const auto rows = top(std::string("tab=total&market=") + market);
+    ASSERT_FALSE(rows.empty()) << market;
+    EXPECT_NEAR(sum(rows, "buy", "val"), num(s, (std::string(prefix) + "Value").c_str()), 50) << market;
+    EXPECT_EQ(sum(rows, "buy", "lot"), num(s, (std::string(prefix) + "Lot").c_str())) << market;
+    EXPECT_EQ(sum(rows, "sell", "val"), 0) << market;
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(num(rows[i - 1]["buy"], "val"), num(rows[i]["buy"], "val"));
+  }
+  const auto regular = top("tab=total&market=RG");
+  for (const auto& r : regular) {
+    const auto& b = r["buy"];
+    const auto& m = movers.at(b["code"].get<std::string>());
+    EXPECT_EQ(num(b, "lot"), num(m, "vol")) << b["code"];
+    EXPECT_EQ(num(b, "freq"), num(m, "freq")) << b["code"];
+    EXPECT_EQ(num(b, "curr"), num(m, "curr")) << b["code"];
+    EXPECT_EQ(num(b, "change"), num(m, "change")) << b["code"];
+    EXPECT_NEAR(num(b, "avg"), num(m, "val") / num(m, "vol") / 100, 0.01) << b["code"];
+  }
+
+  // Gross: foreign buying and selling of the board; net: each stock on the side foreign investors netted.
+  const auto& fr = a["foreignRg"];
+  const auto gross = top("tab=gross&market=RG");
+  EXPECT_NEAR(sum(gross, "buy", "val"), num(fr, "buyVal"), 50);
+  EXPECT_NEAR(sum(gross, "sell", "val"), num(fr, "sellVal"), 50);
+  EXPECT_EQ(sum(gross, "buy", "lot"), num(fr, "buyVol"));
+  const auto net = top("tab=net&market=RG");
+  EXPECT_NEAR(sum(net, "buy", "val") - sum(net, "sell", "val"), num(fr, "buyVal") - num(fr, "sellVal"), 50);
+  std::map<std::string, int> sides;
+  for (const auto& r : net)
+    for (const char* side : {"buy", "sell"})
+      if (r.contains(side)) {
+        EXPECT_GT(num(r[side], "val"), 0);
+        ++sides[r[side]["code"].get<std::string>()];
+      }
+  for (const auto& [code, n] : sides) EXPECT_EQ(n, 1) << code;
+}
+
+TEST_F(MarketData, TopStocksOfTheDayPageAndRefuseBadQueries) {
+  const auto ten = get("/trade-book/trade-book/top-stocks?tab=gross&p=0&s=10").data();
+  const auto second = get("/trade-book/trade-book/top-stocks?tab=gross&p=1&s=5").data();
+  ASSERT_EQ(ten.size(), 10u);
+  ASSERT_EQ(second.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(second[i], ten[i + 5]);
+  for (const char* past : {"p=9", "p=18446744073709551615"})
+    EXPECT_EQ(get(std::string("/trade-book/trade-book/top-stocks?tab=gross&s=50&") + past).data(), Json::array()) << past;
+  for (const char* bad : {"", "tab=all", "tab=net&market=XX", "tab=net&s=0", "tab=net&s=501", "tab=net&p=-1", "tab=net&p=x"})
+    EXPECT_EQ(get(std::string("/trade-book/trade-book/top-stocks?") + bad).status, 400u) << bad;
 }
 
 }  // namespace

@@ -305,10 +305,9 @@ TEST_F(Sim, UserDetailAndKeys) {
 
   const auto bond = sim.call("POST", "/api/identity/bond/token", std::nullopt, access);
   ASSERT_EQ(bond.status, 200u);
-  const auto url = bond.data()["url"].get<std::string>();
-  const std::string query = "?exchange=" + bond.data()["token"].get<std::string>() + "&theme=dark&desktop=true";
-  EXPECT_EQ(sim.call("GET", url.substr(sim.baseUrl().size()) + query).status, 200u);
-  EXPECT_EQ(sim.call("GET", url.substr(sim.baseUrl().size()) + query).status, 403u) << "one-time token";
+  const Json exchange{{"token", bond.data()["token"]}};
+  EXPECT_EQ(sim.call("POST", "/bond-site/session", exchange).status, 200u);
+  EXPECT_EQ(sim.call("POST", "/bond-site/session", exchange).status, 403u) << "one-time token";
 }
 
 // --- forgot password ---

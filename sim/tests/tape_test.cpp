@@ -58,7 +58,8 @@ TEST(Tape, AnEveningStartHoldsTheWholeDayAndAgreesWithTheQuotes) {
   int auctioned = 0;
   for (const auto& code : m.stockCodes()) {
     const StockTape* t = m.tape().stock(code);
-    if (m.listing(code)->suspend) {
+    // Suspended stocks never trade; rights and warrants trade only against the users' own orders.
+    if (m.listing(code)->suspend || m.listing(code)->derivative) {
       EXPECT_EQ(t, nullptr) << code;
       continue;
     }

@@ -1,4 +1,7 @@
 import { brokerActivityView, topBrokersView } from '../analytics/broker/views';
+import { topStocksView } from '../market/topstocks/views';
+import { CashModalView } from '../portfolio/cash/open';
+import { middayActivityView } from '../analytics/trend/views';
 import { lazyView, type LazyView } from '../shell/lazy/lazyView';
 
 /**
@@ -12,7 +15,7 @@ import { lazyView, type LazyView } from '../shell/lazy/lazyView';
  * - `SettingsDialog`: {}; `CashModal`: {tab: "withdraw" | "deposit"}; `AutomatedOrderModal`: {}, dialogs;
  * - `StatusBar`: no properties, drawn in the status-bar row;
  * - `WorkspaceControls`: {menuActions}, the top bar's workspace group (Save, the picker, Add Widget);
- * - `BrokerActivityModal`: {brokerCode?: string}; `TopBrokersDialog`: {}, dialogs.
+ * - `BrokerActivityModal`: {brokerCode?: string}; `TopBrokersDialog`: {}; `TopStocksDialog`: {}; `MiddayActivityDialog`: {}, dialogs.
  */
 export interface LayoutViews {
   CompanyWindow?: LazyView;
@@ -24,6 +27,8 @@ export interface LayoutViews {
   WorkspaceControls?: LazyView;
   BrokerActivityModal?: LazyView;
   TopBrokersDialog?: LazyView;
+  TopStocksDialog?: LazyView;
+  MiddayActivityDialog?: LazyView;
 }
 
 export const layoutViews: LayoutViews = {
@@ -34,5 +39,8 @@ export const layoutViews: LayoutViews = {
   WorkspaceControls: lazyView(() => import('../workspace/WorkspaceControls.svelte')),
   BrokerActivityModal: brokerActivityView,
   TopBrokersDialog: topBrokersView,
+  TopStocksDialog: topStocksView,
+  MiddayActivityDialog: middayActivityView,
   AutomatedOrderModal: lazyView(() => import('../automation/AutomatedOrderModal.svelte')),
+  CashModal: CashModalView,
 };

@@ -45,12 +45,17 @@ SimApp::SimApp(SimOptions options)
           [this] { return clock_.now(); }, options_.quiet}),
       streams_(keys_, [this] { return clock_.now(); }),
       portfolio_(portfolio::PortfolioArea::Deps{clock_, market_, identity_.accounts(), catalog_, streams_}),
+      history_(history::HistoryArea::Deps{clock_, market_, portfolio_.ledger(), seed_}),
       automation_(clock_, market_, portfolio_.ledger()),
+      cash_(cash::CashArea::Deps{clock_, portfolio_, identity_.accounts(), workspace::DataDir(options_.dataDir)}),
       chart_(chart::ChartArea::Deps{clock_, market_, seed_}),
       marketData_(marketdata::MarketDataArea::Deps{clock_, market_, seed_}),
       broker_(broker::BrokerArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}),
       corporate_(corporate::CorporateArea::Deps{clock_}),
-      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}) {
+      feed_(news::FeedArea::Deps{clock_, [this] { return http_.baseUrl(); }}),
+      research_(research::ResearchArea::Deps{clock_, [this] { return http_.baseUrl(); },
+                                             [this](const std::string& u) { return isPremium(u); }}),
+      insights_(insights::InsightsArea::Deps{clock_, market_, seed_, [this] { return http_.baseUrl(); }}) {
   identity_.registerRoutes(api_, control_, site_);
   catalog_.registerRoutes(api_, control_);
   tradeBook_.registerRoutes(api_);
@@ -59,7 +64,9 @@ SimApp::SimApp(SimOptions options)
   watchlists_.registerRoutes(api_, control_);
   shortcuts_.registerRoutes(api_);
   portfolio_.registerRoutes(api_, control_);
+  history_.registerRoutes(api_);
   automation_.registerRoutes(api_, control_);
+  cash_.registerRoutes(api_, control_);
   automation_.orders().onDue([this] {
     if (automationIdle_) return;
     automationIdle_ = g_idle_source_new();
@@ -71,7 +78,9 @@ SimApp::SimApp(SimOptions options)
   broker_.registerRoutes(api_);
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
+  research_.registerRoutes(api_, control_);
   financials::registerRoutes(api_, clock_);
+  insights_.registerRoutes(api_);
   streams_.attach(http_);
   http_.limitBodies([](const std::string& path) -> std::optional<server::HttpServer::BodyCap> {
     if (workspace::WorkspacesArea::isThumbnailUpload(path))
@@ -316,6 +325,11 @@ bool SimApp::hasPrivilege(const std::string& username, const std::string& privil
   return false;
 }
 
+bool SimApp::isPremium(const std::string& username) {
+  const identity::Account* a = identity_.accounts().find(username);
+  return a && a->profile.role == identity::kUserFastTradeVip;
+}
+
 std::vector<std::string> SimApp::heldCodes(const std::string& username) {
   std::vector<std::string> codes;
   if (const portfolio::Account* a = portfolio_.ledger().account(username))
@@ -347,9 +361,12 @@ void SimApp::reset() {
   setStreamRate(0, 0);
   market_.reset(marketSeed());
   portfolio_.reset();
+  cash_.reset();
+  history_.reset();
   automation_.reset();
   chart_.reset();
   broker_.reset();
+  insights_.reset();
   if (options_.marketStatus) market_.pinStatus(static_cast<market::Status>(*options_.marketStatus));
 }
 

@@ -14,8 +14,10 @@
 #include "identity/identity_api.hpp"
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
+#include "insights/insights_api.hpp"
 #include "market/market.hpp"
 #include "news/feed_api.hpp"
+#include "research/research_api.hpp"
 #include "server/control.hpp"
 #include "server/http_server.hpp"
 #include "server/router.hpp"
@@ -27,7 +29,9 @@
 #include "workspace/watchlist_api.hpp"
 #include "workspace/workspaces_api.hpp"
 #include "portfolio/portfolio_api.hpp"
+#include "history/history_api.hpp"
 #include "automation/automation_api.hpp"
+#include "cash/cash_api.hpp"
 
 namespace sim {
 
@@ -67,6 +71,8 @@ private:
   void registerGarbleControl();
   void wireMarket();
   bool hasPrivilege(const std::string& username, const std::string& privilege);
+  // Premium research and education: the VIP customers, whose transaction value unlocks it.
+  bool isPremium(const std::string& username);
   std::vector<std::string> heldCodes(const std::string& username);
   long long userNumber(const std::string& username);
   void runMarket(unsigned intervalMs);
@@ -101,12 +107,16 @@ private:
   // After the server, so that its connections close first.
   stream::StreamHub streams_;
   portfolio::PortfolioArea portfolio_;
+  history::HistoryArea history_;
   automation::AutomationArea automation_;
+  cash::CashArea cash_;
   chart::ChartArea chart_;
   marketdata::MarketDataArea marketData_;
   broker::BrokerArea broker_;
   corporate::CorporateArea corporate_;
   news::FeedArea feed_;
+  research::ResearchArea research_;
+  insights::InsightsArea insights_;
   // Fires the automated orders that became due, after the market call that made them due has returned.
   GSource* automationIdle_ = nullptr;
   static gboolean onAutomationDue(gpointer self);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct DemoUser {
 };
 
 const std::vector<DemoUser>& demoUsers();
+
+// The fee of a transfer out of the RDN, in rupiah (the user detail's `transferFee`).
+inline constexpr std::int64_t kTransferFee = 6500;
 
 struct Account {
   DemoUser profile;  // password and pin texts are cleared; only the hashes below count

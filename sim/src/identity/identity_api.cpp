@@ -3,6 +3,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "identity/bond_site.hpp"
 #include "identity/password_cipher.hpp"
 
 namespace sim::identity {
@@ -48,21 +49,6 @@ std::string isoDate(const std::tm& t) {
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
   return buf;
-}
-
-std::string htmlEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 struct BankStyle {
@@ -120,6 +106,8 @@ void IdentityArea::registerRoutes(server::Router& api, server::Router& control, 
   control.get("/media/bank/{file}", Guard::None, bind(&IdentityArea::bankLogo));
 
   site.get("/bond-site", Guard::None, bind(&IdentityArea::bondSite));
+  site.get("/bond-site/bond.js", Guard::None, bind(&IdentityArea::bondSiteScript));
+  site.post("/bond-site/session", Guard::None, bind(&IdentityArea::bondSession));
 }
 
 Json IdentityArea::workingDay() const {
@@ -325,7 +313,7 @@ Response IdentityArea::userDetail(Request& req) {
              {"sre", p.sre},
              {"email", p.email},
              {"phone", p.phone},
-             {"transferFee", 6500},
+             {"transferFee", kTransferFee},
              {"rdn", bank(p.rdn)},
              {"personal", bank(p.personal)},
              {"depositMethods", methods}});
@@ -501,29 +489,38 @@ Response IdentityArea::bankLogo(Request& req) {
   return fail(404, "Not Found");
 }
 
-Response IdentityArea::bondSite(Request& req) {
-  // A stand-in for the broker's bond site: it accepts its one-time token once, like the real one.
-  const auto ex = req.query.find("exchange");
-  const auto th = req.query.find("theme");
-  const bool dark = th != req.query.end() && th->second == "dark";
-  std::optional<KeyGrant> grant;
-  if (ex != req.query.end()) grant = deps_.keys.consume(ex->second, KeyKind::Bond);
-  std::string body;
-  if (grant) {
-    const Account* a = accounts_.find(grant->username);
-    body = "<h1>Obligasi</h1><p>Sandbox bond site, signed in as " +
-           htmlEscape(a ? a->profile.name : grant->username) + " (" + htmlEscape(grant->accountNumber) + ").</p>";
-  } else {
-    body = "<h1>Obligasi</h1><p>This link is no longer valid. Please open the bonds page again.</p>";
-  }
+Response IdentityArea::bondSite(Request&) {
   Response r;
-  r.status = grant ? 200 : 403;
   r.contentType = "text/html; charset=utf-8";
-  r.raw = std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Bond Page</title><style>body{"
-                      "font-family:sans-serif;margin:2rem;") +
-          (dark ? "background:#1d232a;color:#e5e7eb" : "background:#fff;color:#1f2937") + "}</style></head><body>" +
-          body + "</body></html>";
+  r.raw = bondSiteHtml();
+  // Framed by the desktop host's page and by pages of sim's own origin (the browser build).
+  r.headers = {
+      {"Content-Security-Policy",
+       "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; connect-src 'self'; "
+       "frame-ancestors 'self' app://localhost app:"},
+      {"Cache-Control", "no-store"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Referrer-Policy", "no-referrer"},
+  };
   return r;
+}
+
+Response IdentityArea::bondSiteScript(Request&) {
+  Response r;
+  r.contentType = "text/javascript; charset=utf-8";
+  r.raw = identity::bondSiteScript();
+  r.headers = {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}};
+  return r;
+}
+
+Response IdentityArea::bondSession(Request& req) {
+  // The token is spent by its first use, whatever the answer.
+  const auto token = req.text("token");
+  std::optional<KeyGrant> grant;
+  if (token) grant = deps_.keys.consume(*token, KeyKind::Bond);
+  if (!grant) return fail(403, "This link is no longer valid");
+  const Account* a = accounts_.find(grant->username);
+  return ok({{"name", a ? a->profile.name : grant->username}, {"accountNumber", grant->accountNumber}});
 }
 
 }  // namespace sim::identity

@@ -67,6 +67,8 @@ private:
   server::Response controlOtp(server::Request& req);
   server::Response controlLifetimes(server::Request& req);
   server::Response bondSite(server::Request& req);
+  server::Response bondSiteScript(server::Request& req);
+  server::Response bondSession(server::Request& req);
   server::Response bankLogo(server::Request& req);
 
   // Checks a password with the failed-attempt count; answers the refusal, or nothing when it matched.

@@ -76,6 +76,10 @@ std::vector<Listing> buildListings() {
   add(stock("GRHA", "PT Graha Laut Properti Tbk", "IDXPROPERT", "Real Estate Development", 5025), syariah);
   // The widget catalogue's default stock.
   add(stock("ANTM", "PT Antara Tambang Mulia Tbk", "IDXBASIC", "Metal & Mineral Mining", 1625), syariah, day);
+  // Rights and warrants last, so the stocks above keep their places (and the seeded holdings theirs).
+  auto on = [](const char* code) { return [code](Listing& l) { l.derivative = true; l.underlying = code; }; };
+  add(stock("BKNU-R", "HMETD PT Bank Kencana Nusantara Tbk", "IDXFINANCE", "Banks", 186), on("BKNU"));
+  add(stock("ARSA-W", "Waran Seri I PT Arsa Energi Baru Tbk", "IDXENERGY", "Alternative Energy", 214), syariah, on("ARSA"));
   return v;
 }
 
@@ -101,7 +105,7 @@ std::vector<IndexListing> buildIndices() {
   std::vector<IndexListing> v;
   IndexListing composite{"IHSG", "Composite Index", false, 72345700, {}};
   for (const auto& s : stocks)
-    if (!s.suspend) composite.members.push_back(s.code);
+    if (!s.suspend && !s.derivative) composite.members.push_back(s.code);
   v.push_back(std::move(composite));
   // Sector indices at plausible levels (scaled).
   const std::map<std::string, std::int64_t> levels = {
@@ -111,14 +115,14 @@ std::vector<IndexListing> buildIndices() {
   for (const auto& [code, name] : sectorNames()) {
     IndexListing idx{code, name, true, levels.at(code), {}};
     for (const auto& s : stocks)
-      if (s.sector == code && !s.suspend) idx.members.push_back(s.code);
+      if (s.sector == code && !s.suspend && !s.derivative) idx.members.push_back(s.code);
     v.push_back(std::move(idx));
   }
   IndexListing sharia{"IDXSHARIA", "Sharia Stock Index", false, 2235600, {}};
   IndexListing blue{"IDXBLUE20", "Blue Chip 20", false, 9873400, {}};
   IndexListing small{"IDXSMALL", "Small Cap Index", false, 3311800, {}};
   for (const auto& s : stocks) {
-    if (s.suspend) continue;
+    if (s.suspend || s.derivative) continue;
     if (s.syariah) sharia.members.push_back(s.code);
     if (s.prevClose >= 2000) blue.members.push_back(s.code);
     if (s.prevClose < 500) small.members.push_back(s.code);

@@ -24,6 +24,10 @@ struct Listing {
   bool dayTrade = false;
   bool boardToday = false;   // joined its special board today
   std::string notationCodes; // letter codes of the special notations, e.g. "EL"
+  // A right ("-R") or warrant ("-W") on `underlying`: listed and quoted, but outside the indices and the
+  // market's random walk, so it trades only against the users' own orders.
+  bool derivative = false;
+  std::string underlying;
 };
 
 struct Notation {

@@ -97,7 +97,7 @@ void Market::build() {
     q.limits = limitsFor(l.prevClose, l.accel ? 1 : 50);
     // Open, high, low and the day's totals come only from trades.
     q.current = q.prev;
-    if (!l.suspend) rebuild(s, unit() < 0.5 ? 'B' : 'S', nullptr);
+    if (!l.suspend && !l.derivative) rebuild(s, unit() < 0.5 ? 'B' : 'S', nullptr);
     refreshView(s);
     stockCodes_.push_back(l.code);
     stocks_.emplace(l.code, std::move(s));
@@ -241,7 +241,7 @@ void Market::step() {
   if (inSession(status_)) {
     for (const auto& code : stockCodes_) {
       auto& s = stocks_.at(code);
-      if (s.listing->suspend) continue;
+      if (s.listing->suspend || s.listing->derivative) continue;
       // Full-call-auction stocks match less often.
       const double chance = s.listing->fca ? 0.1 : 0.3;
       if (unit() < chance) {
@@ -254,7 +254,7 @@ void Market::step() {
   } else if (inAuction(status_)) {
     for (const auto& code : stockCodes_) {
       auto& s = stocks_.at(code);
-      if (!s.listing->suspend && unit() < 0.3) auction(s);
+      if (!s.listing->suspend && !s.listing->derivative && unit() < 0.3) auction(s);
     }
   }
 }

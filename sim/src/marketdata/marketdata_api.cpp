@@ -1,6 +1,7 @@
 #include "marketdata/marketdata_api.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace sim::marketdata {
@@ -164,6 +165,7 @@ void MarketDataArea::registerRoutes(server::Router& api) {
   api.get("/trade-book/trade-book/market", Guard::Access, bind(&MarketDataArea::summary));
   api.get("/analytics/broker/foreign-domestic/{code}", Guard::Access, bind(&MarketDataArea::foreignDomestic));
   api.get("/catalog/global/{kind}", Guard::Access, bind(&MarketDataArea::global));
+  api.get("/trade-book/trade-book/top-stocks", Guard::Access, bind(&MarketDataArea::topStocks));
 }
 
 std::optional<DayBoards> MarketDataArea::stockDay(const std::string& code, std::chrono::sys_days day,
@@ -279,6 +281,104 @@ Response MarketDataArea::global(Request& req) {
                        {"price", price},
                        {"change", change},
                        {"changeP", round2(change / g.prevClose * 100)}});
+  }
+  return ok(out);
+}
+
+namespace {
+
+std::string queryOf(const Request& req, const char* name) {
+  const auto it = req.query.find(name);
+  return it == req.query.end() ? "" : it->second;
+}
+
+// A query number from 0, `fallback` when absent; nothing for any other text.
+std::optional<std::size_t> countOf(const Request& req, const char* name, std::size_t fallback) {
+  const auto text = queryOf(req, name);
+  if (text.empty()) return fallback;
+  std::size_t v = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+struct TopSide {
+  std::string code;
+  double val = 0;
+  std::int64_t lot = 0, freq = 0;
+  double avgVal = 0;  // the value and lots the average price is taken over
+  std::int64_t avgLot = 0;
+};
+
+}  // namespace
+
+// The day's most traded stocks. "total" ranks every stock by what it traded on the chosen boards (buy side
+// only); "gross" ranks foreign buying and foreign selling apart; "net" puts the stocks foreign investors
+// bought on balance on the buy side and those they sold on balance on the sell side, each at its own side's
+// average price. Every figure comes from the quotes, as the market summary does.
+Response MarketDataArea::topStocks(Request& req) {
+  const std::string tab = queryOf(req, "tab");
+  if (tab != "net" && tab != "gross" && tab != "total") return fail(400, "tab is net, gross or total");
+  const std::string market = queryOf(req, "market");
+  if (!market.empty() && market != "RG" && market != "NG" && market != "TN")
+    return fail(400, "market is RG, NG or TN (none for all boards)");
+  const auto page = countOf(req, "p", 0);
+  if (!page) return fail(400, "p is a page index from 0");
+  const auto size = countOf(req, "s", 50);
+  if (!size || *size == 0 || *size > 500) return fail(400, "s is a page size from 1 to 500");
+
+  const auto today = market::jakartaDay(deps_.clock.wallNow());
+  auto chosen = [&](const auto& rg, const auto& ng, const auto& tn) {
+    std::decay_t<decltype(rg)> out{};
+    if (market.empty() || market == "RG") out.add(rg);
+    if (market.empty() || market == "NG") out.add(ng);
+    if (market.empty() || market == "TN") out.add(tn);
+    return out;
+  };
+  std::vector<TopSide> buys, sells;
+  for (const auto& code : deps_.market.stockCodes()) {
+    const auto boards = stockDay(code, today, today);
+    if (!boards) continue;
+    const BoardFigures all = chosen(boards->rg, boards->ng, boards->tn);
+    if (all.lot <= 0) continue;
+    if (tab == "total") {
+      buys.push_back({code, all.val, all.lot, all.freq, all.val, all.lot});
+      continue;
+    }
+    const Flows flows = flowsOf(code, today, *boards);
+    const FlowFigures f = chosen(flows.foreignRg, flows.foreignNg, flows.foreignTn);
+    if (tab == "gross") {
+      if (f.buyVol > 0) buys.push_back({code, f.buyVal, f.buyVol, f.buyFreq, f.buyVal, f.buyVol});
+      if (f.sellVol > 0) sells.push_back({code, f.sellVal, f.sellVol, f.sellFreq, f.sellVal, f.sellVol});
+    } else if (const double n = f.buyVal - f.sellVal; n > 0 && f.buyVol > 0) {
+      buys.push_back({code, n, f.buyVol - f.sellVol, f.buyFreq - f.sellFreq, f.buyVal, f.buyVol});
+    } else if (n < 0 && f.sellVol > 0) {
+      sells.push_back({code, -n, f.sellVol - f.buyVol, f.sellFreq - f.buyFreq, f.sellVal, f.sellVol});
+    }
+  }
+  auto byValue = [](const TopSide& a, const TopSide& b) { return a.val > b.val || (a.val == b.val && a.code < b.code); };
+  std::sort(buys.begin(), buys.end(), byValue);
+  std::sort(sells.begin(), sells.end(), byValue);
+
+  auto sideJson = [&](const TopSide& s) {
+    const market::Quote* q = deps_.market.quote(s.code);
+    return Json{{"code", s.code},
+                {"curr", q->current},
+                {"change", q->current - q->prev},
+                {"val", std::round(s.val)},
+                {"lot", s.lot},
+                {"avg", s.avgLot > 0 ? round2(s.avgVal / static_cast<double>(s.avgLot * market::kLotShares)) : 0.0},
+                {"freq", s.freq}};
+  };
+  Json out = Json::array();
+  const std::size_t rows = std::max(buys.size(), sells.size());
+  // A page past the end answers empty (and a huge page index must not overflow).
+  const std::size_t first = *page > rows ? rows : *page * *size;
+  for (std::size_t i = first; i < rows && i - first < *size; ++i) {
+    Json row = Json::object();
+    if (i < buys.size()) row["buy"] = sideJson(buys[i]);
+    if (i < sells.size()) row["sell"] = sideJson(sells[i]);
+    out.push_back(row);
   }
   return ok(out);
 }

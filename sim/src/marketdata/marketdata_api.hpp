@@ -67,6 +67,7 @@ private:
   server::Response summary(server::Request& req);
   server::Response foreignDomestic(server::Request& req);
   server::Response global(server::Request& req);
+  server::Response topStocks(server::Request& req);
   // A stock's boards on one day: today from its quote, a past weekday from its daily history.
   std::optional<DayBoards> stockDay(const std::string& code, std::chrono::sys_days day, std::chrono::sys_days today) const;
 

@@ -60,16 +60,6 @@ std::optional<bool> flag(const Json& j, const char* name) {
   return j[name].get<bool>();
 }
 
-// "yyyy-MM-dd" with a plausible month and day.
-bool isDateText(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  const int month = std::stoi(s.substr(5, 2));
-  const int day = std::stoi(s.substr(8, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 struct Seed {
@@ -86,6 +76,18 @@ const Seed kSeeds[] = {
     {"agus", 500'000'000, 2, 0, 1'000'000'000, 4},
     {"dewi", 250'000'000, 1, 1, 2'000'000'000, 3},
     {"rina", 25'000'000, 1, 0, 25'000'000, 1},
+};
+
+// Units of rights and warrants in the seed.
+struct RightHolding {
+  const char* username;
+  const char* code;
+  std::int64_t units;
+};
+const RightHolding kRightHoldings[] = {
+    {"agus", "BKNU-R", 1'500},
+    {"agus", "ARSA-W", 2'000},
+    {"dewi", "ARSA-W", 1'000},
 };
 
 }  // namespace
@@ -128,7 +130,10 @@ PortfolioArea::PortfolioArea(Deps deps) : deps_(deps), ledger_(deps.clock, deps.
 
 void PortfolioArea::reset() {
   std::vector<Account> seeded;
-  const auto& codes = deps_.market.stockCodes();
+  // The spread runs over the stocks only; rights and warrants are handed out below.
+  std::vector<std::string> codes;
+  for (const auto& c : deps_.market.stockCodes())
+    if (const market::Listing* l = deps_.market.listing(c); l && !l->derivative) codes.push_back(c);
   for (const auto& u : identity::demoUsers()) {
     Account a;
     a.username = u.username;
@@ -155,46 +160,21 @@ void PortfolioArea::reset() {
       a.positions[code] = h;
       ++held;
     }
+    for (const auto& r : kRightHoldings) {
+      const market::Listing* l = deps_.market.listing(r.code);
+      if (u.username != r.username || !l) continue;
+      Holding h;
+      h.total = h.available = r.units;
+      h.avgPrice = static_cast<double>(l->prevClose);
+      a.positions[r.code] = h;
+    }
     seeded.push_back(std::move(a));
   }
   ledger_.reset(seeded);
-  exercises_.clear();
-  nextExerciseId_ = 1;
 }
 
-Response PortfolioArea::exercise(Request& req) {
-  const std::string code = upper(req.query["code"]);
-  if (code.empty()) return fail(400, "code is required");
-  const auto it = exercises_.find(code);
-  if (it == exercises_.end()) return fail(404, "Exercise not found");
-  return ok(it->second);
-}
-
-Response PortfolioArea::setExercise(Request& req) {
-  const std::string code = upper(req.text("code").value_or(""));
-  if (code.find("-R") == std::string::npos && code.find("-W") == std::string::npos)
-    return fail(400, "code must be a right (-R) or a warrant (-W)");
-  if (req.json.value("remove", false)) {
-    exercises_.erase(code);
-    return ok(nullptr, "Exercise removed");
-  }
-  const auto price = whole(req.json, "redeemPrice");
-  if (!price || *price < 1) return fail(400, "redeemPrice must be a whole number of at least 1");
-  const std::string start = req.text("startDate").value_or("");
-  const std::string expire = req.text("expireDate").value_or("");
-  if (!isDateText(start) || !isDateText(expire)) return fail(400, "startDate and expireDate must read yyyy-MM-dd");
-  if (expire < start) return fail(400, "expireDate is before startDate");
-  Json company = deps_.catalog.company(code);
-  if (company.is_null()) {
-    company = Json{{"code", code},
-                   {"name", code},
-                   {"logo", ""},
-                   {"price", {{"code", code}, {"current", 0}, {"change", 0}, {"changeP", 0}}}};
-  }
-  Json offer{{"id", nextExerciseId_++}, {"code", code},      {"redeemPrice", *price},
-             {"startDate", start},       {"expireDate", expire}, {"company", company}};
-  exercises_[code] = offer;
-  return ok(offer, "Exercise set");
+void PortfolioArea::balanceChanged(const std::string& username) {
+  publish(Change{Change::Balance, username, "", 0, 0});
 }
 
 Account* PortfolioArea::accountOf(const Request& req) {
@@ -282,7 +262,6 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
     const auto h = ledger_.haircut(upper(req.params["code"]));
     return h ? ok(*h) : fail(404, "Company not found");
   });
-  api.get("/portfolio/exercise", Guard::Trading, bind(&PortfolioArea::exercise));
   api.get("/catalog/order-queue/{code}", Guard::Access, bind(&PortfolioArea::orderQueue));
   api.get("/catalog/order-queue/{code}/{id}", Guard::Access, bind(&PortfolioArea::orderQueuePosition));
   api.get("/portfolio/balance", Guard::Trading, [this](Request& req) {
@@ -334,7 +313,6 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
     publish(Change{Change::Balance, a->username, "", 0, 0});
     return ok(balance(*a), "Account set");
   });
-  control.post("/portfolio/exercise", Guard::None, bind(&PortfolioArea::setExercise));
   control.post("/portfolio/match", Guard::None, [this](Request& req) {
     std::optional<std::int64_t> lots;
     if (req.json.is_object() && req.json.contains("lots")) {

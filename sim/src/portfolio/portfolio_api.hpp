@@ -39,6 +39,10 @@ public:
   // Called with every market trade (the walk's flow).
   void onMarketTrade(const market::Trade& t) { ledger_.marketTrade(t); }
   Ledger& ledger() { return ledger_; }
+  // Sends the account's balance frame after a change made outside the ledger (cash movements).
+  void balanceChanged(const std::string& username);
+  market::Market& market() { return deps_.market; }
+  catalog::CatalogArea& catalog() { return deps_.catalog; }
 
   server::Json balance(const Account& a) const;
   server::Json positions(const Account& a, bool withCompany) const;
@@ -59,14 +63,9 @@ private:
   server::Response cancelIds(server::Request& req);
   server::Response done(server::Request& req);
   server::Response exportDone(server::Request& req);
-  server::Response exercise(server::Request& req);
-  server::Response setExercise(server::Request& req);
 
   Deps deps_;
   Ledger ledger_;
-  // Exercise offers by code (set through the control surface; none in the seed).
-  std::map<std::string, server::Json> exercises_;
-  std::int64_t nextExerciseId_ = 1;
 };
 
 }  // namespace sim::portfolio

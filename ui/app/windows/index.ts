@@ -1,5 +1,6 @@
 import { openLazyModal } from '../../shell/lazy';
-import { modalStack, setCompanyWindowOpener } from '../../shell/modal';
+import { modalStack, setAutomatedOrderOpener, setCashDialogOpener, setCompanyWindowOpener } from '../../shell/modal';
+import { openCashModal } from '../../portfolio/cash/open';
 import { askForPin } from '../../session/pin/tradeLoginPrompt';
 import { sessionStore } from '../../session/sessionStore';
 import { layoutViews } from '../views';
@@ -40,3 +41,14 @@ setCompanyWindowOpener(({ onClose, ...props }) => {
   if (onClose) modalStack.onRemoved(id, onClose);
   return true;
 });
+
+// The position detail's "Set Take Profit/Stop Loss" opens the automated orders through the kit, after the trading sign-in.
+setAutomatedOrderOpener(({ code, initTab }) => {
+  const View = layoutViews.AutomatedOrderModal;
+  if (!View) return;
+  void sessionStore.tradeReady().then((ready) => {
+    if (ready) openLazyModal(View, { code, initTab });
+  });
+});
+
+setCashDialogOpener((tab) => void openCashModal(tab));

@@ -21,3 +21,20 @@ export interface Exercise {
   };
   order?: ExerciseOrder;
 }
+
+/** A new request on an offer. */
+export interface ExerciseRequest {
+  accNo: string;
+  email: string;
+  codeId: number;
+  orderPrice: number;
+  orderQty: number;
+  orderTotal: number;
+}
+
+/** A change to the request already placed. */
+export interface ExerciseAmendRequest {
+  orderId: number;
+  orderQty: number;
+  orderTotal: number;
+}

@@ -18,3 +18,5 @@ export { default as ModalCard } from './ModalCard.svelte';
 export { default as ConfirmDialog } from './ConfirmDialog.svelte';
 export { default as OverlayHosts } from './OverlayHosts.svelte';
 export { openCompanyWindow, setCompanyWindowOpener, type CompanyWindowRequest } from './companyWindow';
+export { openAutomatedOrder, setAutomatedOrderOpener, hasAutomatedOrderOpener, type AutomatedOrderRequest } from './automatedOrder';
+export { openCashDialog, setCashDialogOpener, hasCashDialogOpener, type CashDialogTab } from './cashDialog';

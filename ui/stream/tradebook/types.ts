@@ -122,3 +122,31 @@ export function buySellPercent(bid: number, offer: number): { buy: number; sell:
   const buy = Math.trunc((bid / total) * 100);
   return { buy, sell: 100 - buy };
 }
+
+/** One side of a row of the day's top stocks. */
+export interface TopStockSide {
+  code: string;
+  /** Current price. */
+  curr: number;
+  change: number;
+  val: number;
+  lot: number;
+  /** Average price. */
+  avg: number;
+  freq: number;
+}
+
+/** A row of the day's ranking: the bought stock beside the sold one (either may be missing). */
+export interface TopStockRow {
+  buy?: TopStockSide;
+  sell?: TopStockSide;
+}
+
+export interface TopStocksQuery {
+  /** Page index from "0". */
+  p: string;
+  s: string;
+  tab: 'net' | 'gross' | 'total';
+  /** "" every board, "RG", "NG", "TN". */
+  market: string;
+}

@@ -42,8 +42,9 @@ describe('widget catalogue', () => {
 
   it('draws exactly the kinds whose elements exist, sharing one element across a family', () => {
     expect([...widgetKinds.keys()]).toEqual(drawableEntries().map((e) => e.key));
-    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'fast_order', 'order', 'running_trade', 'portfolio', 'order_list', 'trade_book', 'trading_view', 'chart', 'mover', 'favorite', 'broker_summary', 'domestic', 'domestic_index', 'domestic_board', 'global', 'trading_idea', 'feed']);
+    expect([...widgetKinds.keys()]).toEqual(['order_book', 'order_book_trade_book', 'fast_order', 'order', 'running_trade', 'portfolio', 'order_list', 'order_activity', 'history', 'trade_book', 'trading_view', 'chart', 'mover', 'favorite', 'broker_summary', 'domestic', 'domestic_index', 'domestic_board', 'ihsg', 'global', 'trading_idea', 'feed', 'research', 'education', 'trend_meter']);
     expect(catalogueEntry('portfolio')!.element).toBe(catalogueEntry('order_list')!.element);
+    expect(catalogueEntry('portfolio')!.element).toBe(catalogueEntry('history')!.element);
     expect(catalogueEntry('chart')!.element).toBe(catalogueEntry('trading_view')!.element);
     expect(catalogueEntry('domestic')!.element).toBe(catalogueEntry('domestic_board')!.element);
     // A default shared by several kinds is never the same object, so one widget's change cannot reach another's.
@@ -55,9 +56,9 @@ describe('widget catalogue', () => {
     const sections = panelSections('', MENU_ENTRIES.slice(6));
     expect(sections.map((s) => [s.title, s.items.map((i) => i.label)])).toEqual([
       ['Menu', ['Deposit / Withdrawal']],
-      ['Market Widget', ['Order Book', 'Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Chart / TV', 'Simple Chart', 'Movers', 'Watchlist', 'Broker Summary', 'Sectors', 'Index', 'Special Boards', 'Global Market']],
-      ['Trade Widget', ['Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']],
-      ['Insights Widget', ['Daily Trading Ideas', 'News']],
+      ['Market Widget', ['Order Book', 'Order Book & Trade Book', 'Running Trade', 'Trade Book', 'Chart / TV', 'Simple Chart', 'Movers', 'Watchlist', 'Broker Summary', 'Sectors', 'Index', 'Special Boards', 'IHSG', 'Global Market']],
+      ['Trade Widget', ['Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List', 'Order Activity', 'History']],
+      ['Insights Widget', ['Daily Trading Ideas', 'News', 'Research', 'Educational', 'Trend Meter']],
     ]);
     for (const item of sections.flatMap((s) => s.items)) {
       if ('kind' in item.choice) expect(widgetKinds.has(item.choice.kind.key), item.id).toBe(true);
@@ -66,7 +67,7 @@ describe('widget catalogue', () => {
   });
 
   it.each([
-    { search: 'trade', sections: [['Market Widget', ['Order Book & Trade Book', 'Running Trade', 'Trade Book']], ['Trade Widget', ['Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List']]] },
+    { search: 'trade', sections: [['Market Widget', ['Order Book & Trade Book', 'Running Trade', 'Trade Book']], ['Trade Widget', ['Fast Order', 'Order Buy/Sell', 'Portfolio', 'Order List', 'Order Activity', 'History']]] },
     { search: 'ORDER BOOK', sections: [['Market Widget', ['Order Book', 'Order Book & Trade Book']]] },
     { search: 'trade book', sections: [['Market Widget', ['Order Book & Trade Book', 'Trade Book']]] },
     { search: 'menu', sections: [['Menu', ['Top Stocks', 'Deposit / Withdrawal']]] },

@@ -2,11 +2,10 @@ import type { TabOption } from '../../shell/controls/tabs';
 
 export type PortfolioTab = 0 | 1 | 3;
 
-/** The history view is not built yet: its tab is shown, but cannot be chosen. */
 export const PORTFOLIO_TABS: TabOption<PortfolioTab>[] = [
   { value: 0, label: 'Portfolio' },
   { value: 1, label: 'Order' },
-  { value: 3, label: 'History', disabled: true },
+  { value: 3, label: 'History' },
 ];
 
 /** A saved tab that can be shown; anything else reads as the portfolio. */
@@ -16,3 +15,8 @@ export function readPortfolioTab(value: unknown): PortfolioTab {
 }
 
 export const portfolioTabLabel = (tab: PortfolioTab): string => PORTFOLIO_TABS.find((t) => t.value === tab)?.label ?? '';
+
+export type OrderView = 'list' | 'done';
+
+/** A saved order view; anything else reads as the list. */
+export const readOrderView = (value: unknown): OrderView => (value === 'done' ? 'done' : 'list');

@@ -1,0 +1,3 @@
+import { lazyView } from '../../shell/lazy/lazyView';
+
+export const topStocksView = lazyView(() => import('./TopStocksDialog.svelte'));
