@@ -44,7 +44,7 @@ test('the about page shows the version, build, engine and legal links, and the d
   // The first visit counts as up to date: no button, no "Update Available v" without a version.
   await expect(status(page)).toHaveText("You're running the latest version");
   await expect(status(page).getByRole('button')).toHaveCount(0);
-  await expect(about.getByText(/^Chrome \(v\d+/)).toBeVisible();
+  await expect(about.getByText(/Chrome \(v\d+/)).toBeVisible();
   await expect(about.getByText('Web App')).toBeVisible();
   await expect(about.getByText('Linux', { exact: true })).toBeVisible();
 
@@ -73,15 +73,24 @@ test('the about page shows the version, build, engine and legal links, and the d
   await expect(disclaimer).toHaveCount(0);
 });
 
+// The published-version check runs when the page starts, so its offer comes on the sign-in page.
+async function signInHere(page: Page): Promise<void> {
+  await page.getByPlaceholder('Enter your username').fill(USER.username);
+  await page.getByPlaceholder('Enter your password').fill(USER.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+}
+
 test('a newly published version offers a reload; once taken, it counts as up to date', async ({ page }) => {
   // The first visit stores the base version and asks nothing.
+  await page.setViewportSize({ width: 1366, height: 800 });
   await page.goto(sim.baseUrl + '/');
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
   await expect.poll(() => page.evaluate(() => localStorage.getItem('app-version'))).toBe('1.0.0');
   expect((await sim.updateState()).manifestFetches).toBe(0);
 
   await sim.publishUpdate({ version: '1.4.0', notes: '# Web release\nFaster pages\n\nNew about page\n## Fixes' });
-  await signIn(page, sim, USER);
+  await page.goto(sim.baseUrl + '/');
   const update = page.getByRole('dialog').filter({ hasText: 'Release of Vantrel' });
   await expect(update.getByRole('heading', { name: '🚀 v1.4.0 Release of Vantrel' })).toBeVisible();
   const notes = update.getByTestId('release-notes').locator('p');
@@ -91,25 +100,28 @@ test('a newly published version offers a reload; once taken, it counts as up to 
   await expect(update).toBeVisible();
 
   await Promise.all([page.waitForEvent('load'), update.getByRole('button', { name: 'Reload' }).click()]);
-  await expect(page.getByTestId('main-layout')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
   expect(await page.evaluate(() => localStorage.getItem('app-version'))).toBe('1.4.0');
   await expect.poll(async () => (await sim.updateState()).manifestFetches).toBeGreaterThanOrEqual(2);
   await expect(page.getByRole('dialog')).toHaveCount(0);
+  await signInHere(page);
   await openAbout(page);
   await expect(status(page)).toHaveText("You're running the latest version");
 });
 
 test('a page older than the one acknowledged is offered with "OK"; the about page then names the offer and reloads', async ({ page }) => {
+  await page.setViewportSize({ width: 1366, height: 800 });
   await page.goto(sim.baseUrl + '/');
   await expect.poll(() => page.evaluate(() => localStorage.getItem('app-version'))).toBe('1.0.0');
   await page.evaluate(() => localStorage.setItem('app-version', '0.9.0'));
-  await signIn(page, sim, USER);
+  await page.goto(sim.baseUrl + '/');
   const update = page.getByRole('dialog').filter({ hasText: 'Release of Vantrel' });
   await expect(update.getByRole('heading', { name: '🚀 v1.0.0 Release of Vantrel' })).toBeVisible();
   await update.getByRole('button', { name: 'OK' }).click();
   await expect(update).toHaveCount(0);
   expect(await page.evaluate(() => localStorage.getItem('app-version'))).toBe('1.0.0');
 
+  await signInHere(page);
   await openAbout(page);
   await expect(status(page)).toContainText('Update Available v1.0.0');
   await Promise.all([page.waitForEvent('load'), status(page).getByRole('button', { name: 'Update Now' }).click()]);

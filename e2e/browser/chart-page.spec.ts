@@ -65,7 +65,8 @@ test('takes the token only from its parent and draws the daily candles', async (
 
   await postToken(page, token, sim.baseUrl);
   await expect(body).toHaveAttribute('data-state', 'drawn');
-  await expect(body).toHaveAttribute('data-candles', '251');
+  // The whole generated past (280 trading days) and today.
+  await expect(body).toHaveAttribute('data-candles', '281');
   // Something was painted on the canvas, not only its background.
   const colours = await frame.evaluate(() => {
     const c = document.querySelector('canvas')!;

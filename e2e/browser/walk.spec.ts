@@ -325,7 +325,10 @@ const STEPS: Step[] = [
       const method = modal.getByTestId('deposit-method').first();
       if (await method.isVisible().catch(() => false)) await method.getByRole('button').click();
       await modal.getByRole('tab', { name: 'Withdrawal' }).click();
-      await modal.getByRole('spinbutton', { name: 'Amount' }).fill('10000');
+      // With broken answers the form may stand in an error view instead.
+      const amount = modal.getByRole('spinbutton', { name: 'Amount' });
+      await page.waitForTimeout(300);
+      if (await amount.isVisible().catch(() => false)) await amount.fill('10000');
       for (const tab of ['Deposit', 'Withdraw', 'All']) {
         await modal.getByTestId('cash-history').getByRole('tab', { name: tab }).click();
         await page.waitForTimeout(300);

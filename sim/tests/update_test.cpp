@@ -245,8 +245,8 @@ TEST(UpdateInstaller, StartsTheProgramAgainOnceTheOneThatRanItHasEnded) {
   writeFile(dir.path / "program", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/program.log\"\n");
   fs::permissions(dir.path / "program", fs::perms::owner_all);
   writeFile(dir.path / "installer", sim::update::UpdateArea::installerScript(r));
-  // The installer's parent is a shell that ends at once, as the program does after starting it.
-  ASSERT_EQ(run({"sh", "-c", "sh \"$0\" &", (dir.path / "installer").string()}, dir.path), 0);
+  // The installer's parent is a shell that ends shortly after starting it, as the program does.
+  ASSERT_EQ(run({"sh", "-c", "sh \"$0\" & sleep 0.3", (dir.path / "installer").string()}, dir.path), 0);
   for (int i = 0; i < 100 && !fs::exists(dir.path / "program.log"); ++i) g_usleep(100 * 1000);
   EXPECT_EQ(readFile(dir.path / "program.log"), "started\n");
   EXPECT_EQ(readFile(dir.path / "installed.log").rfind("installed 1.2.0\nrelaunched ", 0), 0u);

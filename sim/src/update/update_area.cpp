@@ -71,7 +71,8 @@ std::string UpdateArea::installerScript(const Release& r) {
          "if [ -n \"$marks\" ]; then printf 'installed %s\\n' \"$version\" >> \"$marks/installed.log\"; fi\n"
          "if [ -n \"$relaunch\" ]; then\n"
          "  tries=0\n"
-         "  while kill -0 \"$old\" 2>/dev/null && [ \"$tries\" -lt 300 ]; do sleep 0.1; tries=$((tries + 1)); done\n"
+         // A parent gone before this shell read it leaves init as the parent: nothing to wait for then.
+         "  while [ \"$old\" -gt 1 ] && kill -0 \"$old\" 2>/dev/null && [ \"$tries\" -lt 300 ]; do sleep 0.1; tries=$((tries + 1)); done\n"
          "  \"$relaunch\" 3<&- </dev/null >/dev/null 2>&1 &\n"
          "  if [ -n \"$marks\" ]; then printf 'relaunched %s\\n' \"$!\" >> \"$marks/installed.log\"; fi\n"
          "fi\n"

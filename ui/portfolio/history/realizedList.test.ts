@@ -39,6 +39,11 @@ describe('realized gain and loss by month', () => {
     }
   });
 
+  it('passes over rows that are not objects in a garbled page', () => {
+    const page = [null, group('2026-12'), 7, detail('2026-12', 'AAAA')] as unknown as RealizedGainLossRow[];
+    expect(shown(applyRealizedPage(initialRealized(), page))).toEqual(['2026-12', 'AAAA']);
+  });
+
   it('hides a collapsed month and pages on after its hidden rows', () => {
     const dec = group('2026-12');
     let s = applyRealizedPage(initialRealized(), [dec, detail('2026-12', 'AAAA'), detail('2026-12', 'BBBB')]);

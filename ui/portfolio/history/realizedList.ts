@@ -28,6 +28,8 @@ export function applyRealizedPage(state: RealizedState, page: readonly RealizedG
   let shown = 0;
   let lastHidden: string | undefined;
   for (const row of page) {
+    // A row that is not an object is nothing to show; it still counts toward a full page.
+    if (typeof row !== 'object' || row === null) continue;
     const collapsed = hidden[row.group];
     if (isGroupRow(row) || !collapsed) {
       rows.push(row);
