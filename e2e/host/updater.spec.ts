@@ -122,7 +122,8 @@ test('a required update leaves no page behind its dialog, cannot be put off, and
   test.setTimeout(120_000);
   await sim.publishUpdate({ version: '1.3.0', required: true, marksDir: marks });
   app = new HostProcess(user, appBinary);
-  const page = await inspect(isSignInPage, 'the sign-in page');
+  // A blank page is drawn at once, so the window may never reach the sign-in address.
+  const page = await inspect((url) => url.startsWith('app://localhost/'), 'the window\'s page');
   await offered(page, '🚀 Update Required');
   expect((await dialogButtons(page)).map((b) => b.text)).toEqual(['Close App', 'Update Now']);
   expect(await page.evaluate(`document.querySelector('input[placeholder="Enter your username"]') === null`)).toBe(true);
