@@ -39,6 +39,7 @@ function dateForDisplay(text: string): Date | string {
 
 /** "startDate - expireDate", each in the Indonesian form. */
 export function periodText(exercise: Pick<Exercise, 'startDate' | 'expireDate'>): string {
-  const date = (text: string) => formatDate(dateForDisplay(text ?? ''), { lang: 'id-ID' });
+  // A garbled answer may put anything in the dates: only a text is read as one.
+  const date = (text: unknown) => formatDate(dateForDisplay(typeof text === 'string' ? text : ''), { lang: 'id-ID' });
   return `${date(exercise.startDate)} - ${date(exercise.expireDate)}`;
 }
