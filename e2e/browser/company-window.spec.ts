@@ -94,6 +94,7 @@ test("picking an order in the window's order list switches the window to its sto
   await row.getByRole('button', { name: 'More' }).click();
   await page.getByRole('menuitem', { name: 'Amend Order' }).click();
   await expect(form.getByTestId('order-send')).toHaveText(/Amend Buy/);
+  await expect(lot).toHaveValue('2');
   await lot.fill('3');
   await lot.press('Tab');
   await form.getByTestId('order-send').click();

@@ -189,9 +189,15 @@ test.describe('the market strip', () => {
     // Near its left edge: the item slides left under a still pointer, so this keeps the pointer on it longest.
     await page.mouse.move(box.x + 8, box.y + box.height / 2);
     expect(await states()).toEqual(['paused', 'paused', 'paused']);
-    const at = await copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41);
-    await page.waitForTimeout(300);
-    expect(await copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41)).toBe(at);
+    // Paused, it stands still; on a loaded machine the first reading may still catch the last running frame.
+    const offset = () => copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41);
+    await expect
+      .poll(async () => {
+        const at = await offset();
+        await page.waitForTimeout(300);
+        return (await offset()) - at;
+      })
+      .toBe(0);
     await first.click();
     await expect(page.getByTestId('opened-companies')).toHaveText(code);
     await page.mouse.move(10, 10);
