@@ -58,7 +58,8 @@ test('a crashed page comes back on its route; a second crash within the minute s
       if (!target) return undefined;
       try {
         page?.close();
-        page = await InspectedPage.attach(port, target);
+        // Briefly: the listed target may still be the one of the process just killed; the next try lists anew.
+        page = await InspectedPage.attach(port, target, 3000);
         const s = await page.evaluate<{ button?: string; heading?: string }>(
           `({ button: document.getElementById('reload')?.textContent, heading: document.querySelector('h1')?.textContent })`,
         );

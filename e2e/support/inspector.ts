@@ -137,9 +137,15 @@ export class InspectedPage {
     };
   }
 
-  static async attach(port: number, target: Target): Promise<InspectedPage> {
+  /** `announceMs`: how long to wait for the page; a target listed just before its process died never announces one. */
+  static async attach(port: number, target: Target, announceMs?: number): Promise<InspectedPage> {
     const page = new InspectedPage(await TextSocket.open(`ws://127.0.0.1:${port}${target.socketPath}`), target);
-    await waitFor(() => page.#pageTarget, 'the inspector to announce the page');
+    try {
+      await waitFor(() => page.#pageTarget, 'the inspector to announce the page', announceMs);
+    } catch (e) {
+      page.close();
+      throw e;
+    }
     return page;
   }
 
