@@ -155,8 +155,12 @@ test('text dragged from elsewhere and dropped on the page or the ladder withdraw
 test('the order queue shows the own order at its place in the exchange queue', async ({ page }) => {
   const ladder = await start(page, { doubleClickFastOrder: false });
   const { row, price } = await bestBidRow(ladder);
+  // 120 orders of the crowd, 2 lots each, ahead of ours: it is the 121st, on the queue's third page.
+  await sim.control('POST', '/market/level', { code: CODE, side: 'bid', price, lot: 240, freq: 120 });
+  await expect(row.getByTestId('ladder-bid-lot')).toHaveText('240');
   await row.getByTestId('ladder-buy').click();
   await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+  await expect(row.getByTestId('ladder-bid-lot')).toHaveText('241');
   const state = await sim.control<{ orders: SimOrder[] }>('GET', `/portfolio/state?username=${USER}`);
   const jatsId = state.body.data!.orders[0]!.jatsId;
   expect(BigInt(jatsId) > 2n ** 53n).toBe(true);
@@ -166,13 +170,34 @@ test('the order queue shows the own order at its place in the exchange queue', a
   await expect(dialog).toBeVisible();
   await expect(dialog.getByRole('heading')).toHaveText(`Order Queue ${CODE}`);
   const mine = dialog.getByTestId('queue-row-mine');
+  const crowd = dialog.getByTestId('queue-row');
+  const counter = dialog.getByTestId('queue-own-count');
+  const next = dialog.getByTestId('queue-next-mine');
+  const place = (r: Locator) => r.locator('span').first();
+  // The head of the queue; the own order is not among the first page's rows, so "Next My Order" leads there.
+  await expect(place(crowd.first())).toHaveText('1');
+  await expect(counter).toHaveText('0 / 1');
+  await expect(mine).toHaveCount(0);
+  await next.click();
   await expect(mine).toHaveCount(1);
-  // Every id is shown whole, and the own order is the last in the queue (it came last).
+  await expect(place(mine)).toHaveText('121');
   await expect(mine).toContainText(jatsId);
-  const all = dialog.getByTestId('queue-row');
-  const ahead = await all.count();
-  await expect(mine.locator('span').first()).toHaveText(String(ahead + 1));
-  await expect(dialog.getByTestId('queue-own-count')).toHaveText('1 / 1');
+  await expect(mine.locator('span').last()).toHaveText('240');
+  await expect(counter).toHaveText('1 / 1');
+  await expect(next).toBeDisabled();
+
+  // Back to the head, and scrolling on loads page after page until the own order comes, at the same place.
+  await dialog.getByRole('button', { name: 'Reset' }).click();
+  await expect(place(crowd.first())).toHaveText('1');
+  await expect(counter).toHaveText('0 / 1');
+  await expect(async () => {
+    await crowd.first().hover();
+    await page.mouse.wheel(0, 4000);
+    await expect(mine).toHaveCount(1, { timeout: 500 });
+  }).toPass({ timeout: 30_000 });
+  await expect(place(mine)).toHaveText('121');
+  await expect(counter).toHaveText('1 / 1');
+  await expect(next).toBeDisabled();
 });
 
 test('the shortcut chips under the fast order set its lots from the limit and the holding, and a ladder click sends them', async ({ page }) => {
