@@ -230,3 +230,41 @@ test('the shortcut chips under the fast order set its lots from the limit and th
   await row.getByTestId('ladder-buy').click();
   await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, tenth, 0]]);
 });
+
+test("the order book's queue link without a trading session asks for the PIN, then follows the own orders", async ({ page }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(page.context(), sim);
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
+  await search.click();
+  await search.fill(CODE);
+  await page.locator(`[data-stock-row="${CODE}"]`).first().click();
+  const win = page.getByTestId('company-window');
+  await expect(win.getByTestId('company-code')).toHaveText(CODE);
+  const best = win.getByTestId('company-market-tab').getByTestId('book-row').first();
+  // Frequency, then lots of the best bid.
+  await expect(best.locator('button').nth(1)).not.toHaveText('');
+  const loads: string[] = [];
+  page.on('request', (r) => {
+    if (r.url().includes(`/api/catalog/order-queue/${CODE}?`)) loads.push(new URL(r.url()).searchParams.get('cursor') ?? '');
+  });
+  await best.locator('button').nth(1).click();
+
+  const dialog = page.getByTestId('order-queue');
+  await expect(dialog.getByTestId('queue-row').first().locator('span').first()).toHaveText('1');
+  await expect(dialog.getByText('Track Your Order')).toBeVisible();
+  await expect(dialog.getByTestId('queue-own-count')).toHaveCount(0);
+  await dialog.getByRole('button', { name: 'Login' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(DEMO_USERS.user.pin);
+  await page.keyboard.press('Enter');
+  await expect(dialog.getByTestId('queue-own-count')).toHaveText('0 / 0');
+  await expect(dialog.getByTestId('queue-next-mine')).toBeDisabled();
+  await expect(dialog.getByText('Track Your Order')).toHaveCount(0);
+  // Loaded again from the head once the PIN went through, once (the Enter that sent the PIN does not ask twice).
+  await expect.poll(() => loads).toEqual(['0', '0']);
+  await page.waitForTimeout(500);
+  expect(loads).toEqual(['0', '0']);
+  await expect(dialog.getByTestId('queue-row').first().locator('span').first()).toHaveText('1');
+});
