@@ -15,6 +15,8 @@ const PHASE_SECONDS = Number(process.env.PHASE_SECONDS || 20);
 const CLICKS = Number(process.env.CLICKS || 20);
 const BOOKS_PER_SECOND = 1000;
 const TARGETS = { longTaskMs: 50, rafP95Ms: 20, clickMs: 16 };
+// Cash for 2 x CLICKS one-lot buys of any listed stock, many times over.
+const ACCOUNT_CASH = 100_000_000_000;
 const RUN_LIMIT_MS = (PHASE_SECONDS + CLICKS * 4 + 180) * 1000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -71,6 +73,9 @@ async function main() {
     process.exit(2);
   }, RUN_LIMIT_MS);
   const sim = await startSim(['--market-interval', '0']);
+  // Every measured click leaves a resting buy on the widest stock (its lots cost millions each): the demo
+  // account's buying power would run out part-way and the form's send button then rightly stays disabled.
+  await control(sim, '/portfolio/account', { username: USER.username, cash: ACCOUNT_CASH });
   const browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -149,7 +154,11 @@ async function main() {
       await priceField.fill(String(restingPrice));
       await lotField.fill('1');
       await lotField.press('Tab');
-      await page.waitForFunction((el) => !el.disabled, await send.elementHandle());
+      await page
+        .waitForFunction((el) => !el.disabled, await send.elementHandle(), { timeout: 10_000 })
+        .catch(async (error) => {
+          throw new Error(`the order form's send button stayed disabled:\n${await form.innerText()}`, { cause: error });
+        });
       formTimes.push(await clickToRequest(page, () => send.click()));
       await page.waitForFunction((el) => !el.querySelector('.dai-loading'), await send.elementHandle());
     }
@@ -162,7 +171,9 @@ async function main() {
     const rafP95 = percentile(frames, 95);
     log('');
     log(`flooded phase (${PHASE_SECONDS} s, ${BOOKS_PER_SECOND} ${code} book frames/s; sim sent ${sent.books})`);
-    log(`  longest task ${ms(longest)}, tasks over 50 ms: ${over}, rAF p95 ${ms(rafP95)} over ${frames.length} frames`);
+    // The browser reports only tasks over 50 ms: none reported means the longest stayed under that.
+    const longestText = tasks.length ? ms(longest) : `under ${TARGETS.longTaskMs} ms (none reported)`;
+    log(`  longest task ${longestText}, tasks over 50 ms: ${over}, rAF p95 ${ms(rafP95)} over ${frames.length} frames`);
     log(`click to order request, ${CLICKS} clicks each, under the same flood:`);
     log(`  armed ladder cell       median ${ms(median(ladderTimes))}   max ${ms(Math.max(...ladderTimes))}`);
     log(`  order form send button  median ${ms(median(formTimes))}   max ${ms(Math.max(...formTimes))}`);

@@ -155,8 +155,12 @@ test('text dragged from elsewhere and dropped on the page or the ladder withdraw
 test('the order queue shows the own order at its place in the exchange queue', async ({ page }) => {
   const ladder = await start(page, { doubleClickFastOrder: false });
   const { row, price } = await bestBidRow(ladder);
+  // 120 orders of the crowd, 2 lots each, ahead of ours: it is the 121st, on the queue's third page.
+  await sim.control('POST', '/market/level', { code: CODE, side: 'bid', price, lot: 240, freq: 120 });
+  await expect(row.getByTestId('ladder-bid-lot')).toHaveText('240');
   await row.getByTestId('ladder-buy').click();
   await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 1, 0]]);
+  await expect(row.getByTestId('ladder-bid-lot')).toHaveText('241');
   const state = await sim.control<{ orders: SimOrder[] }>('GET', `/portfolio/state?username=${USER}`);
   const jatsId = state.body.data!.orders[0]!.jatsId;
   expect(BigInt(jatsId) > 2n ** 53n).toBe(true);
@@ -166,13 +170,34 @@ test('the order queue shows the own order at its place in the exchange queue', a
   await expect(dialog).toBeVisible();
   await expect(dialog.getByRole('heading')).toHaveText(`Order Queue ${CODE}`);
   const mine = dialog.getByTestId('queue-row-mine');
+  const crowd = dialog.getByTestId('queue-row');
+  const counter = dialog.getByTestId('queue-own-count');
+  const next = dialog.getByTestId('queue-next-mine');
+  const place = (r: Locator) => r.locator('span').first();
+  // The head of the queue; the own order is not among the first page's rows, so "Next My Order" leads there.
+  await expect(place(crowd.first())).toHaveText('1');
+  await expect(counter).toHaveText('0 / 1');
+  await expect(mine).toHaveCount(0);
+  await next.click();
   await expect(mine).toHaveCount(1);
-  // Every id is shown whole, and the own order is the last in the queue (it came last).
+  await expect(place(mine)).toHaveText('121');
   await expect(mine).toContainText(jatsId);
-  const all = dialog.getByTestId('queue-row');
-  const ahead = await all.count();
-  await expect(mine.locator('span').first()).toHaveText(String(ahead + 1));
-  await expect(dialog.getByTestId('queue-own-count')).toHaveText('1 / 1');
+  await expect(mine.locator('span').last()).toHaveText('240');
+  await expect(counter).toHaveText('1 / 1');
+  await expect(next).toBeDisabled();
+
+  // Back to the head, and scrolling on loads page after page until the own order comes, at the same place.
+  await dialog.getByRole('button', { name: 'Reset' }).click();
+  await expect(place(crowd.first())).toHaveText('1');
+  await expect(counter).toHaveText('0 / 1');
+  await expect(async () => {
+    await crowd.first().hover();
+    await page.mouse.wheel(0, 4000);
+    await expect(mine).toHaveCount(1, { timeout: 500 });
+  }).toPass({ timeout: 30_000 });
+  await expect(place(mine)).toHaveText('121');
+  await expect(counter).toHaveText('1 / 1');
+  await expect(next).toBeDisabled();
 });
 
 test('the shortcut chips under the fast order set its lots from the limit and the holding, and a ladder click sends them', async ({ page }) => {
@@ -204,4 +229,42 @@ test('the shortcut chips under the fast order set its lots from the limit and th
   const { row, price } = await bestBidRow(ladder);
   await row.getByTestId('ladder-buy').click();
   await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, tenth, 0]]);
+});
+
+test("the order book's queue link without a trading session asks for the PIN, then follows the own orders", async ({ page }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(page.context(), sim);
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await signIn(page, sim);
+  const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
+  await search.click();
+  await search.fill(CODE);
+  await page.locator(`[data-stock-row="${CODE}"]`).first().click();
+  const win = page.getByTestId('company-window');
+  await expect(win.getByTestId('company-code')).toHaveText(CODE);
+  const best = win.getByTestId('company-market-tab').getByTestId('book-row').first();
+  // Frequency, then lots of the best bid.
+  await expect(best.locator('button').nth(1)).not.toHaveText('');
+  const loads: string[] = [];
+  page.on('request', (r) => {
+    if (r.url().includes(`/api/catalog/order-queue/${CODE}?`)) loads.push(new URL(r.url()).searchParams.get('cursor') ?? '');
+  });
+  await best.locator('button').nth(1).click();
+
+  const dialog = page.getByTestId('order-queue');
+  await expect(dialog.getByTestId('queue-row').first().locator('span').first()).toHaveText('1');
+  await expect(dialog.getByText('Track Your Order')).toBeVisible();
+  await expect(dialog.getByTestId('queue-own-count')).toHaveCount(0);
+  await dialog.getByRole('button', { name: 'Login' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(DEMO_USERS.user.pin);
+  await page.keyboard.press('Enter');
+  await expect(dialog.getByTestId('queue-own-count')).toHaveText('0 / 0');
+  await expect(dialog.getByTestId('queue-next-mine')).toBeDisabled();
+  await expect(dialog.getByText('Track Your Order')).toHaveCount(0);
+  // Loaded again from the head once the PIN went through, once (the Enter that sent the PIN does not ask twice).
+  await expect.poll(() => loads).toEqual(['0', '0']);
+  await page.waitForTimeout(500);
+  expect(loads).toEqual(['0', '0']);
+  await expect(dialog.getByTestId('queue-row').first().locator('span').first()).toHaveText('1');
 });

@@ -248,3 +248,38 @@ test('a price clicked in the book sets the price field, also the same price agai
   await bidPrice.click();
   await expect(priceField(win)).toHaveValue(price.toLocaleString('en-US'));
 });
+
+test('the order confirmation turned off in the trading preferences is saved, read back after a reload, and the form then sends at once', async ({ page }) => {
+  const settings = page.getByTestId('settings-dialog');
+  const openPreferences = async () => {
+    await page.getByTestId('side-bar').getByRole('button', { name: 'Settings' }).click();
+    await expect(settings).toBeVisible();
+    await settings.getByTestId('settings-menu').getByRole('button', { name: 'Trading Preferences' }).click();
+    return settings.getByRole('checkbox', { name: 'Order Confirmation' });
+  };
+  let toggle = await openPreferences();
+  await expect(toggle).toBeChecked();
+  const saved = page.waitForRequest((r) => r.url().endsWith('/api/workspace/settings') && r.method() === 'PUT');
+  await toggle.uncheck();
+  expect((await saved).postDataJSON()).toMatchObject({ orderConfirm: false, cancelConfirm: true });
+  await settings.getByRole('button', { name: 'Close' }).click();
+
+  await page.reload();
+  await expect(page.getByTestId('top-bar')).toBeVisible();
+  // The trading session may come back by itself after a reload; only without it is the PIN asked for.
+  const logout = page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' });
+  if (!(await logout.waitFor({ timeout: 8_000 }).then(() => true, () => false))) await unlockTrading(page);
+  toggle = await openPreferences();
+  await expect(toggle).not.toBeChecked();
+  await settings.getByRole('button', { name: 'Close' }).click();
+  await expect(settings).toHaveCount(0);
+
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  await enter(win, 2, price);
+  await form(win).getByTestId('order-send').click();
+  await expect.poll(async () => (await account()).orders.map((o) => [o.code, o.type, o.status, o.price, o.qty])).toEqual([
+    [BUY_CODE, 'BUY', 'OPEN', price, 2],
+  ]);
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+});

@@ -410,6 +410,34 @@ TEST_F(Portfolio, ExerciseOffersOfRightsAndWarrants) {
 
 // The exchange queue of one side and price: the crowd's orders and the user's own, in time order, with ids
 // beyond 2^53 sent as text, paged after a cursor id; and one order's place in it.
+TEST_F(Portfolio, ACrowdLevelSetByTheControlSurfaceLaysOutItsQueue) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const std::int64_t price = book(code)["bids"][1]["price"];
+  auto level = [&](std::int64_t lot, std::int64_t freq, const std::string& side = "bid", std::int64_t at = 0) {
+    return sim.control("/market/level", {{"code", code}, {"side", side}, {"price", at ? at : price}, {"lot", lot}, {"freq", freq}});
+  };
+  ASSERT_EQ(level(120, 60).status, 200u);
+  EXPECT_EQ(book(code)["bids"][1]["lot"], 120);
+  EXPECT_EQ(book(code)["bids"][1]["freq"], 60);
+  ASSERT_EQ(buy(code, price, 1).status, 200u);
+  const auto page = sim.call("GET", "/api/catalog/order-queue/" + code + "?type=buy&price=" + std::to_string(price) + "&cursor=0",
+                             std::nullopt, access);
+  ASSERT_EQ(page.status, 200u);
+  ASSERT_EQ(page.data().size(), 50u);
+  EXPECT_EQ(page.data()[0]["open"], 2);
+  const std::string jatsId = get("/portfolio/order").data()[0]["jatsId"];
+  const auto pos = sim.call("GET", "/api/catalog/order-queue/" + code + "/" + jatsId + "?type=buy&price=" + std::to_string(price),
+                            std::nullopt, access);
+  EXPECT_EQ(pos.data(), (Json{{"idx", 61}, {"totalIdx", 61}, {"lotAhead", 120}}));
+
+  EXPECT_EQ(level(10, 11).status, 400u);
+  EXPECT_EQ(level(10, 0).status, 400u);
+  EXPECT_EQ(level(10, 5, "both").status, 400u);
+  EXPECT_EQ(level(10, 5, "bid", 1).status, 400u);
+  EXPECT_EQ(sim.control("/market/level", {{"code", "NOPE"}, {"side", "bid"}, {"price", price}, {"lot", 10}, {"freq", 5}}).status, 404u);
+}
+
 TEST_F(Portfolio, OrderQueuePagesAfterTheCursorAndPlacesOwnOrders) {
   const std::string code = freshCode();
   ASSERT_FALSE(code.empty());

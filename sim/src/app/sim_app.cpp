@@ -320,6 +320,19 @@ void SimApp::registerMarketControl() {
     automation_.orders().fireDue();
     return ok(catalog_.price(*market_.quote(code)), "Traded");
   });
+  control_.post("/market/level", Guard::None, [this](Request& req) {
+    if (!req.json.is_object()) return fail(400, "a JSON object is required");
+    std::string code = req.text("code").value_or("");
+    for (auto& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string side = req.text("side").value_or("");
+    if (side != "bid" && side != "offer") return fail(400, "side must be bid or offer");
+    for (const char* f : {"price", "lot", "freq"})
+      if (!req.json.contains(f) || !req.json[f].is_number_integer()) return fail(400, std::string(f) + " is required");
+    if (auto err = market_.setCrowdLevel(code, side == "bid", req.json["price"].get<std::int64_t>(),
+                                         req.json["lot"].get<std::int64_t>(), req.json["freq"].get<std::int64_t>()))
+      return fail(*err == "Company not found" ? 404u : 400u, *err);
+    return ok(nullptr, "Level set");
+  });
   control_.post("/market/run", Guard::None, [this, describe](Request& req) {
     if (!req.json.is_object() || !req.json.contains("intervalMs") || !req.json["intervalMs"].is_number_unsigned())
       return fail(400, "intervalMs is required (0 pauses)");

@@ -370,6 +370,26 @@ std::optional<std::string> Market::tradeAt(const std::string& code, std::int64_t
   return std::nullopt;
 }
 
+std::optional<std::string> Market::setCrowdLevel(const std::string& code, bool bid, std::int64_t price,
+                                                 std::int64_t lot, std::int64_t freq) {
+  const auto it = stocks_.find(code);
+  if (it == stocks_.end()) return "Company not found";
+  StockState& s = it->second;
+  if (lot < 1 || freq < 1 || freq > lot) return "lot and freq must be at least 1, freq at most lot";
+  settleBook(s);
+  auto& side = bid ? s.book.bids : s.book.offers;
+  const auto level = std::find_if(side.begin(), side.end(), [price](const Level& l) { return l.price == price; });
+  if (level == side.end()) return "No such level in the book";
+  level->lot = lot;
+  level->freq = freq;
+  BookChange c;
+  c.code = code;
+  (bid ? c.bids : c.offers) = true;
+  (bid ? c.bidLevels : c.offerLevels).push_back(*level);
+  publishBook(s, std::move(c));
+  return std::nullopt;
+}
+
 bool Market::moveQueue(const std::string& code) {
   const auto it = stocks_.find(code);
   if (it == stocks_.end() || it->second.listing->suspend || !continuous()) return false;

@@ -155,6 +155,10 @@ public:
   // the book laid out around it; the refusal when the price is off the grid or the limits, the stock is
   // unknown or suspended, or no session is running.
   std::optional<std::string> tradeAt(const std::string& code, std::int64_t price, std::int64_t lot);
+  // Sets the crowd's lots and order count at one level already in the book (tests that need a queue of a
+  // known length), with its order-book frame; the refusal when the stock or the level is not there.
+  std::optional<std::string> setCrowdLevel(const std::string& code, bool bid, std::int64_t price, std::int64_t lot,
+                                           std::int64_t freq);
 
 private:
   struct Resting {
