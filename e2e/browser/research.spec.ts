@@ -81,7 +81,11 @@ test('research posts: tabs, search, paging, a sanitised detail with its PDF repo
   await expect(content.locator('table td').first()).toHaveText('Support');
   await expect(content.locator('script, iframe, [onclick], [onerror]')).toHaveCount(0);
   await content.getByText('Stay disciplined with your stop loss.').click();
-  await content.getByText('Do not click').click();
+  // A link whose script address was taken out is plain text, not drawn as a link.
+  const dead = content.getByText('Do not click');
+  await expect(dead).not.toHaveAttribute('href');
+  await expect(dead).not.toHaveCSS('text-decoration-line', 'underline');
+  await dead.click();
   const link = content.getByRole('link', { name: 'research site' });
   await expect(link).toHaveAttribute('target', '_blank');
   await expect(link).toHaveAttribute('rel', /noopener/);
@@ -98,6 +102,16 @@ test('research posts: tabs, search, paging, a sanitised detail with its PDF repo
   const pdf = await page.request.get(src.split('#')[0]!);
   expect(pdf.headers()['content-type']).toBe('application/pdf');
   expect((await pdf.body()).subarray(0, 5).toString()).toBe('%PDF-');
+  // The whole dialog stays on screen, at the small window size too.
+  for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }]) {
+    await page.setViewportSize(size);
+    await expect(async () => {
+      const box = (await dialog.boundingBox())!;
+      expect(box.y).toBeGreaterThanOrEqual(0);
+      expect(box.y + box.height).toBeLessThanOrEqual(size.height);
+    }).toPass();
+  }
+  await page.setViewportSize({ width: 1600, height: 900 });
   await page.keyboard.press('Escape');
   await expect(dialog).toBeHidden();
   await view.getByRole('button', { name: 'Back' }).click();
