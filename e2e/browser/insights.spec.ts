@@ -109,7 +109,8 @@ test('the midday dialog shows the totals and both rankings, compact and expanded
   expect([...new URL((await sent).url()).searchParams.entries()]).toEqual([['p', '0'], ['s', '50']]);
   const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('midday-activity') });
   await expect(dialog).toContainText('Foreign Midday Activity');
-  await expect(dialog).toContainText('Update: Dec 16, 2026');
+  // A date, without the time.
+  await expect(dialog.getByTestId('midday-updated')).toHaveText('Update: Dec 16, 2026');
   const net = data.summary.foreignBuyVal - data.summary.foreignSellVal;
   await expect(dialog.locator('[data-label="N.val"]')).toHaveClass(net > 0 ? /text-success/ : /text-error/);
   const rows = dialog.getByTestId('midday-row');
@@ -153,6 +154,13 @@ test('the insights page: a first visit on ANTM, the gauge, a typed code kept, an
   expect(cy).toBeCloseTo(100 - 80 * Math.sin(t), 2);
   await expect(gauge.locator('[data-label="MA20"]')).toBeVisible();
   await expect(gauge.getByTestId('trend-pivot')).toContainText(antm.pivot.pivot.toLocaleString('en-US'));
+  await expect(gauge.getByTestId('trend-updated')).toHaveText(/^Last Update on [A-Z][a-z]{2} \d{2}, \d{4}$/);
+  // The middle column is wide enough for the dial and its tables: nothing in it is cut off.
+  const fits = () =>
+    insights.getByTestId('insights-second-column').evaluate((col) =>
+      [...col.querySelectorAll('[data-testid="trend-gauge"], [data-testid="trend-gauge"] svg')].every((el) => el.scrollWidth <= el.clientWidth + 1 && el.getBoundingClientRect().right <= col.getBoundingClientRect().right + 1),
+    );
+  expect(await fits()).toBe(true);
 
   // Research lists the company's posts until a search text is typed; narrower than 1550 px the
   // education categories are compact.

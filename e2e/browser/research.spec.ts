@@ -3,6 +3,7 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
 import { routeAllToSim, signIn, startMarketSim, type DemoUser } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
+import { apiToken } from '../support/workspaces';
 
 let sim: Sim;
 
@@ -81,7 +82,11 @@ test('research posts: tabs, search, paging, a sanitised detail with its PDF repo
   await expect(content.locator('table td').first()).toHaveText('Support');
   await expect(content.locator('script, iframe, [onclick], [onerror]')).toHaveCount(0);
   await content.getByText('Stay disciplined with your stop loss.').click();
-  await content.getByText('Do not click').click();
+  // A link whose script address was taken out is plain text, not drawn as a link.
+  const dead = content.getByText('Do not click');
+  await expect(dead).not.toHaveAttribute('href');
+  await expect(dead).not.toHaveCSS('text-decoration-line', 'underline');
+  await dead.click();
   const link = content.getByRole('link', { name: 'research site' });
   await expect(link).toHaveAttribute('target', '_blank');
   await expect(link).toHaveAttribute('rel', /noopener/);
@@ -98,6 +103,16 @@ test('research posts: tabs, search, paging, a sanitised detail with its PDF repo
   const pdf = await page.request.get(src.split('#')[0]!);
   expect(pdf.headers()['content-type']).toBe('application/pdf');
   expect((await pdf.body()).subarray(0, 5).toString()).toBe('%PDF-');
+  // The whole dialog stays on screen, at the small window size too.
+  for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }]) {
+    await page.setViewportSize(size);
+    await expect(async () => {
+      const box = (await dialog.boundingBox())!;
+      expect(box.y).toBeGreaterThanOrEqual(0);
+      expect(box.y + box.height).toBeLessThanOrEqual(size.height);
+    }).toPass();
+  }
+  await page.setViewportSize({ width: 1600, height: 900 });
   await page.keyboard.press('Escape');
   await expect(dialog).toBeHidden();
   await view.getByRole('button', { name: 'Back' }).click();
@@ -193,4 +208,45 @@ test('education: articles by category, videos and their locks, events and classe
     'https://calendar.vantrel.invalid/add?event=104',
     'https://events.vantrel.invalid/webinar/beginners',
   ]);
+});
+
+test('the education widget sets its columns by its width: 900, 640 and 500 px', async ({ page }) => {
+  sim = await startMarketSim();
+  await routeAllToSim(page.context(), sim);
+  // One saved workspace of three education widgets side by side, opened at sign-in.
+  const token = await apiToken(sim);
+  const widths = [900, 640, 500];
+  let x = 16;
+  const widgets = widths.map((w, i) => {
+    const widget = { id: `5b9d6f0e-1c2a-4e3b-8f4d-00000000010${i}`, name: 'education', x, y: 16, w, h: 520, z: 10 + i, data: {} };
+    x += w + 16;
+    return widget;
+  });
+  const saved = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-HEADER': 't', Authorization: `Bearer ${token}` },
+    body: JSON.stringify({ name: 'Learn', widgets }),
+  });
+  expect(saved.status).toBe(200);
+  await signIn(page, sim);
+  await page.setViewportSize({ width: 2200, height: 900 });
+
+  const columns = (grid: Locator) => grid.locator('> div.grid').evaluate((el) => getComputedStyle(el).gridTemplateColumns.split(' ').length);
+  const browsers = page.getByTestId('education-browser');
+  await expect(browsers).toHaveCount(3);
+  const expected = [
+    { size: 'lg', videos: 3, events: 4 },
+    { size: 'md', videos: 2, events: 3 },
+    { size: 'sm', videos: 1, events: 2 },
+  ];
+  for (const [i, want] of expected.entries()) {
+    const browser = browsers.nth(i);
+    await expect(browser).toHaveAttribute('data-size', want.size);
+    await browser.getByRole('tab', { name: 'Video' }).click();
+    await expect(browser.getByTestId('education-video').first()).toBeVisible();
+    expect(await columns(browser.getByTestId('education-videos'))).toBe(want.videos);
+    await browser.getByRole('tab', { name: 'Events & Classes' }).click();
+    await expect(browser.getByTestId('education-class').first()).toBeVisible();
+    expect(await columns(browser.getByTestId('education-classes'))).toBe(want.events);
+  }
 });

@@ -21,6 +21,8 @@ const GARBLED_PATHS = [
   '/automation/*',
   '/analytics/transaction/*',
   '/analytics/research/*',
+  '/analytics/trend-meter/*',
+  '/analytics/foreign/*',
 ];
 const SCENES: { name: string; scene: GarbleScene }[] = [
   {

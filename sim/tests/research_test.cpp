@@ -135,6 +135,19 @@ TEST_F(Research, PdfTextIsEscaped) {
   EXPECT_NE(pdf.find("(d?" "?)"), std::string::npos);
 }
 
+TEST_F(Research, PdfLinesAreWrappedToThePage) {
+  const std::string title = "IHSG Weekly Outlook: consolidation ahead of the rate decision of the central bank";
+  const std::string line(40, 'a');
+  const std::string pdf = sim::research::pdfDocument(title, {line + " " + line + " " + line});
+  std::vector<std::string> runs;
+  for (auto at = pdf.find(") Tj"); at != std::string::npos; at = pdf.find(") Tj", at + 1)) {
+    const auto open = pdf.rfind(" (", at);
+    runs.push_back(pdf.substr(open + 2, at - open - 2));
+  }
+  EXPECT_EQ(runs, (std::vector<std::string>{"IHSG Weekly Outlook: consolidation ahead of the", "rate decision of the central bank",
+                                            line + " " + line, line}));
+}
+
 TEST_F(Research, PicturesServeAndOneIsGone) {
   const Json posts = get("/post", plain);
   for (const auto& p : posts) {

@@ -289,11 +289,43 @@ std::string pdfText(const std::string& s) {
   return out;
 }
 
+// Words put on lines of at most `width` characters (a longer word keeps its own line): the page does not
+// wrap text by itself, and a long title would run off its right edge.
+std::vector<std::string> wrapWords(const std::string& text, std::size_t width) {
+  std::vector<std::string> out;
+  std::string line, word;
+  auto flushWord = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t') flushWord();
+    else word += c;
+  }
+  flushWord();
+  if (!line.empty() || out.empty()) out.push_back(line);
+  return out;
+}
+
 }  // namespace
 
 std::string pdfDocument(const std::string& title, const std::vector<std::string>& lines) {
-  std::string stream = "BT /F1 18 Tf 56 780 Td (" + pdfText(title) + ") Tj /F1 11 Tf";
-  for (const auto& line : lines) stream += " 0 -20 Td (" + pdfText(line) + ") Tj";
+  // What fits between margins of 56 points on an A4 page, in Helvetica at 18 and 11 points.
+  constexpr std::size_t kTitleChars = 48, kLineChars = 85;
+  std::string stream = "BT /F1 18 Tf 56 780 Td";
+  bool first = true;
+  for (const auto& part : wrapWords(title, kTitleChars)) {
+    stream += (first ? " (" : " 0 -22 Td (") + pdfText(part) + ") Tj";
+    first = false;
+  }
+  stream += " /F1 11 Tf";
+  for (const auto& line : lines)
+    for (const auto& part : wrapWords(line, kLineChars)) stream += " 0 -20 Td (" + pdfText(part) + ") Tj";
   stream += " ET";
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { deltaText, levelRows, maDelta, middayFigure, middayTotals, needlePoint, sideNet, signClass, totalClass } from './trendRules';
+import { deltaText, levelRows, longTrendName, maDelta, middayFigure, middayTotals, needlePoint, shownText, sideNet, signClass, totalClass } from './trendRules';
 
 describe('trend gauge', () => {
   it.each([
@@ -25,6 +25,17 @@ describe('trend gauge', () => {
     const d = maDelta(price, ma);
     expect(deltaText(d)).toBe(text);
     expect(signClass(d)).toBe(cls);
+  });
+
+  it.each([
+    ['Strong Bullish', 'Strong Bullish', false],
+    ['Minor Bearish Reversal Potential', 'Minor Bearish Reversal Potential', true],
+    ['', '-', false],
+    [undefined, '-', false],
+    [42, '-', false],
+    [{ name: 'x' }, '-', false],
+  ])('the trend name %j reads %j (small type %s)', (name, text, small) => {
+    expect([shownText(name), longTrendName(name)]).toEqual([text, small]);
   });
 
   it('pairs the levels from the third inwards and dashes what is missing', () => {

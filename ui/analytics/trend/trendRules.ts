@@ -55,8 +55,11 @@ export function needlePoint(trendPercent: unknown): { x: number; y: number } {
   return { x: round(GAUGE.cx + GAUGE.r * Math.cos(t)), y: round(GAUGE.cy - GAUGE.r * Math.sin(t)) };
 }
 
+/** A text of an answer as shown: anything that is no text, or an empty one, reads as "-". */
+export const shownText = (v: unknown): string => (typeof v === 'string' && v !== '' ? v : '-');
+
 /** Long trend names are set in smaller type. */
-export const longTrendName = (name: string | undefined): boolean => (name ?? '').length >= 20;
+export const longTrendName = (name: unknown): boolean => typeof name === 'string' && name.length >= 20;
 
 /** S3 with R3, S2 with R2, S1 with R1; a missing level is "-". */
 export function levelRows(pivot: TrendPivot | undefined): Array<{ support: string; supportPrice: string; resistance: string; resistancePrice: string }> {
