@@ -132,7 +132,7 @@ describe('scroll bar thumbs', () => {
 
 describe('icons and loading picture', () => {
   it('keys every icon as set:name and knows unknown keys are absent', () => {
-    expect(Object.keys(ICON_REGISTRY)).toHaveLength(208);
+    expect(Object.keys(ICON_REGISTRY)).toHaveLength(213);
     expect(Object.keys(ICON_REGISTRY).every((k) => /^lucide:[a-z0-9-]+$/.test(k))).toBe(true);
     expect(hasIcon('lucide:x')).toBe(true);
     expect(hasIcon('lucide:no-such-icon')).toBe(false);

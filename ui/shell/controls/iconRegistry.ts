@@ -176,6 +176,11 @@ import L_BadgeCheck from 'virtual:lucide-icon/badge-check';
 import L_Eye from 'virtual:lucide-icon/eye';
 import L_EyeOff from 'virtual:lucide-icon/eye-off';
 import L_SquareSlash from 'virtual:lucide-icon/square-slash';
+import L_Aperture from 'virtual:lucide-icon/aperture';
+import L_Apple from 'virtual:lucide-icon/apple';
+import L_Compass from 'virtual:lucide-icon/compass';
+import L_Orbit from 'virtual:lucide-icon/orbit';
+import L_SquareTerminal from 'virtual:lucide-icon/square-terminal';
 
 export const ICON_REGISTRY: Readonly<Record<string, IconNode>> = Object.freeze({
   ...CORE_ICONS,
@@ -353,6 +358,11 @@ export const ICON_REGISTRY: Readonly<Record<string, IconNode>> = Object.freeze({
   'lucide:eye': L_Eye,
   'lucide:eye-off': L_EyeOff,
   'lucide:square-slash': L_SquareSlash,
+  'lucide:aperture': L_Aperture,
+  'lucide:apple': L_Apple,
+  'lucide:compass': L_Compass,
+  'lucide:orbit': L_Orbit,
+  'lucide:square-terminal': L_SquareTerminal,
 });
 
 export type IconKey = keyof typeof ICON_REGISTRY;
