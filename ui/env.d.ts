@@ -17,3 +17,9 @@ declare module 'virtual:vantrel-build' {
   export const settings: Readonly<UiBuildSettings>;
   export default settings;
 }
+
+declare module 'virtual:lucide-icon/*' {
+  /** The icon's elements, e.g. [['path', { d: 'M18 6 6 18' }]]. */
+  const node: ReadonlyArray<readonly [string, Readonly<Record<string, string | number>>]>;
+  export default node;
+}

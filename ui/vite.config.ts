@@ -81,10 +81,27 @@ const FONT_FILES: Array<[string, string]> = [
 
 const VIRTUAL_ID = 'virtual:vantrel-build';
 const RESOLVED_VIRTUAL_ID = '\0' + VIRTUAL_ID;
+const ICON_PREFIX = 'virtual:lucide-icon/';
 
 /**
- * Exposes the chosen profile to the code as the module "virtual:vantrel-build" and serves the page's font
- * files (from the npm font packages) as /fonts/*.woff2, in the dev server and in the build output.
+ * The drawing of one Lucide icon as its node list (`[tag, attributes][]`), read from the icon's file in the
+ * npm package. One small array per icon instead of one compiled component per icon; `Icon` draws them.
+ */
+function lucideIconNode(name: string): string {
+  if (!/^[a-z0-9-]+$/.test(name)) throw new Error(`Bad icon name '${name}'`);
+  // An icon's module names the drawing it stands for, which for a renamed icon is another file.
+  const icons = join(dirname(require.resolve('@lucide/svelte')), 'icons');
+  const drawing = /from "\.\/([a-z0-9-]+)\.svelte"/.exec(readFileSync(join(icons, `${name}.js`), 'utf8'))?.[1];
+  if (!drawing) throw new Error(`No Lucide icon '${name}'`);
+  const file = join(icons, `${drawing}.svelte`);
+  const data = /export const __iconData = (\{.*\});/.exec(readFileSync(file, 'utf8'))?.[1];
+  if (!data) throw new Error(`No icon data in ${file}`);
+  return `export default ${JSON.stringify(JSON.parse(data).node)};\n`;
+}
+
+/**
+ * Exposes the chosen profile to the code as the module "virtual:vantrel-build", each Lucide icon's drawing
+ * as "virtual:lucide-icon/<name>", and serves the page's font files (from the npm font packages) as /fonts/*.woff2, in the dev server and in the build output.
  */
 export function vantrelBuild(options: { target?: BuildTarget; profile?: string } = {}): Plugin {
   let settings: UiBuildSettings | undefined;
@@ -92,9 +109,11 @@ export function vantrelBuild(options: { target?: BuildTarget; profile?: string }
   return {
     name: 'vantrel-build',
     resolveId(id) {
+      if (id.startsWith(ICON_PREFIX)) return '\0' + id;
       return id === VIRTUAL_ID ? RESOLVED_VIRTUAL_ID : undefined;
     },
     load(id) {
+      if (id.startsWith('\0' + ICON_PREFIX)) return lucideIconNode(id.slice(ICON_PREFIX.length + 1));
       if (id !== RESOLVED_VIRTUAL_ID) return undefined;
       return `export const settings = Object.freeze(${JSON.stringify(current())});\nexport default settings;\n`;
     },
@@ -143,6 +162,10 @@ export default defineConfig(({ mode, command }) => {
       // Web views of the supported desktops are recent; no legacy transforms.
       target: 'es2022',
       chunkSizeWarningLimit: 1500,
+      // The chunks come from the host's asset table or a local broker, so fetching a view's imports as
+      // they are met costs little; the preload lists every dynamic import would carry (about 30 KB in all)
+      // are left out. A view's stylesheets are still loaded with it.
+      modulePreload: false,
     },
   };
 });

@@ -5,7 +5,9 @@
 // A first screen is measured by loading the window's address in headless Chromium (Debian's) against a
 // sandbox broker that serves the build, and adding up every script the page requested before the screen
 // showed: the sign-in window at "/login" until its form shows; the main window as a fresh load of "/" with
-// a session (the way a new main window starts) until the layout, top bar, side bar and the page area show.
+// a session (the way a new main window starts) until the layout, top bar, side bar, status bar, the workspace
+// page and the top bar's workspace picker show. The default workspace's widgets are fetched about when the picker
+// shows, so whether a load counts them varies; the main window is loaded three times and the largest is judged.
 // The host build is loaded the same way in the browser: its chunk graph is the host's.
 // Run after `node scripts/build-ui.mjs` and with sim built (build/sim/vantrel-sim or VANTREL_SIM_BINARY).
 import { spawn } from 'node:child_process';
@@ -21,6 +23,8 @@ const TARGETS = { signIn: 150_000, main: 300_000, totalJs: Math.floor(REFERENCE.
 const SIM = process.env.VANTREL_SIM_BINARY || join(root, 'build', 'sim', 'vantrel-sim');
 const SANDBOX_API = 'http://127.0.0.1:4000';
 const USER = { username: 'budi', password: 'Budi@2025' };
+// The default workspace's widgets start loading about when the picker shows, so a load may or may not count them.
+const MAIN_RUNS = 3;
 
 function filesUnder(dir) {
   return readdirSync(dir).flatMap((name) => {
@@ -85,35 +89,46 @@ async function measureWindows(dist) {
   const sim = await startSim(dist);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--no-first-run'] });
   try {
-    const context = await browser.newContext({ viewport: { width: 1366, height: 800 } });
-    await routeToSim(context, sim.baseUrl);
-    const page = await context.newPage();
-    const signIn = await scriptsUntil(page, dist, async () => {
-      await page.goto(sim.baseUrl + '/login');
-      await page.getByRole('button', { name: 'Login', exact: true }).waitFor();
-      await page.getByPlaceholder('Enter your password').waitFor();
-    });
-    await page.getByPlaceholder('Enter your username').fill(USER.username);
-    await page.getByPlaceholder('Enter your password').fill(USER.password);
-    await page.getByRole('button', { name: 'Login', exact: true }).click();
-    await page.getByTestId('main-layout').waitFor({ timeout: 30_000 });
-    // A new main window starts from a fresh load of "/" with the session's refresh token.
-    const main = await scriptsUntil(page, dist, async () => {
-      await page.goto(sim.baseUrl + '/');
-      for (const id of ['main-layout', 'top-bar', 'side-bar', 'status-bar']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
-      // The workspace page, and the top bar's workspace group once the list has loaded.
-      for (const id of ['workspace-page', 'workspace-picker-button']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
-    });
-    return { signIn, main };
+    let signIn = [];
+    const mains = [];
+    for (let run = 0; run < MAIN_RUNS; run += 1) {
+      // A fresh context each time: nothing comes from the memory cache, so every script is seen as requested.
+      const context = await browser.newContext({ viewport: { width: 1366, height: 800 } });
+      await routeToSim(context, sim.baseUrl);
+      const page = await context.newPage();
+      const shown = await scriptsUntil(page, dist, async () => {
+        await page.goto(sim.baseUrl + '/login');
+        await page.getByRole('button', { name: 'Login', exact: true }).waitFor();
+        await page.getByPlaceholder('Enter your password').waitFor();
+      });
+      if (run === 0) signIn = shown;
+      await page.getByPlaceholder('Enter your username').fill(USER.username);
+      await page.getByPlaceholder('Enter your password').fill(USER.password);
+      await page.getByRole('button', { name: 'Login', exact: true }).click();
+      await page.getByTestId('main-layout').waitFor({ timeout: 30_000 });
+      // A new main window starts from a fresh load of "/" with the session's refresh token.
+      mains.push(
+        await scriptsUntil(page, dist, async () => {
+          await page.goto(sim.baseUrl + '/');
+          for (const id of ['main-layout', 'top-bar', 'side-bar', 'status-bar']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
+          // The workspace page, and the top bar's workspace group once the list has loaded.
+          for (const id of ['workspace-page', 'workspace-picker-button']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
+        }),
+      );
+      await context.close();
+    }
+    return { signIn, mains };
   } finally {
     await browser.close();
     sim.proc.kill();
   }
 }
 
-function printScreen(name, scripts, limit) {
-  const total = scripts.reduce((n, s) => n + s.bytes, 0);
-  console.log(`  first screen, ${name}: JS raw ${fmt(total)} B in ${scripts.length} file(s), target ${verdict(total, limit)}`);
+const bytesOf = (scripts) => scripts.reduce((n, s) => n + s.bytes, 0);
+
+function printScreen(name, scripts, limit, note = '') {
+  const total = bytesOf(scripts);
+  console.log(`  first screen, ${name}: JS raw ${fmt(total)} B in ${scripts.length} file(s)${note}, target ${verdict(total, limit)}`);
   for (const s of scripts.sort((a, b) => b.bytes - a.bytes)) console.log(`      ${fmt(s.bytes).padStart(9)} B  ${s.path}`);
 }
 
@@ -154,6 +169,8 @@ for (const target of ['host', 'browser']) {
   }
   const windows = await measureWindows(dist);
   printScreen('sign-in window ("/login")', windows.signIn, TARGETS.signIn);
-  printScreen('main window ("/", layout, top bar, side bar, page area)', windows.main, TARGETS.main);
+  const mains = [...windows.mains].sort((a, b) => bytesOf(b) - bytesOf(a));
+  const loads = mains.map((m) => fmt(bytesOf(m))).join(', ');
+  printScreen('main window ("/", layout, top bar, side bar, page area)', mains[0], TARGETS.main, `, the largest of ${mains.length} loads (${loads} B)`);
 }
 process.exitCode = failed ? 1 : 0;

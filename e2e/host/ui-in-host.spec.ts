@@ -93,9 +93,12 @@ test('code loaded on demand comes from the embedded table: the company window an
   await untilShown(main, '[data-testid="company-window"] [data-testid="company-order-tab"]', 'the company window with its order tab');
   // Nothing is left waiting or failed, and the chunks came over the application scheme.
   expect(await main.evaluate<number>(`document.querySelectorAll('[data-testid="lazy-view"]').length`)).toBe(0);
-  const preloaded = await main.evaluate<string[]>(`[...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href)`);
-  expect(preloaded.length).toBeGreaterThan(0);
-  expect(preloaded.every((href) => href.startsWith('app://localhost/assets/'))).toBe(true);
+  // Chunks are imported relative to the entry (the build writes no preload links), so they come over the
+  // application scheme the entry came over; the web view keeps no resource timings for that scheme.
+  const entry = await main.evaluate<string[]>(`[...document.querySelectorAll('script[type="module"][src]')].map((s) => s.src)`);
+  expect(entry.length).toBeGreaterThan(0);
+  expect(entry.every((href) => href.startsWith('app://localhost/assets/'))).toBe(true);
+  expect(await main.evaluate<string>('location.origin')).toBe('app://localhost');
 });
 
 /** Until stopped, the longest the page took to answer a trivial expression: a held page thread shows here. */

@@ -7,6 +7,10 @@ import { rolesAllow } from './roles';
 import { FILE_TYPE_ACCEPT, acceptFor, isTooLarge, SIZE_LIMIT_TEXT } from './upload';
 import { scrollOffsetForThumb, thumbMetrics } from './scrollArea';
 import { ICON_REGISTRY, hasIcon } from './iconRegistry';
+import { coreIcon, loadIcon } from './iconCore';
+import { readdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { loadingGeometry } from './loadingGeometry';
 import { connectSessionGate, hasTradingSession, requestTradeLogin, userPrivileges } from './sessionGate';
 import { formatBytes } from '../format';
@@ -128,12 +132,34 @@ describe('scroll bar thumbs', () => {
 
 describe('icons and loading picture', () => {
   it('keys every icon as set:name and knows unknown keys are absent', () => {
-    expect(Object.keys(ICON_REGISTRY)).toHaveLength(196);
+    expect(Object.keys(ICON_REGISTRY)).toHaveLength(213);
     expect(Object.keys(ICON_REGISTRY).every((k) => /^lucide:[a-z0-9-]+$/.test(k))).toBe(true);
     expect(hasIcon('lucide:x')).toBe(true);
     expect(hasIcon('lucide:no-such-icon')).toBe(false);
     expect(hasIcon('toString')).toBe(false);
     expect(hasIcon(undefined)).toBe(false);
+  });
+  it('has a drawing for every icon key the product code names', () => {
+    const uiDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+    const sources = (dir: string): string[] =>
+      readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
+        const path = join(dir, e.name);
+        if (e.isDirectory()) return e.name === 'dist' || e.name === 'test-support' || e.name === 'testing' ? [] : sources(path);
+        return /\.(ts|svelte)$/.test(e.name) && !/\.test(-view)?\.|\.test\.ts$/.test(e.name) ? [path] : [];
+      });
+    const used = new Set(sources(uiDir).flatMap((file) => readFileSync(file, 'utf8').match(/lucide:[a-z0-9-]+/g) ?? []));
+    expect(used.size).toBeGreaterThan(150);
+    const missing = [...used].filter((key) => !hasIcon(key));
+    expect(missing).toEqual([]);
+    for (const key of used) expect(ICON_REGISTRY[key]!.length, key).toBeGreaterThan(0);
+  });
+  it('loads a drawing from the first-screen group and from the rest, and nothing for an unknown key', async () => {
+    expect(coreIcon('lucide:x')).toBe(ICON_REGISTRY['lucide:x']);
+    expect(coreIcon('lucide:search')).toBeUndefined();
+    expect(await loadIcon('lucide:search')).toBe(ICON_REGISTRY['lucide:search']);
+    expect(await loadIcon('lucide:wallet')).toBe(ICON_REGISTRY['lucide:wallet']);
+    expect(await loadIcon('lucide:no-such-icon')).toBeUndefined();
+    expect(await loadIcon('hasOwnProperty')).toBeUndefined();
   });
   it.each([
     ['lg', { ringRadius: 115, ringStroke: 40, ovalCx: 190, ovalRx: 78, ovalRy: 50 }],

@@ -1,219 +1,204 @@
-// Every icon the UI shows, keyed "<set>:<name>". Each drawing is imported on its own so only these ship.
-import type { Component } from 'svelte';
+// Every icon the UI shows, keyed "<set>:<name>": the core and first-screen tables and the rest, loaded by
+// `loadIcon` when a view draws an icon outside the first two. Each drawing is a node list (see `Icon`).
+import type { IconNode } from './iconCoreTable';
 import { CORE_ICONS } from './iconCoreTable';
-import L_CircleExclamationPoint from '@lucide/svelte/icons/circle-exclamation-point';
-import L_OctagonExclamationPoint from '@lucide/svelte/icons/octagon-exclamation-point';
-import L_PackageOpen from '@lucide/svelte/icons/package-open';
-import L_RotateCw from '@lucide/svelte/icons/rotate-cw';
-import L_RotateCcw from '@lucide/svelte/icons/rotate-ccw';
-import L_LogIn from '@lucide/svelte/icons/log-in';
-import L_LogOut from '@lucide/svelte/icons/log-out';
-import L_ArrowRight from '@lucide/svelte/icons/arrow-right';
-import L_ArrowUp from '@lucide/svelte/icons/arrow-up';
-import L_ArrowDown from '@lucide/svelte/icons/arrow-down';
-import L_ChevronLeft from '@lucide/svelte/icons/chevron-left';
-import L_ChevronRight from '@lucide/svelte/icons/chevron-right';
-import L_ChevronUp from '@lucide/svelte/icons/chevron-up';
-import L_ChevronDown from '@lucide/svelte/icons/chevron-down';
-import L_ChevronsLeft from '@lucide/svelte/icons/chevrons-left';
-import L_ChevronsRight from '@lucide/svelte/icons/chevrons-right';
-import L_ChevronsUpDown from '@lucide/svelte/icons/chevrons-up-down';
-import L_Ellipsis from '@lucide/svelte/icons/ellipsis';
-import L_Minus from '@lucide/svelte/icons/minus';
-import L_Plus from '@lucide/svelte/icons/plus';
-import L_Search from '@lucide/svelte/icons/search';
-import L_Settings from '@lucide/svelte/icons/settings';
-import L_Settings2 from '@lucide/svelte/icons/settings-2';
-import L_User from '@lucide/svelte/icons/user';
-import L_Users from '@lucide/svelte/icons/users';
-import L_UserRound from '@lucide/svelte/icons/user-round';
-import L_UserPlus from '@lucide/svelte/icons/user-plus';
-import L_UserCheck from '@lucide/svelte/icons/user-check';
-import L_House from '@lucide/svelte/icons/house';
-import L_LayoutDashboard from '@lucide/svelte/icons/layout-dashboard';
-import L_LayoutGrid from '@lucide/svelte/icons/layout-grid';
-import L_LayoutList from '@lucide/svelte/icons/layout-list';
-import L_List from '@lucide/svelte/icons/list';
-import L_ListOrdered from '@lucide/svelte/icons/list-ordered';
-import L_ListChecks from '@lucide/svelte/icons/list-checks';
-import L_ListFilter from '@lucide/svelte/icons/list-filter';
-import L_Star from '@lucide/svelte/icons/star';
-import L_StarOff from '@lucide/svelte/icons/star-off';
-import L_Bell from '@lucide/svelte/icons/bell';
-import L_BellOff from '@lucide/svelte/icons/bell-off';
-import L_Trash from '@lucide/svelte/icons/trash';
-import L_TrashOff from '@lucide/svelte/icons/trash-off';
-import L_Pencil from '@lucide/svelte/icons/pencil';
-import L_Copy from '@lucide/svelte/icons/copy';
-import L_Clipboard from '@lucide/svelte/icons/clipboard';
-import L_ClipboardCheck from '@lucide/svelte/icons/clipboard-check';
-import L_Download from '@lucide/svelte/icons/download';
-import L_Upload from '@lucide/svelte/icons/upload';
-import L_File from '@lucide/svelte/icons/file';
-import L_FileText from '@lucide/svelte/icons/file-text';
-import L_FileDown from '@lucide/svelte/icons/file-down';
-import L_FileSpreadsheet from '@lucide/svelte/icons/file-spreadsheet';
-import L_Image from '@lucide/svelte/icons/image';
-import L_Folder from '@lucide/svelte/icons/folder';
-import L_FolderOpen from '@lucide/svelte/icons/folder-open';
-import L_LockOpen from '@lucide/svelte/icons/lock-open';
-import L_Eye from '@lucide/svelte/icons/eye';
-import L_EyeOff from '@lucide/svelte/icons/eye-off';
-import L_Mail from '@lucide/svelte/icons/mail';
-import L_Phone from '@lucide/svelte/icons/phone';
-import L_Globe from '@lucide/svelte/icons/globe';
-import L_ExternalLink from '@lucide/svelte/icons/external-link';
-import L_Link from '@lucide/svelte/icons/link';
-import L_Calendar from '@lucide/svelte/icons/calendar';
-import L_CalendarDays from '@lucide/svelte/icons/calendar-days';
-import L_Clock from '@lucide/svelte/icons/clock';
-import L_Timer from '@lucide/svelte/icons/timer';
-import L_AlarmClock from '@lucide/svelte/icons/alarm-clock';
-import L_Funnel from '@lucide/svelte/icons/funnel';
-import L_ArrowUpDown from '@lucide/svelte/icons/arrow-up-down';
-import L_ArrowDownWideNarrow from '@lucide/svelte/icons/arrow-down-wide-narrow';
-import L_ArrowUpNarrowWide from '@lucide/svelte/icons/arrow-up-narrow-wide';
-import L_TrendingUp from '@lucide/svelte/icons/trending-up';
-import L_TrendingDown from '@lucide/svelte/icons/trending-down';
-import L_ChartLine from '@lucide/svelte/icons/chart-line';
-import L_ChartCandlestick from '@lucide/svelte/icons/chart-candlestick';
-import L_ChartBar from '@lucide/svelte/icons/chart-bar';
-import L_ChartPie from '@lucide/svelte/icons/chart-pie';
-import L_ChartArea from '@lucide/svelte/icons/chart-area';
-import L_ChartNoAxesColumn from '@lucide/svelte/icons/chart-no-axes-column';
-import L_Wallet from '@lucide/svelte/icons/wallet';
-import L_Banknote from '@lucide/svelte/icons/banknote';
-import L_CreditCard from '@lucide/svelte/icons/credit-card';
-import L_Landmark from '@lucide/svelte/icons/landmark';
-import L_Briefcase from '@lucide/svelte/icons/briefcase';
-import L_BookOpen from '@lucide/svelte/icons/book-open';
-import L_Newspaper from '@lucide/svelte/icons/newspaper';
-import L_GraduationCap from '@lucide/svelte/icons/graduation-cap';
-import L_Lightbulb from '@lucide/svelte/icons/lightbulb';
-import L_Shield from '@lucide/svelte/icons/shield';
-import L_ShieldCheck from '@lucide/svelte/icons/shield-check';
-import L_KeyRound from '@lucide/svelte/icons/key-round';
-import L_Sun from '@lucide/svelte/icons/sun';
-import L_Moon from '@lucide/svelte/icons/moon';
-import L_Monitor from '@lucide/svelte/icons/monitor';
-import L_Maximize from '@lucide/svelte/icons/maximize';
-import L_Minimize from '@lucide/svelte/icons/minimize';
-import L_Maximize2 from '@lucide/svelte/icons/maximize-2';
-import L_Minimize2 from '@lucide/svelte/icons/minimize-2';
-import L_Expand from '@lucide/svelte/icons/expand';
-import L_Shrink from '@lucide/svelte/icons/shrink';
-import L_Scaling from '@lucide/svelte/icons/scaling';
-import L_ZoomIn from '@lucide/svelte/icons/zoom-in';
-import L_ZoomOut from '@lucide/svelte/icons/zoom-out';
-import L_Square from '@lucide/svelte/icons/square';
-import L_Menu from '@lucide/svelte/icons/menu';
-import L_PanelLeft from '@lucide/svelte/icons/panel-left';
-import L_PanelLeftClose from '@lucide/svelte/icons/panel-left-close';
-import L_PanelLeftOpen from '@lucide/svelte/icons/panel-left-open';
-import L_GripVertical from '@lucide/svelte/icons/grip-vertical';
-import L_Grip from '@lucide/svelte/icons/grip';
-import L_Move from '@lucide/svelte/icons/move';
-import L_Pin from '@lucide/svelte/icons/pin';
-import L_PinOff from '@lucide/svelte/icons/pin-off';
-import L_Bookmark from '@lucide/svelte/icons/bookmark';
-import L_Share2 from '@lucide/svelte/icons/share-2';
-import L_Send from '@lucide/svelte/icons/send';
-import L_MessageCircle from '@lucide/svelte/icons/message-circle';
-import L_MessageCircleQuestionMark from '@lucide/svelte/icons/message-circle-question-mark';
-import L_CircleQuestionMark from '@lucide/svelte/icons/circle-question-mark';
-import L_Headset from '@lucide/svelte/icons/headset';
-import L_Receipt from '@lucide/svelte/icons/receipt';
-import L_ShoppingCart from '@lucide/svelte/icons/shopping-cart';
-import L_ShoppingCartMinus from '@lucide/svelte/icons/shopping-cart-minus';
-import L_Tag from '@lucide/svelte/icons/tag';
-import L_Percent from '@lucide/svelte/icons/percent';
-import L_Hash from '@lucide/svelte/icons/hash';
-import L_Activity from '@lucide/svelte/icons/activity';
-import L_Zap from '@lucide/svelte/icons/zap';
-import L_Flame from '@lucide/svelte/icons/flame';
-import L_Target from '@lucide/svelte/icons/target';
-import L_Gauge from '@lucide/svelte/icons/gauge';
-import L_Play from '@lucide/svelte/icons/play';
-import L_Pause from '@lucide/svelte/icons/pause';
-import L_SquareStop from '@lucide/svelte/icons/square-stop';
-import L_Volume2 from '@lucide/svelte/icons/volume-2';
-import L_VolumeX from '@lucide/svelte/icons/volume-x';
-import L_AudioLines from '@lucide/svelte/icons/audio-lines';
-import L_Save from '@lucide/svelte/icons/save';
-import L_Loader from '@lucide/svelte/icons/loader';
-import L_LoaderCircle from '@lucide/svelte/icons/loader-circle';
-import L_CircleDot from '@lucide/svelte/icons/circle-dot';
-import L_Circle from '@lucide/svelte/icons/circle';
-import L_SquareCheck from '@lucide/svelte/icons/square-check';
-import L_SquareX from '@lucide/svelte/icons/square-x';
-import L_ToggleLeft from '@lucide/svelte/icons/toggle-left';
-import L_ToggleRight from '@lucide/svelte/icons/toggle-right';
-import L_SlidersHorizontal from '@lucide/svelte/icons/sliders-horizontal';
-import L_Wrench from '@lucide/svelte/icons/wrench';
-import L_CrownM from '@lucide/svelte/icons/crown';
-import L_RadioTowerM from '@lucide/svelte/icons/radio-tower';
-import L_CpuM from '@lucide/svelte/icons/cpu';
-import L_PillBottleM from '@lucide/svelte/icons/pill-bottle';
-import L_BusM from '@lucide/svelte/icons/bus';
-import L_ShirtM from '@lucide/svelte/icons/shirt';
-import L_BoxM from '@lucide/svelte/icons/box';
-import L_BuildingComplexM from '@lucide/svelte/icons/building-complex';
-import L_Building from '@lucide/svelte/icons/building';
-import L_Coins from '@lucide/svelte/icons/coins';
-import L_PiggyBank from '@lucide/svelte/icons/piggy-bank';
-import L_HandCoins from '@lucide/svelte/icons/hand-coins';
-import L_Scale from '@lucide/svelte/icons/scale';
-import L_Sheet from '@lucide/svelte/icons/sheet';
-import L_Table from '@lucide/svelte/icons/table';
-import L_Table2 from '@lucide/svelte/icons/table-2';
-import L_Columns2 from '@lucide/svelte/icons/columns-2';
-import L_Rows3 from '@lucide/svelte/icons/rows-3';
-import L_Layers from '@lucide/svelte/icons/layers';
-import L_NotebookPen from '@lucide/svelte/icons/notebook-pen';
-import L_BadgeCheck from '@lucide/svelte/icons/badge-check';
-import L_BadgeInfo from '@lucide/svelte/icons/badge-info';
-import L_BadgePercent from '@lucide/svelte/icons/badge-percent';
-import L_Ban from '@lucide/svelte/icons/ban';
-import L_CircleSlash from '@lucide/svelte/icons/circle-slash';
-import L_Undo2 from '@lucide/svelte/icons/undo-2';
-import L_Redo2 from '@lucide/svelte/icons/redo-2';
-import L_Power from '@lucide/svelte/icons/power';
-import L_Contact from '@lucide/svelte/icons/contact';
-import L_ArrowBigUp from '@lucide/svelte/icons/arrow-big-up';
-import L_ArrowBigDown from '@lucide/svelte/icons/arrow-big-down';
-import L_Triangle from '@lucide/svelte/icons/triangle';
-import L_TriangleRight from '@lucide/svelte/icons/triangle-right';
-import L_CirclePlus from '@lucide/svelte/icons/circle-plus';
-import L_CircleMinus from '@lucide/svelte/icons/circle-minus';
-import L_SquarePen from '@lucide/svelte/icons/square-pen';
+import { MAIN_ICONS } from './iconMainTable';
+import L_CircleExclamationPoint from 'virtual:lucide-icon/circle-exclamation-point';
+import L_OctagonExclamationPoint from 'virtual:lucide-icon/octagon-exclamation-point';
+import L_PackageOpen from 'virtual:lucide-icon/package-open';
+import L_RotateCw from 'virtual:lucide-icon/rotate-cw';
+import L_RotateCcw from 'virtual:lucide-icon/rotate-ccw';
+import L_ArrowRight from 'virtual:lucide-icon/arrow-right';
+import L_ArrowUp from 'virtual:lucide-icon/arrow-up';
+import L_ArrowDown from 'virtual:lucide-icon/arrow-down';
+import L_ChevronRight from 'virtual:lucide-icon/chevron-right';
+import L_ChevronUp from 'virtual:lucide-icon/chevron-up';
+import L_ChevronsLeft from 'virtual:lucide-icon/chevrons-left';
+import L_ChevronsRight from 'virtual:lucide-icon/chevrons-right';
+import L_ChevronsUpDown from 'virtual:lucide-icon/chevrons-up-down';
+import L_Ellipsis from 'virtual:lucide-icon/ellipsis';
+import L_Settings2 from 'virtual:lucide-icon/settings-2';
+import L_User from 'virtual:lucide-icon/user';
+import L_Users from 'virtual:lucide-icon/users';
+import L_UserRound from 'virtual:lucide-icon/user-round';
+import L_UserPlus from 'virtual:lucide-icon/user-plus';
+import L_UserCheck from 'virtual:lucide-icon/user-check';
+import L_House from 'virtual:lucide-icon/house';
+import L_LayoutGrid from 'virtual:lucide-icon/layout-grid';
+import L_LayoutList from 'virtual:lucide-icon/layout-list';
+import L_List from 'virtual:lucide-icon/list';
+import L_ListOrdered from 'virtual:lucide-icon/list-ordered';
+import L_ListChecks from 'virtual:lucide-icon/list-checks';
+import L_ListFilter from 'virtual:lucide-icon/list-filter';
+import L_StarOff from 'virtual:lucide-icon/star-off';
+import L_Bell from 'virtual:lucide-icon/bell';
+import L_BellOff from 'virtual:lucide-icon/bell-off';
+import L_Trash from 'virtual:lucide-icon/trash';
+import L_TrashOff from 'virtual:lucide-icon/trash-off';
+import L_Pencil from 'virtual:lucide-icon/pencil';
+import L_Copy from 'virtual:lucide-icon/copy';
+import L_Clipboard from 'virtual:lucide-icon/clipboard';
+import L_ClipboardCheck from 'virtual:lucide-icon/clipboard-check';
+import L_Download from 'virtual:lucide-icon/download';
+import L_Upload from 'virtual:lucide-icon/upload';
+import L_File from 'virtual:lucide-icon/file';
+import L_FileText from 'virtual:lucide-icon/file-text';
+import L_FileDown from 'virtual:lucide-icon/file-down';
+import L_FileSpreadsheet from 'virtual:lucide-icon/file-spreadsheet';
+import L_Image from 'virtual:lucide-icon/image';
+import L_Folder from 'virtual:lucide-icon/folder';
+import L_FolderOpen from 'virtual:lucide-icon/folder-open';
+import L_LockOpen from 'virtual:lucide-icon/lock-open';
+import L_Mail from 'virtual:lucide-icon/mail';
+import L_Phone from 'virtual:lucide-icon/phone';
+import L_Globe from 'virtual:lucide-icon/globe';
+import L_ExternalLink from 'virtual:lucide-icon/external-link';
+import L_Link from 'virtual:lucide-icon/link';
+import L_Calendar from 'virtual:lucide-icon/calendar';
+import L_CalendarDays from 'virtual:lucide-icon/calendar-days';
+import L_Clock from 'virtual:lucide-icon/clock';
+import L_Timer from 'virtual:lucide-icon/timer';
+import L_AlarmClock from 'virtual:lucide-icon/alarm-clock';
+import L_Funnel from 'virtual:lucide-icon/funnel';
+import L_ArrowUpDown from 'virtual:lucide-icon/arrow-up-down';
+import L_ArrowDownWideNarrow from 'virtual:lucide-icon/arrow-down-wide-narrow';
+import L_ArrowUpNarrowWide from 'virtual:lucide-icon/arrow-up-narrow-wide';
+import L_TrendingUp from 'virtual:lucide-icon/trending-up';
+import L_TrendingDown from 'virtual:lucide-icon/trending-down';
+import L_ChartCandlestick from 'virtual:lucide-icon/chart-candlestick';
+import L_ChartBar from 'virtual:lucide-icon/chart-bar';
+import L_ChartArea from 'virtual:lucide-icon/chart-area';
+import L_ChartNoAxesColumn from 'virtual:lucide-icon/chart-no-axes-column';
+import L_Wallet from 'virtual:lucide-icon/wallet';
+import L_Banknote from 'virtual:lucide-icon/banknote';
+import L_CreditCard from 'virtual:lucide-icon/credit-card';
+import L_Landmark from 'virtual:lucide-icon/landmark';
+import L_Briefcase from 'virtual:lucide-icon/briefcase';
+import L_BookOpen from 'virtual:lucide-icon/book-open';
+import L_Newspaper from 'virtual:lucide-icon/newspaper';
+import L_GraduationCap from 'virtual:lucide-icon/graduation-cap';
+import L_Lightbulb from 'virtual:lucide-icon/lightbulb';
+import L_Shield from 'virtual:lucide-icon/shield';
+import L_ShieldCheck from 'virtual:lucide-icon/shield-check';
+import L_KeyRound from 'virtual:lucide-icon/key-round';
+import L_Sun from 'virtual:lucide-icon/sun';
+import L_Monitor from 'virtual:lucide-icon/monitor';
+import L_Maximize from 'virtual:lucide-icon/maximize';
+import L_Minimize from 'virtual:lucide-icon/minimize';
+import L_Maximize2 from 'virtual:lucide-icon/maximize-2';
+import L_Minimize2 from 'virtual:lucide-icon/minimize-2';
+import L_Expand from 'virtual:lucide-icon/expand';
+import L_Shrink from 'virtual:lucide-icon/shrink';
+import L_Scaling from 'virtual:lucide-icon/scaling';
+import L_ZoomIn from 'virtual:lucide-icon/zoom-in';
+import L_ZoomOut from 'virtual:lucide-icon/zoom-out';
+import L_PanelLeft from 'virtual:lucide-icon/panel-left';
+import L_PanelLeftClose from 'virtual:lucide-icon/panel-left-close';
+import L_PanelLeftOpen from 'virtual:lucide-icon/panel-left-open';
+import L_GripVertical from 'virtual:lucide-icon/grip-vertical';
+import L_Grip from 'virtual:lucide-icon/grip';
+import L_Move from 'virtual:lucide-icon/move';
+import L_Pin from 'virtual:lucide-icon/pin';
+import L_PinOff from 'virtual:lucide-icon/pin-off';
+import L_Bookmark from 'virtual:lucide-icon/bookmark';
+import L_Share2 from 'virtual:lucide-icon/share-2';
+import L_Send from 'virtual:lucide-icon/send';
+import L_MessageCircle from 'virtual:lucide-icon/message-circle';
+import L_MessageCircleQuestionMark from 'virtual:lucide-icon/message-circle-question-mark';
+import L_CircleQuestionMark from 'virtual:lucide-icon/circle-question-mark';
+import L_Headset from 'virtual:lucide-icon/headset';
+import L_Receipt from 'virtual:lucide-icon/receipt';
+import L_ShoppingCart from 'virtual:lucide-icon/shopping-cart';
+import L_ShoppingCartMinus from 'virtual:lucide-icon/shopping-cart-minus';
+import L_Tag from 'virtual:lucide-icon/tag';
+import L_Percent from 'virtual:lucide-icon/percent';
+import L_Hash from 'virtual:lucide-icon/hash';
+import L_Activity from 'virtual:lucide-icon/activity';
+import L_Zap from 'virtual:lucide-icon/zap';
+import L_Flame from 'virtual:lucide-icon/flame';
+import L_Target from 'virtual:lucide-icon/target';
+import L_Gauge from 'virtual:lucide-icon/gauge';
+import L_Play from 'virtual:lucide-icon/play';
+import L_Pause from 'virtual:lucide-icon/pause';
+import L_SquareStop from 'virtual:lucide-icon/square-stop';
+import L_Volume2 from 'virtual:lucide-icon/volume-2';
+import L_VolumeX from 'virtual:lucide-icon/volume-x';
+import L_AudioLines from 'virtual:lucide-icon/audio-lines';
+import L_Save from 'virtual:lucide-icon/save';
+import L_Loader from 'virtual:lucide-icon/loader';
+import L_LoaderCircle from 'virtual:lucide-icon/loader-circle';
+import L_CircleDot from 'virtual:lucide-icon/circle-dot';
+import L_Circle from 'virtual:lucide-icon/circle';
+import L_SquareCheck from 'virtual:lucide-icon/square-check';
+import L_SquareX from 'virtual:lucide-icon/square-x';
+import L_ToggleLeft from 'virtual:lucide-icon/toggle-left';
+import L_ToggleRight from 'virtual:lucide-icon/toggle-right';
+import L_SlidersHorizontal from 'virtual:lucide-icon/sliders-horizontal';
+import L_Wrench from 'virtual:lucide-icon/wrench';
+import L_Building from 'virtual:lucide-icon/building';
+import L_Coins from 'virtual:lucide-icon/coins';
+import L_PiggyBank from 'virtual:lucide-icon/piggy-bank';
+import L_HandCoins from 'virtual:lucide-icon/hand-coins';
+import L_Scale from 'virtual:lucide-icon/scale';
+import L_Sheet from 'virtual:lucide-icon/sheet';
+import L_Table from 'virtual:lucide-icon/table';
+import L_Table2 from 'virtual:lucide-icon/table-2';
+import L_Columns2 from 'virtual:lucide-icon/columns-2';
+import L_Rows3 from 'virtual:lucide-icon/rows-3';
+import L_Layers from 'virtual:lucide-icon/layers';
+import L_NotebookPen from 'virtual:lucide-icon/notebook-pen';
+import L_BadgeInfo from 'virtual:lucide-icon/badge-info';
+import L_BadgePercent from 'virtual:lucide-icon/badge-percent';
+import L_Ban from 'virtual:lucide-icon/ban';
+import L_CircleSlash from 'virtual:lucide-icon/circle-slash';
+import L_Undo2 from 'virtual:lucide-icon/undo-2';
+import L_Redo2 from 'virtual:lucide-icon/redo-2';
+import L_Power from 'virtual:lucide-icon/power';
+import L_Contact from 'virtual:lucide-icon/contact';
+import L_ArrowBigUp from 'virtual:lucide-icon/arrow-big-up';
+import L_ArrowBigDown from 'virtual:lucide-icon/arrow-big-down';
+import L_Triangle from 'virtual:lucide-icon/triangle';
+import L_TriangleRight from 'virtual:lucide-icon/triangle-right';
+import L_CirclePlus from 'virtual:lucide-icon/circle-plus';
+import L_CircleMinus from 'virtual:lucide-icon/circle-minus';
+import L_SquarePen from 'virtual:lucide-icon/square-pen';
+import L_RadioTower from 'virtual:lucide-icon/radio-tower';
+import L_Cpu from 'virtual:lucide-icon/cpu';
+import L_PillBottle from 'virtual:lucide-icon/pill-bottle';
+import L_Bus from 'virtual:lucide-icon/bus';
+import L_Shirt from 'virtual:lucide-icon/shirt';
+import L_Box from 'virtual:lucide-icon/box';
+import L_BuildingComplex from 'virtual:lucide-icon/building-complex';
+import L_BanknoteArrowDown from 'virtual:lucide-icon/banknote-arrow-down';
+import L_BanknoteArrowUp from 'virtual:lucide-icon/banknote-arrow-up';
+import L_Trash2 from 'virtual:lucide-icon/trash-2';
+import L_BadgeCheck from 'virtual:lucide-icon/badge-check';
+import L_Eye from 'virtual:lucide-icon/eye';
+import L_EyeOff from 'virtual:lucide-icon/eye-off';
+import L_SquareSlash from 'virtual:lucide-icon/square-slash';
+import L_Aperture from 'virtual:lucide-icon/aperture';
+import L_Apple from 'virtual:lucide-icon/apple';
+import L_Compass from 'virtual:lucide-icon/compass';
+import L_Orbit from 'virtual:lucide-icon/orbit';
+import L_SquareTerminal from 'virtual:lucide-icon/square-terminal';
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-export type IconDrawing = Component<any>;
-
-export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freeze({
+export const ICON_REGISTRY: Readonly<Record<string, IconNode>> = Object.freeze({
   ...CORE_ICONS,
+  ...MAIN_ICONS,
   'lucide:circle-exclamation-point': L_CircleExclamationPoint,
   'lucide:octagon-exclamation-point': L_OctagonExclamationPoint,
   'lucide:package-open': L_PackageOpen,
   'lucide:rotate-cw': L_RotateCw,
   'lucide:rotate-ccw': L_RotateCcw,
-  'lucide:log-in': L_LogIn,
-  'lucide:log-out': L_LogOut,
   'lucide:arrow-right': L_ArrowRight,
   'lucide:arrow-up': L_ArrowUp,
   'lucide:arrow-down': L_ArrowDown,
-  'lucide:chevron-left': L_ChevronLeft,
   'lucide:chevron-right': L_ChevronRight,
   'lucide:chevron-up': L_ChevronUp,
-  'lucide:chevron-down': L_ChevronDown,
   'lucide:chevrons-left': L_ChevronsLeft,
   'lucide:chevrons-right': L_ChevronsRight,
   'lucide:chevrons-up-down': L_ChevronsUpDown,
   'lucide:ellipsis': L_Ellipsis,
-  'lucide:minus': L_Minus,
-  'lucide:plus': L_Plus,
-  'lucide:search': L_Search,
-  'lucide:settings': L_Settings,
   'lucide:settings-2': L_Settings2,
   'lucide:user': L_User,
   'lucide:users': L_Users,
@@ -221,14 +206,12 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:user-plus': L_UserPlus,
   'lucide:user-check': L_UserCheck,
   'lucide:house': L_House,
-  'lucide:layout-dashboard': L_LayoutDashboard,
   'lucide:layout-grid': L_LayoutGrid,
   'lucide:layout-list': L_LayoutList,
   'lucide:list': L_List,
   'lucide:list-ordered': L_ListOrdered,
   'lucide:list-checks': L_ListChecks,
   'lucide:list-filter': L_ListFilter,
-  'lucide:star': L_Star,
   'lucide:star-off': L_StarOff,
   'lucide:bell': L_Bell,
   'lucide:bell-off': L_BellOff,
@@ -248,8 +231,6 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:folder': L_Folder,
   'lucide:folder-open': L_FolderOpen,
   'lucide:lock-open': L_LockOpen,
-  'lucide:eye': L_Eye,
-  'lucide:eye-off': L_EyeOff,
   'lucide:mail': L_Mail,
   'lucide:phone': L_Phone,
   'lucide:globe': L_Globe,
@@ -266,10 +247,8 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:arrow-up-narrow-wide': L_ArrowUpNarrowWide,
   'lucide:trending-up': L_TrendingUp,
   'lucide:trending-down': L_TrendingDown,
-  'lucide:chart-line': L_ChartLine,
   'lucide:chart-candlestick': L_ChartCandlestick,
   'lucide:chart-bar': L_ChartBar,
-  'lucide:chart-pie': L_ChartPie,
   'lucide:chart-area': L_ChartArea,
   'lucide:chart-no-axes-column': L_ChartNoAxesColumn,
   'lucide:wallet': L_Wallet,
@@ -285,7 +264,6 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:shield-check': L_ShieldCheck,
   'lucide:key-round': L_KeyRound,
   'lucide:sun': L_Sun,
-  'lucide:moon': L_Moon,
   'lucide:monitor': L_Monitor,
   'lucide:maximize': L_Maximize,
   'lucide:minimize': L_Minimize,
@@ -296,8 +274,6 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:scaling': L_Scaling,
   'lucide:zoom-in': L_ZoomIn,
   'lucide:zoom-out': L_ZoomOut,
-  'lucide:square': L_Square,
-  'lucide:menu': L_Menu,
   'lucide:panel-left': L_PanelLeft,
   'lucide:panel-left-close': L_PanelLeftClose,
   'lucide:panel-left-open': L_PanelLeftOpen,
@@ -353,7 +329,6 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:rows-3': L_Rows3,
   'lucide:layers': L_Layers,
   'lucide:notebook-pen': L_NotebookPen,
-  'lucide:badge-check': L_BadgeCheck,
   'lucide:badge-info': L_BadgeInfo,
   'lucide:badge-percent': L_BadgePercent,
   'lucide:ban': L_Ban,
@@ -369,14 +344,25 @@ export const ICON_REGISTRY: Readonly<Record<string, IconDrawing>> = Object.freez
   'lucide:circle-plus': L_CirclePlus,
   'lucide:circle-minus': L_CircleMinus,
   'lucide:square-pen': L_SquarePen,
-  'lucide:crown': L_CrownM,
-  'lucide:radio-tower': L_RadioTowerM,
-  'lucide:cpu': L_CpuM,
-  'lucide:pill-bottle': L_PillBottleM,
-  'lucide:bus': L_BusM,
-  'lucide:shirt': L_ShirtM,
-  'lucide:box': L_BoxM,
-  'lucide:building-complex': L_BuildingComplexM,
+  'lucide:radio-tower': L_RadioTower,
+  'lucide:cpu': L_Cpu,
+  'lucide:pill-bottle': L_PillBottle,
+  'lucide:bus': L_Bus,
+  'lucide:shirt': L_Shirt,
+  'lucide:box': L_Box,
+  'lucide:building-complex': L_BuildingComplex,
+  'lucide:banknote-arrow-down': L_BanknoteArrowDown,
+  'lucide:banknote-arrow-up': L_BanknoteArrowUp,
+  'lucide:trash-2': L_Trash2,
+  'lucide:badge-check': L_BadgeCheck,
+  'lucide:eye': L_Eye,
+  'lucide:eye-off': L_EyeOff,
+  'lucide:square-slash': L_SquareSlash,
+  'lucide:aperture': L_Aperture,
+  'lucide:apple': L_Apple,
+  'lucide:compass': L_Compass,
+  'lucide:orbit': L_Orbit,
+  'lucide:square-terminal': L_SquareTerminal,
 });
 
 export type IconKey = keyof typeof ICON_REGISTRY;

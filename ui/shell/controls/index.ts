@@ -1,5 +1,4 @@
 export { default as Icon } from './Icon.svelte';
-export { ICON_REGISTRY, hasIcon, type IconDrawing, type IconKey } from './iconRegistry';
 export { default as Button } from './Button.svelte';
 export { default as FormControl } from './FormControl.svelte';
 export { default as SettingsRow } from './SettingsRow.svelte';
