@@ -162,9 +162,9 @@ export default defineConfig(({ mode, command }) => {
       // Web views of the supported desktops are recent; no legacy transforms.
       target: 'es2022',
       chunkSizeWarningLimit: 1500,
-      // The chunks come from the host's asset table or a local broker, so fetching a view's imports as
-      // they are met costs little; the preload lists every dynamic import would carry (about 30 KB in all)
-      // are left out. A view's stylesheets are still loaded with it.
+      // In the host the chunks come from the embedded table, so fetching a view's imports as they are met
+      // costs little; the preload lists every dynamic import would carry (about 30 KB in all) are left out.
+      // In a browser a view's deeper imports then come one round trip later. Stylesheets still load with it.
       modulePreload: false,
     },
   };
