@@ -148,7 +148,7 @@ async function main() {
         y += row + 6;
         row = 0;
       }
-      const w = { id: randomUUID(), name: k.key, x, y, w: k.w, h: k.h, z: 10 + i, data: { share: i % 2 ? 'BBCA' : 'ANTM', channel: String((i % 2) + 1) } };
+      const w = { id: randomUUID(), name: k.key, x, y, w: k.w, h: k.h, z: 10 + i, data: { share: i % 2 ? 'BKNU' : 'ANTM', channel: String((i % 2) + 1) } };
       x += k.w + 6;
       row = Math.max(row, k.h);
       return w;

@@ -54,6 +54,21 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   const picked = () => main.evaluate<string>(`document.querySelector('[data-testid="workspace-picker-button"]').textContent.trim()`).catch(() => undefined);
   await waitFor(async () => (await picked()) === 'Host desk' || undefined, 'the seeded workspace in the picker');
 
+  // The header's layout settles once its stock has loaded: a spot chosen before could end up under the price.
+  await waitFor(
+    async () =>
+      (await main
+        .evaluate<boolean>(
+          `(() => {
+            const header = document.querySelector(${JSON.stringify(`${frame} [data-testid="stock-header"]`)});
+            return !!header && header.querySelector('[data-testid="stock-header-loading"]') === null &&
+              header.querySelector('[data-testid="company-code"]')?.textContent.trim() === ${JSON.stringify(WIDGET.data.share)};
+          })()`,
+        )
+        .catch(() => false)) || undefined,
+    'the widget header to show its stock',
+    30_000,
+  );
   // A spot of the header strip on none of the kind's own controls.
   const header = await main.evaluate<{ x: number; y: number } | null>(`(() => {
     const header = document.querySelector(${JSON.stringify(`${frame} [data-testid="widget-header"]`)});
@@ -66,25 +81,37 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
     return null;
   })()`);
   expect(header).not.toBeNull();
+  const drawnPlace = () =>
+    main.evaluate<{ x: number; y: number }>(`(() => { const el = document.querySelector(${JSON.stringify(frame)}); return { x: parseFloat(el.style.left), y: parseFloat(el.style.top) }; })()`);
   const ratio = await main.evaluate<number>('window.devicePixelRatio');
   const win = app.windows()[0]!;
   xdotool('windowactivate', '--sync', win);
   const at = (x: number, y: number) => xdotool('mousemove', '--window', win, String(Math.round(x * ratio)), String(Math.round(y * ratio)));
+  const STEPS = 10;
+  const step = { x: 15, y: 8 };
   at(header!.x, header!.y);
   xdotool('mousedown', '1');
-  for (let i = 1; i <= 10; i++) at(header!.x + i * 15, header!.y + i * 8);
+  at(header!.x + step.x, header!.y + step.y);
+  // The page has taken the press as the start of a drag before the rest of the moves go out.
+  await waitFor(async () => ((await drawnPlace()).x !== WIDGET.x || undefined), 'the widget to follow the pointer', 30_000);
+  for (let i = 2; i <= STEPS; i++) at(header!.x + i * step.x, header!.y + i * step.y);
   xdotool('mouseup', '1');
 
+  // Saved means: the server holds the place the page draws after the last move, and nothing is left unsaved
+  // (a save of an earlier place, or one still out, does not count).
+  const target = { x: WIDGET.x + STEPS * step.x, y: WIDGET.y + STEPS * step.y };
   const place = await waitFor(
     async () => {
-      const w = await storedWidget(token, id);
-      return w && (w.x !== WIDGET.x || w.y !== WIDGET.y) ? w : undefined;
+      const drawn = await drawnPlace();
+      if (drawn.x < target.x - 10 || drawn.y < target.y - 10) return undefined;
+      const pending = await main.evaluate<boolean>(`document.querySelector('[data-testid="workspace-save"]') !== null`);
+      const stored = await storedWidget(token, id);
+      return !pending && stored && stored.x === drawn.x && stored.y === drawn.y ? stored : undefined;
     },
     'the moved widget to be saved',
-    20_000,
+    40_000,
   );
   expect(place.x).toBeGreaterThanOrEqual(WIDGET.x + 140);
   expect(place.y).toBeGreaterThanOrEqual(WIDGET.y + 70);
-  const drawn = await main.evaluate<{ x: number; y: number }>(`(() => { const el = document.querySelector(${JSON.stringify(frame)}); return { x: parseFloat(el.style.left), y: parseFloat(el.style.top) }; })()`);
-  expect(drawn).toEqual({ x: place.x, y: place.y });
+  expect(await drawnPlace()).toEqual({ x: place.x, y: place.y });
 });

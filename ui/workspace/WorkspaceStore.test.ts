@@ -142,7 +142,7 @@ describe('selecting and stacking', () => {
     expect(store.lastFrontWidget.value).toBe('a2');
   });
 
-  it("renumbers the Part's three widgets 10, 11, 299 to 12, 10, 11", async () => {
+  it('renumbers three widgets at 10, 11 and 299 to 12, 10 and 11 when the raised one reaches 300', async () => {
     const { store } = makeStore([ws('a', [widget('a1', 10), widget('a2', 11), widget('a3', 299)])]);
     await store.refresh();
     store.bringToFront('a1');

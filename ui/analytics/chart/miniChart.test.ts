@@ -11,6 +11,7 @@ describe('mini price chart rules', () => {
     ['a zero last price', 0, 50, 0],
     ['no change', 1000, undefined, 1000],
     ['a rise', 1050, 50, 1000],
+    ['an index whose value and change differ in the last binary digit', 7267.0743, 32.5043, 7234.57],
   ])('previous close with %s', (_n, current, change, prev) => expect(previousClose(current, change)).toBe(prev));
 
   it.each([

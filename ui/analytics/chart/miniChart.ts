@@ -5,9 +5,13 @@ export const TOOLTIP_NEUTRAL = '#fff';
 export const TOOLTIP_DOWN = 'rgba(255,85,85)';
 export const TOOLTIP_UP = 'rgba(81,250,123)';
 
-/** The previous close the line is measured against: 0 when there is no last price. */
+/**
+ * The previous close the line is measured against: 0 when there is no last price. Rounded to the prices'
+ * own four decimals, so an index's streamed value and change always give the same close (a difference in
+ * the last binary digit would redraw the chart on every frame).
+ */
 export function previousClose(current: number | undefined, change: number | undefined): number {
-  return current ? current - (change || 0) : 0;
+  return current ? Math.round((current - (change || 0)) * 1e4) / 1e4 : 0;
 }
 
 /** Red below the previous close, green otherwise. */
