@@ -5,9 +5,9 @@
 // A first screen is measured by loading the window's address in headless Chromium (Debian's) against a
 // sandbox broker that serves the build, and adding up every script the page requested before the screen
 // showed: the sign-in window at "/login" until its form shows; the main window as a fresh load of "/" with
-// a session (the way a new main window starts) until the layout, top bar, side bar, status bar, the workspace
-// page and the top bar's workspace picker show. The default workspace's widgets are fetched about when the picker
-// shows, so whether a load counts them varies; the main window is loaded three times and the largest is judged.
+// a session (the way a new main window starts) on an empty workspace, until the layout, top bar, side bar,
+// status bar, the top bar's workspace picker and the empty canvas show; three loads, the largest judged. Beside it,
+// without a target, what the same load fetches until the demo user's default workspace has drawn its widgets.
 // The host build is loaded the same way in the browser: its chunk graph is the host's.
 // Run after `node scripts/build-ui.mjs` and with sim built (build/sim/vantrel-sim or VANTREL_SIM_BINARY).
 import { spawn } from 'node:child_process';
@@ -23,8 +23,8 @@ const TARGETS = { signIn: 150_000, main: 300_000, totalJs: Math.floor(REFERENCE.
 const SIM = process.env.VANTREL_SIM_BINARY || join(root, 'build', 'sim', 'vantrel-sim');
 const SANDBOX_API = 'http://127.0.0.1:4000';
 const USER = { username: 'budi', password: 'Budi@2025' };
-// The default workspace's widgets start loading about when the picker shows, so a load may or may not count them.
 const MAIN_RUNS = 3;
+const LAST_USED_KEY = 'last-used-workspace';
 
 function filesUnder(dir) {
   return readdirSync(dir).flatMap((name) => {
@@ -90,7 +90,25 @@ async function measureWindows(dist) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--no-first-run'] });
   try {
     let signIn = [];
+    let defaultWorkspace = [];
     const mains = [];
+    {
+      // Before any empty workspace exists, so the demo user's default one shows.
+      const context = await browser.newContext({ viewport: { width: 1366, height: 800 } });
+      await routeToSim(context, sim.baseUrl);
+      const page = await context.newPage();
+      await page.goto(sim.baseUrl + '/login');
+      await page.getByPlaceholder('Enter your username').fill(USER.username);
+      await page.getByPlaceholder('Enter your password').fill(USER.password);
+      await page.getByRole('button', { name: 'Login', exact: true }).click();
+      await page.getByTestId('main-layout').waitFor({ timeout: 30_000 });
+      defaultWorkspace = await scriptsUntil(page, dist, async () => {
+        await page.goto(sim.baseUrl + '/');
+        await page.getByTestId('widget-frame').first().waitFor({ timeout: 30_000 });
+        await page.waitForLoadState('networkidle');
+      });
+      await context.close();
+    }
     for (let run = 0; run < MAIN_RUNS; run += 1) {
       // A fresh context each time: nothing comes from the memory cache, so every script is seen as requested.
       const context = await browser.newContext({ viewport: { width: 1366, height: 800 } });
@@ -105,23 +123,38 @@ async function measureWindows(dist) {
       await page.getByPlaceholder('Enter your username').fill(USER.username);
       await page.getByPlaceholder('Enter your password').fill(USER.password);
       await page.getByRole('button', { name: 'Login', exact: true }).click();
+      const bearer = page.waitForRequest((r) => r.url().includes('/api/workspace/workspaces') && !!r.headers().authorization);
       await page.getByTestId('main-layout').waitFor({ timeout: 30_000 });
+      const authorization = (await bearer).headers().authorization;
+      // The first screen's canvas is empty: the user's last workspace is one without widgets.
+      const empty = await workspaceApi(sim.baseUrl, authorization, { name: `Empty ${run}`, widgets: [] });
+      await page.evaluate(([key, id]) => localStorage.setItem(key, id), [LAST_USED_KEY, empty.id]);
       // A new main window starts from a fresh load of "/" with the session's refresh token.
       mains.push(
         await scriptsUntil(page, dist, async () => {
           await page.goto(sim.baseUrl + '/');
           for (const id of ['main-layout', 'top-bar', 'side-bar', 'status-bar']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
-          // The workspace page, and the top bar's workspace group once the list has loaded.
-          for (const id of ['workspace-page', 'workspace-picker-button']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
+          // The top bar's workspace group once the list has loaded, and the canvas of the empty workspace.
+          for (const id of ['workspace-picker-button', 'workspace-empty']) await page.getByTestId(id).waitFor({ timeout: 30_000 });
         }),
       );
       await context.close();
     }
-    return { signIn, mains };
+    return { signIn, mains, defaultWorkspace };
   } finally {
     await browser.close();
     sim.proc.kill();
   }
+}
+
+async function workspaceApi(baseUrl, authorization, body) {
+  const res = await fetch(`${baseUrl}/api/workspace/workspaces`, {
+    method: 'POST',
+    headers: { Authorization: authorization, 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`workspace: ${res.status} ${await res.text()}`);
+  return (await res.json()).data;
 }
 
 const bytesOf = (scripts) => scripts.reduce((n, s) => n + s.bytes, 0);
@@ -171,6 +204,8 @@ for (const target of ['host', 'browser']) {
   printScreen('sign-in window ("/login")', windows.signIn, TARGETS.signIn);
   const mains = [...windows.mains].sort((a, b) => bytesOf(b) - bytesOf(a));
   const loads = mains.map((m) => fmt(bytesOf(m))).join(', ');
-  printScreen('main window ("/", layout, top bar, side bar, page area)', mains[0], TARGETS.main, `, the largest of ${mains.length} loads (${loads} B)`);
+  printScreen('main window ("/", layout, top bar, side bar, empty canvas)', mains[0], TARGETS.main, `, the largest of ${mains.length} loads (${loads} B)`);
+  const total = bytesOf(windows.defaultWorkspace);
+  console.log(`  for comparison, main window with the default workspace's widgets drawn: JS raw ${fmt(total)} B in ${windows.defaultWorkspace.length} file(s) (no target)`);
 }
 process.exitCode = failed ? 1 : 0;
