@@ -1,37 +1,14 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
-import { apiRequest, setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
-import { identityService } from '../../session/identity/identityService';
-import { sessionStore } from '../../session/sessionStore';
-import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { describe, expect, it } from 'vitest';
+import { apiRequest } from '../../session/api/apiRequest';
+import { useTradingSim } from '../../test-support/tradingSim';
 import { createOrderService } from '../../trading/orders/orderService';
 import { ORDER_QUEUE_PAGE, orderQueueService, type OrderQueueEntry } from './orderQueueService';
 import { cursorBefore, nextOwnOrder, ownCounter, ownQueueOrders } from './queue';
 
 const CODE = 'BKNU';
-let sim: RunningSim;
-let tradeToken = '';
-const orders = createOrderService(() => tradeToken);
-
-beforeAll(async () => {
-  // The first session, pinned, with a market that moves only when stepped: the queue stays as laid out.
-  sim = await startSim(['--market-status', '3', '--market-interval', '0']);
-  setApiBaseUrl(sim.apiUrl);
-}, 60_000);
-
-afterAll(async () => {
-  setApiBaseUrl(null);
-  await sim?.stop();
-});
-
-beforeEach(async () => {
-  await sim.reset();
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  sessionStore.setAuth(login.data!);
-  const trade = await identityService.loginTrade({ pin: DEMO_USER.pin });
-  tradeToken = trade.data!.token.accessToken;
-});
+// The first session, pinned, with a market that moves only when stepped: the queue stays as laid out.
+const trading = useTradingSim(['--market-status', '3', '--market-interval', '0']);
+const orders = createOrderService(() => trading.tradeToken);
 
 /** Pages from `cursor` the way the dialog does: each next page starts after the last row's id. */
 async function pagesFrom(cursor: string, price: number): Promise<OrderQueueEntry[][]> {
@@ -50,14 +27,14 @@ describe('the order queue through the back end', () => {
     const book = await apiRequest<{ bids: { price: number }[] }>({ url: `/catalog/company/${CODE}/order-book` });
     const price = book.data!.bids[1]!.price;
     // 100 of the crowd's orders, then two own orders with 10 more of the crowd's between them.
-    await sim.control('/market/level', { code: CODE, side: 'bid', price, lot: 100, freq: 100 });
+    await trading.sim.control('/market/level', { code: CODE, side: 'bid', price, lot: 100, freq: 100 });
     const buy = () =>
       orders.createOrder(
         { qty: 1, gtc: false, isBuy: true, price, useLimit: true, code: CODE, split: 1, splitMin: 0, splitMax: 0, expire: 'day', orderType: 'limit' },
         'fo',
       );
     expect((await buy()).success).toBe(true);
-    await sim.control('/market/level', { code: CODE, side: 'bid', price, lot: 111, freq: 110 });
+    await trading.sim.control('/market/level', { code: CODE, side: 'bid', price, lot: 111, freq: 110 });
     expect((await buy()).success).toBe(true);
     // Today's orders come newest first.
     const own = ownQueueOrders((await orders.getOrders()).data!, 'buy', price);

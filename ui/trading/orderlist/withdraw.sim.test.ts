@@ -1,36 +1,13 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { startSim, DEMO_USER, type RunningSim } from '../../test-support/sim';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
-import { apiRequest, setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
-import { identityService } from '../../session/identity/identityService';
-import { sessionStore } from '../../session/sessionStore';
+import { describe, expect, it } from 'vitest';
+import { useTradingSim } from '../../test-support/tradingSim';
+import { apiRequest } from '../../session/api/apiRequest';
 import { createOrderService } from '../orders/orderService';
 import type { Order } from '../orders/types';
 import { cancelOrders } from './withdraw';
 
-let sim: RunningSim;
-let tradeToken = '';
-const service = createOrderService(() => tradeToken);
-
-beforeAll(async () => {
-  // The first session, pinned, with a market that moves only when stepped: resting orders stay resting.
-  sim = await startSim(['--market-status', '3', '--market-interval', '0']);
-  setApiBaseUrl(sim.apiUrl);
-}, 60_000);
-
-afterAll(async () => {
-  setApiBaseUrl(null);
-  await sim?.stop();
-});
-
-beforeEach(async () => {
-  await sim.reset();
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  sessionStore.setAuth(login.data!);
-  const trade = await identityService.loginTrade({ pin: DEMO_USER.pin });
-  tradeToken = trade.data!.token.accessToken;
-});
+// The first session, pinned, with a market that moves only when stepped: resting orders stay resting.
+const trading = useTradingSim(['--market-status', '3', '--market-interval', '0']);
+const service = createOrderService(() => trading.tradeToken);
 
 /** Two buys resting below the best bid of each code. */
 async function restingBuys(codes: string[]): Promise<Order[]> {
