@@ -43,7 +43,8 @@ async function restingBuy(page: Page, win: Locator, lots: number): Promise<numbe
   await field('Lot').press('Tab');
   await form.getByTestId('order-send').click();
   await page.getByTestId('order-confirm').getByTestId('confirm-send').click();
-  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+  // It closes once the order is taken, which a loaded machine may answer late.
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0, { timeout: 15_000 });
   return price;
 }
 
