@@ -32,14 +32,7 @@ export function frameCoalescer(run: () => void, request: FrameRequest = nextFram
   };
   return {
     request() {
-      if (pending) return;
-      let ran = false;
-      const cancel = request(() => {
-        ran = true;
-        fire();
-      });
-      // A scheduler that runs at once (tests, no window) leaves nothing pending.
-      if (!ran) pending = cancel;
+      pending ??= request(fire);
     },
     cancel() {
       pending?.();
