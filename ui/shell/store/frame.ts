@@ -32,7 +32,14 @@ export function frameCoalescer(run: () => void, request: FrameRequest = nextFram
   };
   return {
     request() {
-      pending ??= request(fire);
+      if (pending) return;
+      let ran = false;
+      const cancel = request(() => {
+        ran = true;
+        fire();
+      });
+      // A scheduler that runs at once (tests, no window) leaves nothing pending.
+      if (!ran) pending = cancel;
     },
     cancel() {
       pending?.();

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { frameCoalescer, type FrameRequest } from './frame';
 import { KeyedPoller } from './poller';
 import { RefCounted, RefCountedMap } from './refCounted';
 import { settable, tellEach } from './settable';
@@ -119,5 +120,40 @@ describe('settable and tellEach', () => {
     const heard: number[] = [];
     tellEach([() => { throw new Error('x'); }, () => heard.push(1)], (fn) => fn());
     expect(heard).toEqual([1]);
+  });
+});
+
+describe('frameCoalescer', () => {
+  it('runs once per frame however often asked; cancel drops it; flush runs it now', () => {
+    const frames: Array<() => void> = [];
+    const request: FrameRequest = (run) => {
+      frames.push(run);
+      return () => frames.splice(frames.indexOf(run), 1);
+    };
+    let runs = 0;
+    const c = frameCoalescer(() => runs++, request);
+    c.request();
+    c.request();
+    expect(frames).toHaveLength(1);
+    frames.splice(0).forEach((run) => run());
+    c.request();
+    c.cancel();
+    c.request();
+    c.flush();
+    expect([runs, frames.length]).toEqual([2, 0]);
+  });
+
+  it('a scheduler that runs at once runs every request', () => {
+    let runs = 0;
+    const c = frameCoalescer(
+      () => runs++,
+      (run) => {
+        run();
+        return () => {};
+      },
+    );
+    c.request();
+    c.request();
+    expect(runs).toBe(2);
   });
 });

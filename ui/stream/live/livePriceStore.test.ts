@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flush } from '../testing/fakeWebSocket';
 import { deferred, failed, MarketHarness, ok } from '../testing/market';
 import type { ApiResult } from '../../session/api/apiRequest';
+import type { FrameRequest } from '../../shell/store/frame';
 import { LivePriceStore, type LivePriceStatus } from './livePriceStore';
 import { useLivePrice, useLivePrices } from './useLivePrice';
 import type { CompanyPrice, LivePrice } from './types';
@@ -13,19 +14,41 @@ const price = (code: string, current: number, prev = 1000): CompanyPrice => ({
 let market: MarketHarness;
 let batches: Array<{ codes: string[]; answer: ReturnType<typeof deferred<ApiResult<Record<string, CompanyPrice>>>> }>;
 let store: LivePriceStore;
+/** Frames asked for and not yet painted; `paint()` runs them. */
+let frames: Array<() => void>;
+let gathering: boolean;
+const paint = () => frames.splice(0).forEach((run) => run());
+// Most cases hand prices over at once; the gathering cases paint by hand.
+const frame: FrameRequest = (run) => {
+  if (!gathering) {
+    run();
+    return () => {};
+  }
+  frames.push(run);
+  return () => {
+    const i = frames.indexOf(run);
+    if (i >= 0) frames.splice(i, 1);
+  };
+};
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(console, 'warn').mockImplementation(() => {});
   market = new MarketHarness();
   batches = [];
-  store = new LivePriceStore(market.socket, {
-    getPriceMany: (codes) => {
-      const answer = deferred<ApiResult<Record<string, CompanyPrice>>>();
-      batches.push({ codes: [...codes], answer });
-      return answer.promise;
+  frames = [];
+  gathering = false;
+  store = new LivePriceStore(
+    market.socket,
+    {
+      getPriceMany: (codes) => {
+        const answer = deferred<ApiResult<Record<string, CompanyPrice>>>();
+        batches.push({ codes: [...codes], answer });
+        return answer.promise;
+      },
     },
-  });
+    frame,
+  );
 });
 
 afterEach(() => {
@@ -119,6 +142,80 @@ describe('LivePriceStore', () => {
     batches[0].answer.resolve(ok({}));
     await flush();
     expect(a.heard.at(-1)).toEqual(['sent', undefined]);
+  });
+});
+
+describe('LivePriceStore once per frame', () => {
+  beforeEach(() => {
+    gathering = true;
+  });
+
+  it('hands each view the newest price of a code once per frame; current() has it at once', async () => {
+    await market.open();
+    const a = recorder();
+    const b = recorder();
+    store.subscribe('BBCA', a.cb);
+    store.subscribe('TLKM', b.cb);
+    for (const current of [1010, 1020, 1005]) market.priceFrame('BBCA', current);
+    market.priceFrame('TLKM', 900);
+    expect(store.current('BBCA')?.current).toBe(1005);
+    expect([a.heard, b.heard]).toEqual([[['sent', undefined]], [['sent', undefined]]]);
+    expect(frames).toHaveLength(2);
+    paint();
+    expect([a.heard.at(-1), b.heard.at(-1), a.heard.length]).toEqual([['sent', 1005], ['sent', 900], 2]);
+    paint();
+    expect(a.heard).toHaveLength(2);
+  });
+
+  it('the tick compares with the price last handed over, so it matches what the view showed', async () => {
+    await market.open();
+    const view = useLivePrice('BBCA', { store, catalog: { getPrice: () => Promise.resolve(failed()) } });
+    const many = useLivePrices(['BBCA'], { store });
+    const ticks: Array<[boolean | undefined, boolean | undefined]> = [];
+    // One list of prices per frame.
+    for (const batch of [[1000], [1010, 990, 1020], [1030, 1000], [1015, 1000]]) {
+      for (const current of batch) market.priceFrame('BBCA', current);
+      paint();
+      ticks.push([view.tickUp.value, many.tickUps.value.BBCA]);
+    }
+    expect(ticks).toEqual([
+      [undefined, undefined],
+      [true, true],
+      [false, false],
+      [undefined, undefined],
+    ]);
+    expect([view.data.value?.current, many.data.value.BBCA.current]).toEqual([1000, 1000]);
+  });
+
+  it('a view that leaves before the frame hears nothing more; the last one leaving drops the frame', async () => {
+    await market.open();
+    const a = recorder();
+    const b = recorder();
+    const removeA = store.subscribe('BBCA', a.cb);
+    const removeB = store.subscribe('BBCA', b.cb);
+    market.priceFrame('BBCA', 1050);
+    removeA();
+    paint();
+    expect([a.heard, b.heard.at(-1)]).toEqual([[['sent', undefined]], ['sent', 1050]]);
+    market.priceFrame('BBCA', 1060);
+    removeB();
+    expect(frames).toHaveLength(0);
+    expect(b.heard.at(-1)).toEqual(['sent', 1050]);
+  });
+
+  it('a reconnect snapshot is handed over at once and replaces a price still waiting for its frame', async () => {
+    const a = recorder();
+    store.subscribe('BBCA', a.cb);
+    await market.open();
+    batches[0].answer.resolve(ok({}));
+    await flush();
+    market.priceFrame('BBCA', 1050);
+    await market.drop();
+    await market.open();
+    batches[1].answer.resolve(ok({ BBCA: price('BBCA', 2000) }));
+    await flush();
+    expect(frames).toHaveLength(0);
+    expect(a.heard.at(-1)).toEqual(['sent', 2000]);
   });
 });
 

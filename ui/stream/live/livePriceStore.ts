@@ -1,4 +1,5 @@
 import type { ApiResult } from '../../session/api/apiRequest';
+import { frameCoalescer, nextFrame, type FrameCoalescer, type FrameRequest } from '../../shell/store/frame';
 import { newId, RefCountedMap } from '../../shell/store/refCounted';
 import { tellEach } from '../../shell/store/settable';
 import type { MarketSocket } from '../connection/MarketSocket';
@@ -17,6 +18,8 @@ interface Entry {
   current: LivePrice | undefined;
   status: LivePriceStatus;
   removeFrameListener: (() => void) | undefined;
+  /** Hands `current` to the views once per animation frame, however many prices came since the last. */
+  delivery: FrameCoalescer;
 }
 
 function priceOf(data: unknown, code: string): CompanyPrice | undefined {
@@ -26,7 +29,9 @@ function priceOf(data: unknown, code: string): CompanyPrice | undefined {
 
 /**
  * The live price per company code: one stream subscription per code however many views show it, renewed
- * on every open of the market connection with one batch snapshot for all held codes.
+ * on every open of the market connection with one batch snapshot for all held codes. Stream prices reach the
+ * views at most once per animation frame per code, the newest one: a busy stock sends far more prices than a
+ * screen can show, and each one handed over costs the views a style pass. `current()` is always the newest.
  */
 export class LivePriceStore {
   readonly #socket: PriceSocket;
@@ -35,17 +40,26 @@ export class LivePriceStore {
   #latestBatch: string | null = null;
   readonly #codes: RefCountedMap<string, Entry, LivePriceCallback>;
 
-  constructor(socket: PriceSocket, source: PriceBatchSource) {
+  constructor(socket: PriceSocket, source: PriceBatchSource, frame: FrameRequest = nextFrame) {
     this.#socket = socket;
     this.#source = source;
     this.#codes = new RefCountedMap<string, Entry, LivePriceCallback>({
-      create: () => ({ current: undefined, status: 'waiting', removeFrameListener: undefined }),
+      create: (code) => {
+        const entry: Entry = {
+          current: undefined,
+          status: 'waiting',
+          removeFrameListener: undefined,
+          delivery: frameCoalescer(() => tellEach(this.#codes.subscribers(code), (cb) => cb('sent', entry.current)), frame),
+        };
+        return entry;
+      },
       start: (code, entry, callback) => {
         if (this.#socket.isOpen) this.#subscribeCode(code, entry, undefined);
         else callback(entry.status, entry.current);
       },
       join: (_code, entry, callback) => callback(entry.status, entry.current),
       stop: (code, entry) => {
+        entry.delivery.cancel();
         entry.removeFrameListener?.();
         entry.removeFrameListener = undefined;
         this.#socket.unsubscribe('price', code);
@@ -93,11 +107,12 @@ export class LivePriceStore {
     this.#socket.subscribe('price', code);
     entry.current = toLivePrice(price);
     entry.status = 'sent';
+    entry.delivery.cancel();
     tellEach(this.#codes.subscribers(code), (cb) => cb('sent', entry.current));
     entry.removeFrameListener?.();
     entry.removeFrameListener = this.#socket.onDataPrice(code, (live) => {
       entry.current = live;
-      tellEach(this.#codes.subscribers(code), (cb) => cb('sent', live));
+      entry.delivery.request();
     });
   }
 }
