@@ -32,15 +32,24 @@ async function openBuyWindow(page: Page, code: string): Promise<Locator> {
 }
 
 /** A buy resting on the best bid, sent through the form and its confirmation. */
-async function restingBuy(page: Page, win: Locator, lots: number): Promise<number> {
+async function restingBuy(page: Page, win: Locator, lots: number, previousStockBid?: number): Promise<number> {
   const bid = win.getByTestId('company-order-tab').getByTestId('book-row').first().locator('button.text-right.font-semibold').first();
-  await expect(bid).not.toBeEmpty();
-  const price = shownAmount((await bid.textContent()) ?? '');
   const form = win.getByTestId('order-form');
   const field = (caption: string) => form.locator('label').filter({ has: page.getByText(caption, { exact: true }) }).locator('input');
-  await field('Price').fill(String(price));
-  await field('Lot').fill(String(lots));
-  await field('Lot').press('Tab');
+  // Just after a change of stock the form still takes in the new stock's first figures, which reset its fields.
+  let price = 0;
+  await expect(async () => {
+    await expect(bid).not.toBeEmpty();
+    price = shownAmount((await bid.textContent()) ?? '');
+    // The book may still show the stock before for a moment.
+    expect(price).not.toBe(previousStockBid);
+    await field('Price').fill(String(price));
+    await field('Lot').fill(String(lots));
+    await field('Lot').press('Tab');
+    await page.waitForTimeout(300);
+    expect(shownAmount(await field('Price').inputValue())).toBe(price);
+    expect(await field('Lot').inputValue()).toBe(String(lots));
+  }).toPass({ timeout: 15_000 });
   await form.getByTestId('order-send').click();
   await page.getByTestId('order-confirm').getByTestId('confirm-send').click();
   // It closes once the order is taken, which a loaded machine may answer late.
@@ -115,12 +124,12 @@ test("the detail's Cancel Order withdraws that one order after the confirmation"
 test('"Wd Buy" withdraws every open buy across the stocks', async ({ page, context }) => {
   await start(page, context);
   const win = await openBuyWindow(page, CODE);
-  await restingBuy(page, win, 1);
+  const first = await restingBuy(page, win, 1);
   await win.getByTestId('company-code').click();
   await win.getByRole('textbox', { name: 'Stock code' }).fill(OTHER);
   await page.keyboard.press('Enter');
   await expect(win.getByTestId('company-code')).toHaveText(OTHER);
-  await restingBuy(page, win, 2);
+  await restingBuy(page, win, 2, first);
   const list = win.getByTestId('order-list');
   await expect(list.getByTestId('order-row')).toHaveCount(2);
   await list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd Buy' }).click();

@@ -31,7 +31,8 @@ export interface PinDialogOptions {
 export interface PinDialogController {
   readonly state: Readable<PinDialogState>;
   /** A keydown anywhere in the window. */
-  handleKey(event: KeyboardEvent): void;
+  /** Whether the dialog read the key (then it must not also act on the page). */
+  handleKey(event: KeyboardEvent): boolean;
   submit(): Promise<void>;
   toggleShowDigits(): void;
   /** The dialog went away: report, then hand a verified answer to the session. Runs once. */
@@ -91,13 +92,14 @@ export function createPinDialog(options: PinDialogOptions): PinDialogController 
     state: { subscribe: state.subscribe },
     handleKey(event) {
       const s = get(state);
-      if (finished || s.verifying || s.verified) return;
+      if (finished || s.verifying || s.verified) return false;
       const result = applyPinKey(s.pin, event, PIN_LENGTH);
       if (result.submit) {
         void submit();
       } else if (result.appended || result.erased) {
         patch({ pin: result.pin, error: '' });
       }
+      return result.submit || result.appended || result.erased;
     },
     submit,
     toggleShowDigits() {
