@@ -23,14 +23,6 @@ export function applyPinKey(pin: string, event: Pick<KeyboardEvent, 'key' | 'ctr
   return result;
 }
 
-/**
- * Whether a PIN entry reads this key. Such a key must not also act on the page: the Enter that submits would
- * press the button that kept the focus behind the dialog again, and digits would go into a focused field.
- */
-export function readsPinKey(event: Pick<KeyboardEvent, 'key'>): boolean {
-  return event.key === 'Enter' || event.key === 'Backspace' || /^[0-9]$/.test(event.key);
-}
-
 /** What each dot of a PIN shows: the digit (while shown) or nothing, and whether it is typed. */
 export function pinDots(pin: string, length: number, showDigits: boolean): Array<{ typed: boolean; digit: string }> {
   return Array.from({ length }, (_, i) => ({ typed: i < pin.length, digit: showDigits ? (pin[i] ?? '') : '' }));
