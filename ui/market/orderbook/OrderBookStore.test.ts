@@ -157,7 +157,7 @@ describe('OrderBookStore', () => {
 });
 
 describe('useOrderBook', () => {
-  it('follows its code, keeps the old book until the new one arrives, and calls onFirstData once', async () => {
+  it('follows its code, drops the old book at once, and calls onFirstData once', async () => {
     const view = useOrderBook('BBCA', store);
     await flush();
     calls[0].answer(ok(snapshot()));
@@ -165,7 +165,7 @@ describe('useOrderBook', () => {
     expect(view.data.value?.bids[0].price).toBe(1000);
     const first = vi.fn();
     view.setCode('TLKM', first);
-    expect([view.code.value, view.loading.value, view.data.value?.bids[0].price]).toEqual(['TLKM', true, 1000]);
+    expect([view.code.value, view.loading.value, view.data.value]).toEqual(['TLKM', true, undefined]);
     expect(bookCommands()).toContain('unsub|market|order_book|BBCA');
     await flush();
     calls[1].answer(ok(snapshot(2000, 2010)));

@@ -30,6 +30,8 @@ export function useOrderBook(
   const message = settable('');
   const revision = settable(0);
   let remove: (() => void) | undefined;
+  /** The one subscription that may still speak; an earlier one's late call is void, even for the same code. */
+  let active: OrderBookCallback | undefined;
   let alive = true;
   const redraw = frameCoalescer(() => revision.set(revision.value + 1), frame);
 
@@ -37,7 +39,7 @@ export function useOrderBook(
     if (!forCode) return;
     let first = onFirstData;
     const callback: OrderBookCallback = (isLoading, book, text) => {
-      if (!alive || forCode !== code.value) return;
+      if (!alive || callback !== active) return;
       // A frame merged into the book on screen: drawn with the next paint, with any others before it.
       if (book !== undefined && book === data.value && isLoading === loading.value && text === message.value && !first) {
         redraw.request();
@@ -54,6 +56,7 @@ export function useOrderBook(
         call(book);
       }
     };
+    active = callback;
     remove = store.subscribe(forCode, callback);
   };
 
@@ -61,18 +64,20 @@ export function useOrderBook(
     if (!alive || next === code.value) return;
     remove?.();
     remove = undefined;
+    active = undefined;
     redraw.cancel();
+    // The old code's book goes at once, before the new code shows: a price picked from it would land on the new code.
+    data.set(undefined);
+    loading.set(next !== '');
+    message.set('');
     code.set(next);
-    if (!next) {
-      data.set(undefined);
-      loading.set(false);
-      message.set('');
-    }
+    revision.set(revision.value + 1);
     follow(next, onFirstData);
   };
 
   const destroy = () => {
     alive = false;
+    active = undefined;
     redraw.cancel();
     remove?.();
     remove = undefined;
