@@ -41,7 +41,7 @@ async function restingBuy(page: Page, win: Locator, lots: number, previousStockB
   await expect(async () => {
     await expect(bid).not.toBeEmpty();
     price = shownAmount((await bid.textContent()) ?? '');
-    // The book may still show the stock before for a moment.
+    // The header names the new stock before its record is in; until then the whole window shows the stock before.
     expect(price).not.toBe(previousStockBid);
     await field('Price').fill(String(price));
     await field('Lot').fill(String(lots));
@@ -56,6 +56,40 @@ async function restingBuy(page: Page, win: Locator, lots: number, previousStockB
   await expect(page.getByTestId('order-confirm')).toHaveCount(0, { timeout: 15_000 });
   return price;
 }
+
+interface BookState {
+  arb: string;
+  ara: string;
+  prices: string[];
+}
+
+/** From now on, every state the order tab's book is drawn in: the price limits above it and its rows' prices. */
+async function recordBook(win: Locator): Promise<() => Promise<BookState[]>> {
+  const tab = win.getByTestId('company-order-tab');
+  await tab.evaluate((root) => {
+    const states: BookState[] = [];
+    const cell = (label: string) =>
+      [...root.querySelectorAll('[data-testid="summary"] > div')].find((d) => d.firstElementChild?.textContent === label)
+        ?.lastElementChild?.textContent ?? '';
+    const take = () =>
+      states.push({
+        arb: cell('ARB'),
+        ara: cell('ARA'),
+        prices: [...root.querySelectorAll('[data-testid="book-row"] button.font-semibold')].map((b) => b.textContent ?? ''),
+      });
+    take();
+    new MutationObserver(take).observe(root, { subtree: true, childList: true, characterData: true });
+    (root as unknown as { bookStates: BookState[] }).bookStates = states;
+  });
+  return () => tab.evaluate((root) => (root as unknown as { bookStates: BookState[] }).bookStates);
+}
+
+/** States whose rows hold a price outside the limits drawn with them: a row of another stock. */
+const pricesOutsideLimits = (states: readonly BookState[]) =>
+  states.filter((s) => {
+    const [arb, ara] = [shownAmount(s.arb), shownAmount(s.ara)];
+    return arb > 0 && ara > 0 && s.prices.some((p) => shownAmount(p) < arb || shownAmount(p) > ara);
+  });
 
 const statuses = async () =>
   (await sim.control<{ orders: { status: string }[] }>('GET', `/portfolio/state?username=${USER}`)).body.data!.orders.map((o) => o.status);
@@ -125,11 +159,16 @@ test('"Wd Buy" withdraws every open buy across the stocks', async ({ page, conte
   await start(page, context);
   const win = await openBuyWindow(page, CODE);
   const first = await restingBuy(page, win, 1);
+  const bookStates = await recordBook(win);
   await win.getByTestId('company-code').click();
   await win.getByRole('textbox', { name: 'Stock code' }).fill(OTHER);
   await page.keyboard.press('Enter');
   await expect(win.getByTestId('company-code')).toHaveText(OTHER);
-  await restingBuy(page, win, 2, first);
+  const second = await restingBuy(page, win, 2, first);
+  // The book never drew the stock before under the new stock's limits, and it did draw the new stock's rows.
+  const states = await bookStates();
+  expect(pricesOutsideLimits(states)).toEqual([]);
+  expect(states.some((s) => s.prices.some((p) => shownAmount(p) === second))).toBe(true);
   const list = win.getByTestId('order-list');
   await expect(list.getByTestId('order-row')).toHaveCount(2);
   await list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd Buy' }).click();
