@@ -1,7 +1,7 @@
 // The company header inside the stock window: badges, the notations dialog, switching the stock and an
 // unknown code.
 import { expect, test } from '@playwright/test';
-import { routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
 import type { Sim } from '../support/sim';
 
 let sim: Sim;
@@ -71,4 +71,47 @@ test('the header of a stock with two notations: badges, the notations dialog, sw
   await expect(header).toHaveAttribute('data-code', 'SRKT');
   await expect(header.getByTestId('company-code')).toHaveText('SRKT');
   await expect(badges.locator('[data-badge]')).toHaveText(['E', 'Acceleration', 'Technology']);
+});
+
+test('a new price flashes the price block: its text shows the base colour until the flash ends, then its own', async ({ page }) => {
+  await sim.marketStatus(MARKET_STATUS.FIRST_SESSION);
+  await signIn(page, sim);
+  await page.getByTestId('top-bar').getByPlaceholder('Search symbols').click();
+  await page.keyboard.type('BKNU');
+  await expect(page.locator('[data-stock-row="BKNU"]')).toBeVisible();
+  await page.keyboard.press('Enter');
+  const header = page.getByTestId('company-window').getByTestId('stock-header');
+  await expect(header).toHaveAttribute('data-code', 'BKNU');
+  const block = header.getByTestId('stock-header-price');
+  const flashing = block.locator('xpath=..');
+  await expect(block).not.toHaveText(/^\s*-/);
+  const price = Number((await block.locator('span').first().textContent())!.replace(/,/g, ''));
+  const colours = () =>
+    block.evaluate((el) => ({
+      text: getComputedStyle(el).color,
+      change: getComputedStyle(el.lastElementChild!).color,
+      base: getComputedStyle(document.body).color,
+    }));
+
+  // The flash waits for the test: held at its start, it ends only when the test finishes it.
+  await page.addStyleTag({ content: '.tick-flash-up, .tick-flash-down { animation-play-state: paused !important; }' });
+  // Up by a few ticks: green, held at the base colour while the background fades.
+  await sim.control('POST', '/market/price', { code: 'BKNU', price: price + 20 });
+  await expect(flashing).toHaveClass('tick-flash-up');
+  await expect(flashing).toHaveAttribute('data-flash-text', '');
+  let c = await colours();
+  expect(c.text).toBe(c.base);
+  expect(c.change).toBe(c.base);
+
+  // A second up-tick restarts the flash; the text stays held.
+  await sim.control('POST', '/market/price', { code: 'BKNU', price: price + 25 });
+  await expect(flashing).toHaveAttribute('data-flash', 'b');
+  await expect(flashing).toHaveAttribute('data-flash-text', '');
+
+  // The flash runs to its end: the text takes its own colour again.
+  await flashing.evaluate((el) => el.getAnimations().forEach((a) => a.finish()));
+  await expect(flashing).not.toHaveAttribute('data-flash-text');
+  c = await colours();
+  expect(c.text).not.toBe(c.base);
+  await expect(block).toHaveClass(/text-(success|error)/);
 });

@@ -9,7 +9,7 @@ import type { Company, LivePrice } from '../../stream/live/types';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import StockHeader from './StockHeader.svelte';
 import { candleGeometry, FLAT_BODY_PX } from './candle';
-import { flash, FLASH_PHASE_ATTRIBUTE, FLASH_UP_CLASS } from './flashTick';
+import { flash, flashEnded, FLASH_PHASE_ATTRIBUTE, FLASH_TEXT_ATTRIBUTE, FLASH_UP_CLASS } from './flashTick';
 import { priceBlockMinWidth } from './stockHeader';
 
 const company = (code: string, current = 1500, open = 1450): Company => ({
@@ -228,8 +228,8 @@ describe('company header', () => {
     const flashing = priceBlock().parentElement!;
     const flashes: string[] = [];
     const observer = new MutationObserver((records) => {
-      // Each flash clears the class and sets it again: one record of a class set on a bare element.
-      for (const r of records) if (r.attributeName === 'class' && r.oldValue === null) flashes.push(flashing.getAttribute('class') ?? '');
+      // Each flash restarts the animation by a new phase: one record of the phase attribute per flash.
+      for (const r of records) if (r.attributeName === FLASH_PHASE_ATTRIBUTE) flashes.push(flashing.getAttribute('class') ?? '');
     });
     observer.observe(flashing, { attributes: true, attributeOldValue: true });
     const feed = feeds.get('BKNU')!;
@@ -287,6 +287,25 @@ describe('header rules', () => {
     layoutRead.mockRestore();
     expect(phases).toEqual(['a', 'b', 'a', 'a', 'b']);
     expect(node.getAttribute('class')).toBe('tick-flash-down');
+  });
+
+  it('the text keeps the base colour from a flash until its own animation ends', () => {
+    const node = document.createElement('div');
+    const child = node.appendChild(document.createElement('span'));
+    const end = (animationName: string, target: EventTarget = node) => flashEnded(node, { target, animationName });
+    flash(node, true);
+    expect(node.hasAttribute(FLASH_TEXT_ATTRIBUTE)).toBe(true);
+    flash(node, true);
+    // The first flash's animation, replaced by the second, and one of a descendant's: the text stays held.
+    end('tick-flash-up-bg');
+    end('tick-flash-up-bg-b', child);
+    expect(node.hasAttribute(FLASH_TEXT_ATTRIBUTE)).toBe(true);
+    end('tick-flash-up-bg-b');
+    expect(node.hasAttribute(FLASH_TEXT_ATTRIBUTE)).toBe(false);
+    flash(node, false);
+    expect(node.hasAttribute(FLASH_TEXT_ATTRIBUTE)).toBe(true);
+    end('tick-flash-down-bg');
+    expect(node.hasAttribute(FLASH_TEXT_ATTRIBUTE)).toBe(false);
   });
 
   it('a flash without a direction leaves the element alone', () => {
