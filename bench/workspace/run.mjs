@@ -37,6 +37,12 @@ function option(name, fallback) {
 }
 const MINUTES = option('minutes', 10);
 if (MINUTES * 60 <= FIRST_SAMPLE_SECONDS) throw new Error('--minutes must be more than 1');
+// --drag-only stops after the drag; --trace FILE writes a devtools trace of the full page's drag.
+const DRAG_ONLY = process.argv.includes('--drag-only');
+const traceAt = process.argv.indexOf('--trace');
+const TRACE = traceAt > 0 ? process.argv[traceAt + 1] : '';
+if (traceAt > 0 && !TRACE) throw new Error('--trace takes a file name');
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (...args) => console.log(...args);
@@ -167,8 +173,23 @@ async function main() {
     await control(sim, '/stream-rate', FLOOD);
     await sleep(3000);
     const header = drawn ? full.page.getByTestId('widget-header').first() : null;
+    if (TRACE) await browser.startTracing(full.page, { path: TRACE, categories: TRACE_CATEGORIES });
     const dragFull = await drag(full.page, header);
+    if (TRACE) await browser.stopTracing();
     const dragEmpty = await drag(empty.page, null);
+    const ms = (n) => (Number.isFinite(n) ? n.toFixed(1) + ' ms' : '-');
+    const dragTable = () => {
+      log('');
+      log(`drag for ${DRAG_SECONDS} s under ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s`);
+      log('page'.padEnd(28) + 'rAF p95    frames   longest task   tasks>50ms');
+      for (const [name, r] of [[`all kinds (${drawn} widgets)`, dragFull], ['empty canvas', dragEmpty]]) {
+        log(name.padEnd(28) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
+      }
+    };
+    if (DRAG_ONLY) {
+      dragTable();
+      return;
+    }
 
     const t0 = Date.now();
     await sleep(Math.max(0, FIRST_SAMPLE_SECONDS * 1000 - (Date.now() - t0)));
@@ -178,16 +199,10 @@ async function main() {
     const sent = (await control(sim, '/stream-rate')).data;
     await control(sim, '/stream-rate', { tradesPerSecond: 0, booksPerSecond: 0 });
 
-    const ms = (n) => (Number.isFinite(n) ? n.toFixed(1) + ' ms' : '-');
     const mb = (n) => (Number.isFinite(n) ? (n / 1024 / 1024).toFixed(1) + ' MB' : '-');
     const pct = (a, b) => (Number.isFinite(a / b) ? (((b - a) / a) * 100).toFixed(1) + ' %' : '-');
     const within = (a, b) => Math.abs((b - a) / a) <= TARGETS.growth;
-    log('');
-    log(`drag for ${DRAG_SECONDS} s under ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s`);
-    log('page'.padEnd(28) + 'rAF p95    frames   longest task   tasks>50ms');
-    for (const [name, r] of [[`all kinds (${drawn} widgets)`, dragFull], ['empty canvas', dragEmpty]]) {
-      log(name.padEnd(28) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
-    }
+    dragTable();
     log('');
     log(`streaming for ${MINUTES} min: at 1 min and at the end`);
     log('page'.padEnd(28) + 'heap @1m   heap end   growth    nodes @1m  nodes end  growth');
