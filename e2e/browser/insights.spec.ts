@@ -75,8 +75,11 @@ test('the trend meter widget pages by tab and search; the legend lists the eight
   const sent = new URL((await bullish).url()).searchParams;
   expect([...sent.entries()]).toEqual([['p', '0'], ['s', '10'], ['trend', 'bullish']]);
   const rising = await api<TrendItem[]>('/analytics/trend-meter/?p=0&s=10&trend=bullish');
-  await expect(list.getByTestId('trend-row')).toHaveCount(Math.min(rising.length, await list.getByTestId('trend-row').count()));
+  // The list empties while the tab's first page loads: its rows are read once that page shows.
   await expect(list.getByTestId('trend-row').first()).toHaveAttribute('data-code', rising[0].code);
+  const shown = () => list.getByTestId('trend-row').count();
+  await expect.poll(shown).toBeLessThanOrEqual(rising.length);
+  expect(await shown()).toBeGreaterThan(0);
 
   const searched = waitForPath(page, '/analytics/trend-meter/', (u) => u.searchParams.get('q') === 'antm');
   await list.getByPlaceholder('Search').fill('antm');

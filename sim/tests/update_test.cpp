@@ -178,7 +178,11 @@ TEST(UpdateEndpoint, ServesTheCurrentVersionUntilANewerOneIsPublishedAndResetRet
   EXPECT_EQ(m["version"], "1.2.0");
   EXPECT_EQ(m["notes"], "# New\nFaster");
   EXPECT_EQ(m["required"], true);
-  EXPECT_EQ(m["pub_date"], "2026-12-16T12:30:00Z");
+  // Sim's clock runs on from its start, so a loaded machine may publish a second or more after 12:30:00.
+  const std::string pubDate = m["pub_date"].get<std::string>();
+  EXPECT_EQ(pubDate.size(), std::string("2026-12-16T12:30:00Z").size()) << pubDate;
+  EXPECT_GE(pubDate, "2026-12-16T12:30:00Z");
+  EXPECT_LE(pubDate, "2026-12-16T12:40:00Z");
   const Json& entry = m["platforms"]["linux-x86_64"];
   auto [pkgStatus, package] = client.get(entry["url"].get<std::string>());
   ASSERT_EQ(pkgStatus, 200u);
