@@ -1,10 +1,7 @@
 import { flushSync, mount, unmount } from 'svelte';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setApiBaseUrl, type ApiResult } from '../session/api/apiRequest';
-import { encryptPassword } from '../session/crypto/encryptPassword';
-import { identityService } from '../session/identity/identityService';
-import { CIPHER_PASSPHRASE } from '../shell/config';
-import { startSim, DEMO_USER, type RunningSim } from '../test-support/sim';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import type { ApiResult } from '../session/api/apiRequest';
+import { useTradingSim } from '../test-support/tradingSim';
 import { stubAnimations } from '../test-support/stubAnimations';
 import type { Position } from '../trading/positions/types';
 import PortfolioDetailModal from './detail/PortfolioDetailModal.svelte';
@@ -12,34 +9,11 @@ import { EXPIRED_NOTE } from './detail/detail';
 import { createExerciseService } from './exercise/exerciseService';
 import type { Exercise } from './exercise/types';
 
-let sim: RunningSim;
-let trading = '';
+const signedIn = useTradingSim();
+const trading = () => signedIn.tradeToken;
 const mounted: Array<ReturnType<typeof mount>> = [];
 
-beforeAll(async () => {
-  stubAnimations();
-  sim = await startSim();
-  setApiBaseUrl(sim.apiUrl);
-}, 60_000);
-
-afterAll(async () => {
-  setApiBaseUrl(null);
-  await sim?.stop();
-});
-
-beforeEach(async () => {
-  await sim.reset();
-  const login = await identityService.login({
-    username: DEMO_USER.username,
-    password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE),
-  });
-  expect(login.success).toBe(true);
-  const { setAccessToken } = await import('../session/session/state');
-  setAccessToken(login.data!.token.accessToken);
-  const trade = await identityService.loginTrade({ pin: DEMO_USER.pin });
-  expect(trade.success).toBe(true);
-  trading = trade.data!.token.accessToken;
-});
+beforeAll(() => stubAnimations());
 
 afterEach(() => {
   mounted.splice(0).forEach((m) => void unmount(m));
@@ -58,9 +32,9 @@ async function until(check: () => boolean) {
 
 describe('exercise offers through the service', () => {
   it('answers the offer of a code on the trading token, and nothing for a code without one', async () => {
-    const service = createExerciseService(() => trading);
+    const service = createExerciseService(trading);
     expect((await service.getExercise('ABCD-R')).success).toBe(false);
-    await sim.control('/portfolio/exercise', OFFER);
+    await signedIn.sim.control('/portfolio/exercise', OFFER);
     const answer = await service.getExercise('ABCD-R');
     expect(answer.success).toBe(true);
     expect(answer.data).toMatchObject(OFFER);
@@ -73,13 +47,13 @@ describe('exercise offers through the service', () => {
     ['2026-12-20T23:59:00+07:00', false],
     ['2026-12-21T00:01:00+07:00', true],
   ])('the detail dialog of a right at %s: period over %s', async (now, over) => {
-    await sim.control('/portfolio/exercise', OFFER);
+    await signedIn.sim.control('/portfolio/exercise', OFFER);
     const target = document.createElement('div');
     document.body.appendChild(target);
     mounted.push(
       mount(PortfolioDetailModal, {
         target,
-        props: { stock: RIGHT, exercises: createExerciseService(() => trading), now: () => new Date(now).getTime() },
+        props: { stock: RIGHT, exercises: createExerciseService(trading), now: () => new Date(now).getTime() },
       }),
     );
     const rows = () => [...target.querySelectorAll('[data-testid="detail-row"]')].map((r) => r.textContent!.replace(/\s+/g, ' ').trim());
@@ -100,7 +74,7 @@ describe('exercise offers through the service', () => {
     const target = document.createElement('div');
     document.body.appendChild(target);
     const stock: Position = { code: 'BBCA', available: 1000, total: 1250, avgPrice: 9000, price: 9100 };
-    mounted.push(mount(PortfolioDetailModal, { target, props: { stock, exercises: createExerciseService(() => trading) } }));
+    mounted.push(mount(PortfolioDetailModal, { target, props: { stock, exercises: createExerciseService(trading) } }));
     flushSync();
     const rows = [...target.querySelectorAll('[data-testid="detail-row"]')].map((r) => r.textContent!.replace(/\s+/g, ' ').trim());
     expect(rows).toEqual([
