@@ -16,6 +16,12 @@ export function wallOf(lot: number | undefined, totalLot: number): number {
   return Math.round(share * 10000) / 10000;
 }
 
+/**
+ * A wall bar drawn as its lot cell's background, sized by this `background-size`: a new width repaints the
+ * cell and lays nothing out. A wall of any size shows at least 2 px.
+ */
+export const wallBackgroundSize = (share: number): string => (share > 0 ? `max(2px, ${(share * 100).toFixed(2)}%) 100%` : '0 100%');
+
 export const showsFrequency = (size: WidgetSize): boolean => size === 'md' || size === 'lg';
 
 /** The theoretical row: needs a theoretical best bid or offer, and an auction stock or a status that shows best orders. */
