@@ -198,7 +198,16 @@ test.describe('the market strip', () => {
         return (await offset()) - at;
       })
       .toBe(0);
-    await first.click();
+    // Paused, an item still shifts by a pixel or two when a streamed value ahead of it changes width, so it never
+    // counts as settled: click where the pointer is, on the item found there.
+    const at = { x: box.x + 8, y: box.y + box.height / 2 };
+    const under = await page.evaluate(
+      ({ x, y }) => /([A-Z]{4}):/.exec(document.elementFromPoint(x, y)?.closest('[data-testid="ticker-item"]')?.textContent ?? '')?.[1],
+      at,
+    );
+    expect(under).toBe(code);
+    await page.mouse.down();
+    await page.mouse.up();
     await expect(page.getByTestId('opened-companies')).toHaveText(code);
     await page.mouse.move(10, 10);
     expect(await states()).toEqual(['running', 'running', 'running']);

@@ -24,17 +24,19 @@ async function signedIn(page: Page, user: DemoUser = DEMO_USERS.user) {
   return { bearer: () => bearer, list };
 }
 
-async function openSeeded(page: Page) {
+const DEFAULT_WIDGETS = [
+  { ...A, name: KIND, z: 10, data: { share: 'BKNU' } },
+  { ...B, name: KIND, z: 11, data: {} },
+];
+
+async function openSeeded(page: Page, widgets: object[] = DEFAULT_WIDGETS) {
   const { bearer, list } = await signedIn(page);
   const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, {
     method: 'POST',
     headers: { Authorization: bearer(), 'Content-Type': 'application/json' },
     body: JSON.stringify({
       name: 'Layout',
-      widgets: [
-        { ...A, name: KIND, z: 10, data: { share: 'BKNU' } },
-        { ...B, name: KIND, z: 11, data: {} },
-      ],
+      widgets,
     }),
   });
   expect(res.status).toBe(200);
@@ -139,4 +141,31 @@ test('a research user\'s Save on a changed template asks: "Save Template" update
   expect(copy.widgets.find((w) => w.id === again.id)).toMatchObject({ x: again.at.x, y: again.at.y });
   // The template keeps what "Save Template" stored.
   expect((await template()).widgets).toEqual(updated.widgets);
+});
+
+test('a widget scrolled far out of the canvas is not drawn but keeps its place and live book; scrolled back, it shows the current book', async ({ page }) => {
+  await page.setViewportSize({ width: 1600, height: 900 });
+  const far = { ...B, y: 2400 };
+  await openSeeded(page, [
+    { ...A, name: KIND, z: 10, data: { share: 'BKNU' } },
+    { ...far, name: KIND, z: 11, data: { share: 'BKNU' } },
+  ]);
+  const a = frameOf(page, A.id);
+  const b = frameOf(page, B.id);
+  await expect(a).toHaveAttribute('data-in-view', 'true');
+  await expect(b).toHaveAttribute('data-in-view', 'false');
+  // Its content is left out of the rendering, while the frame keeps its box.
+  await expect(b.getByTestId('widget-header')).toBeAttached();
+  expect(await b.getByTestId('widget-header').evaluate((el) => el.checkVisibility())).toBe(false);
+  expect(await placeOf(b)).toMatchObject({ x: far.x, y: far.y, w: far.w, h: far.h });
+  const firstBid = (frame: typeof a) => frame.getByTestId('book-row').first().getByTestId('book-bid-lot');
+  await expect(firstBid(a)).toHaveText(/\d/);
+
+  // Scrolled to it, it is drawn again, with the same book as the widget that stayed in view.
+  await page.getByTestId('workspace-canvas').evaluate((el, y) => el.scrollTo(0, y - 100), far.y);
+  await expect(b).toHaveAttribute('data-in-view', 'true');
+  await expect(b.getByTestId('widget-header')).toBeVisible();
+  await expect(a).toHaveAttribute('data-in-view', 'false');
+  const rows = (frame: typeof a) => frame.getByTestId('book-row').evaluateAll((els) => els.map((e) => e.textContent?.replace(/\s+/g, ' ').trim()));
+  await expect.poll(async () => JSON.stringify(await rows(b)) === JSON.stringify(await rows(a)) && (await rows(b)).length > 0).toBe(true);
 });

@@ -1,5 +1,5 @@
 import { onOwnerDestroy, type Holder } from '../../shell/format/holder';
-import { frameCoalescer, nextFrame, type FrameRequest } from '../../shell/store/frame';
+import { frameCoalescer, streamedFrame, type FrameRequest } from '../../shell/store/frame';
 import { readonlyHolder, settable } from '../../shell/store/settable';
 import type { OrderBook } from '../../stream/parse/orderBook';
 import type { OrderBookCallback, OrderBookStore } from './OrderBookStore';
@@ -22,7 +22,7 @@ export interface OrderBookView {
 export function useOrderBook(
   initialCode: string,
   store: Pick<OrderBookStore, 'subscribe'> = orderBookStore,
-  frame: FrameRequest = nextFrame,
+  frame: FrameRequest = streamedFrame(),
 ): OrderBookView {
   const data = settable<OrderBook | undefined>(undefined);
   const loading = settable(false);

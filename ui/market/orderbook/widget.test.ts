@@ -13,6 +13,7 @@ import {
   showsTheoRow,
   summaryCells,
   toneOf,
+  wallBackgroundSize,
   wallOf,
 } from './widget';
 
@@ -28,6 +29,18 @@ describe('order-book widget rules', () => {
     [10, 0, 0],
   ])('wall of %s lots on a side of %s is %s', (lot, total, want) => {
     expect(wallOf(lot, total)).toBe(want);
+  });
+
+  it.each([
+    [0, '0 100%'],
+    [0.0001, 'max(2px, 0%) 100%'],
+    // Shares within a quarter percent of each other draw the same bar, so the cell is not styled again.
+    [0.1226, 'max(2px, 12.5%) 100%'],
+    [0.1274, 'max(2px, 12.5%) 100%'],
+    [0.1276, 'max(2px, 13%) 100%'],
+    [1, 'max(2px, 100%) 100%'],
+  ])('a wall of share %s is drawn %s wide', (share, want) => {
+    expect(wallBackgroundSize(share)).toBe(want);
   });
 
   it.each([

@@ -18,9 +18,12 @@ export function wallOf(lot: number | undefined, totalLot: number): number {
 
 /**
  * A wall bar drawn as its lot cell's background, sized by this `background-size`: a new width repaints the
- * cell and lays nothing out. A wall of any size shows at least 2 px.
+ * cell and lays nothing out. A wall of any size shows at least 2 px. Widths go in half-percent steps (under a
+ * pixel in a lot cell): every book frame moves the total and with it every share a little, and an unchanged
+ * text is not written again, so the cells whose bar did not visibly move are not styled again.
  */
-export const wallBackgroundSize = (share: number): string => (share > 0 ? `max(2px, ${(share * 100).toFixed(2)}%) 100%` : '0 100%');
+export const wallBackgroundSize = (share: number): string =>
+  share > 0 ? `max(2px, ${Math.round(Math.min(1, share) * 200) / 2}%) 100%` : '0 100%';
 
 export const showsFrequency = (size: WidgetSize): boolean => size === 'md' || size === 'lg';
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { frameCoalescer, type FrameRequest } from './frame';
+import { frameCoalescer, frameTurns, type FrameRequest } from './frame';
 import { KeyedPoller } from './poller';
 import { RefCounted, RefCountedMap } from './refCounted';
 import { settable, tellEach } from './settable';
@@ -154,6 +154,80 @@ describe('frameCoalescer', () => {
     );
     c.request();
     c.request();
+    expect(runs).toBe(2);
+  });
+});
+
+describe('frameTurns', () => {
+  function manualFrames() {
+    const waiting: Array<() => void> = [];
+    const request: FrameRequest = (run) => {
+      waiting.push(run);
+      return () => waiting.splice(waiting.indexOf(run), 1);
+    };
+    return { request, waiting, next: () => waiting.splice(0).forEach((run) => run()) };
+  }
+
+  it('under a flood the two halves take turns, each drawing every other frame; a lone change draws at the next frame', () => {
+    const frames = manualFrames();
+    const turns = frameTurns(frames.request);
+    const drawn: string[] = [];
+    const views = ['a', 'b', 'c', 'd'].map((name) => frameCoalescer(() => drawn.push(name), turns()));
+    const perFrame: string[][] = [];
+    for (let f = 0; f < 4; f++) {
+      views.forEach((v) => v.request());
+      frames.next();
+      perFrame.push(drawn.splice(0));
+    }
+    // a and c share a half, b and d the other.
+    expect(perFrame).toEqual([['a', 'c'], ['b', 'd'], ['a', 'c'], ['b', 'd']]);
+    // One frame asked for at a time, however many views wait.
+    views.forEach((v) => v.request());
+    expect(frames.waiting).toHaveLength(1);
+    frames.next();
+    frames.next();
+    drawn.splice(0);
+    // Quiet again: whichever half a change falls in, it is drawn at the next frame.
+    for (const v of [views[1], views[0], views[1]]) {
+      v.request();
+      frames.next();
+    }
+    expect(drawn).toEqual(['b', 'a', 'b']);
+    expect(frames.waiting).toHaveLength(0);
+  });
+
+  it('a cancelled view is not drawn and the last cancel gives the frame back; a view that throws stops no other', () => {
+    const frames = manualFrames();
+    const turns = frameTurns(frames.request);
+    const drawn: string[] = [];
+    const a = frameCoalescer(() => drawn.push('a'), turns());
+    const b = frameCoalescer(() => drawn.push('b'), turns());
+    a.request();
+    b.request();
+    a.cancel();
+    b.cancel();
+    expect(frames.waiting).toHaveLength(0);
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const bad = frameCoalescer(() => {
+      throw new Error('view failed');
+    }, turns());
+    const c = frameCoalescer(() => drawn.push('c'), turns());
+    bad.request();
+    c.request();
+    a.request();
+    frames.next();
+    frames.next();
+    expect(drawn.sort()).toEqual(['a', 'c']);
+    expect(logged).toHaveBeenCalledWith('frame task failed', expect.objectContaining({ message: 'view failed' }));
+    // A scheduler that runs at once (no window) leaves nothing waiting.
+    const atOnce = frameTurns((run) => {
+      run();
+      return () => {};
+    });
+    let runs = 0;
+    const now = frameCoalescer(() => runs++, atOnce());
+    now.request();
+    now.request();
     expect(runs).toBe(2);
   });
 });

@@ -1,5 +1,5 @@
 import type { ApiResult } from '../../session/api/apiRequest';
-import { frameCoalescer, nextFrame, type FrameCoalescer, type FrameRequest } from '../../shell/store/frame';
+import { frameCoalescer, streamedFrame, type FrameCoalescer, type FrameRequest } from '../../shell/store/frame';
 import { newId, RefCountedMap } from '../../shell/store/refCounted';
 import { tellEach } from '../../shell/store/settable';
 import type { MarketSocket } from '../connection/MarketSocket';
@@ -40,7 +40,7 @@ export class LivePriceStore {
   #latestBatch: string | null = null;
   readonly #codes: RefCountedMap<string, Entry, LivePriceCallback>;
 
-  constructor(socket: PriceSocket, source: PriceBatchSource, frame: FrameRequest = nextFrame) {
+  constructor(socket: PriceSocket, source: PriceBatchSource, frame?: FrameRequest) {
     this.#socket = socket;
     this.#source = source;
     this.#codes = new RefCountedMap<string, Entry, LivePriceCallback>({
@@ -49,7 +49,7 @@ export class LivePriceStore {
           current: undefined,
           status: 'waiting',
           removeFrameListener: undefined,
-          delivery: frameCoalescer(() => tellEach(this.#codes.subscribers(code), (cb) => cb('sent', entry.current)), frame),
+          delivery: frameCoalescer(() => tellEach(this.#codes.subscribers(code), (cb) => cb('sent', entry.current)), frame ?? streamedFrame()),
         };
         return entry;
       },
