@@ -4,8 +4,8 @@
 // user in one run, side by side: a workspace with one widget of every kind this build draws, linked on two
 // channels, and an empty canvas.
 //   (a) drag: a widget is dragged across the canvas for 5 s with one mouse move per animation frame (on the
-//       empty canvas the same moves go over nothing): 95th percentile of the animation-frame intervals and the
-//       longest main-thread task;
+//       empty canvas the same moves go over nothing), 3 s into the flood and again 15 s into it: 95th
+//       percentile of the animation-frame intervals and the longest main-thread task;
 //   (b) streaming for --minutes (default 10): JS heap (after a forced collection) and DOM node count at the
 //       end against their size after one minute.
 //
@@ -24,6 +24,10 @@ const CATALOGUE = join(REPO, 'ui', 'workspace', 'catalogue', 'widgetCatalogue.ts
 const USER = { username: 'budi', password: 'Budi@2025' };
 const FLOOD = { tradesPerSecond: 2500, booksPerSecond: 2500 };
 const DRAG_SECONDS = 5;
+// The same drag twice: in the flood's first seconds (code still being compiled, caches cold, lists filling)
+// and once it has run a while.
+const COLD_DRAG_AFTER_MS = 3000;
+const STEADY_DRAG_AFTER_MS = 15000;
 const FIRST_SAMPLE_SECONDS = 60;
 const TARGETS = { longTaskMs: 50, rafP95Ms: 20, growth: 0.1 };
 const VIEWPORT = { width: 1600, height: 900 };
@@ -171,8 +175,11 @@ async function main() {
     log(`kinds drawn by this build: ${kinds.map((k) => k.key).join(', ') || 'none'} (${drawn} frame(s) on the canvas)`);
 
     await control(sim, '/stream-rate', FLOOD);
-    await sleep(3000);
+    const floodStart = Date.now();
+    await sleep(COLD_DRAG_AFTER_MS);
     const header = drawn ? full.page.getByTestId('widget-header').first() : null;
+    const dragCold = await drag(full.page, header);
+    await sleep(Math.max(0, floodStart + STEADY_DRAG_AFTER_MS - Date.now()));
     if (TRACE) await browser.startTracing(full.page, { path: TRACE, categories: TRACE_CATEGORIES });
     const dragFull = await drag(full.page, header);
     if (TRACE) await browser.stopTracing();
@@ -181,10 +188,17 @@ async function main() {
     const dragTable = () => {
       log('');
       log(`drag for ${DRAG_SECONDS} s under ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s`);
-      log('page'.padEnd(28) + 'rAF p95    frames   longest task   tasks>50ms');
-      for (const [name, r] of [[`all kinds (${drawn} widgets)`, dragFull], ['empty canvas', dragEmpty]]) {
-        log(name.padEnd(28) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
+      log('page'.padEnd(40) + 'rAF p95    frames   longest task   tasks>50ms');
+      const rows = [
+        [`all kinds (${drawn} widgets), ${COLD_DRAG_AFTER_MS / 1000} s in`, dragCold],
+        [`all kinds (${drawn} widgets), ${STEADY_DRAG_AFTER_MS / 1000} s in`, dragFull],
+        [`empty canvas, ${STEADY_DRAG_AFTER_MS / 1000} s in`, dragEmpty],
+      ];
+      for (const [name, r] of rows) {
+        log(name.padEnd(40) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
       }
+      const met = (r) => (r.rafP95 <= TARGETS.rafP95Ms && r.over50 === 0 ? 'met' : 'missed');
+      log(`drag targets (rAF p95 <= ${TARGETS.rafP95Ms} ms, no task over ${TARGETS.longTaskMs} ms): ${met(dragCold)} ${COLD_DRAG_AFTER_MS / 1000} s into the flood, ${met(dragFull)} ${STEADY_DRAG_AFTER_MS / 1000} s into it`);
     };
     if (DRAG_ONLY) {
       dragTable();
@@ -213,7 +227,7 @@ async function main() {
     }
     if (sent) log(`\nsim stream-rate counters at the end: ${JSON.stringify(sent)}`);
     log(
-      `\ntargets (all kinds): rAF p95 <= ${TARGETS.rafP95Ms} ms: ${dragFull.rafP95 <= TARGETS.rafP95Ms ? 'met' : 'missed'}; ` +
+      `\ntargets (all kinds, ${STEADY_DRAG_AFTER_MS / 1000} s into the flood): rAF p95 <= ${TARGETS.rafP95Ms} ms: ${dragFull.rafP95 <= TARGETS.rafP95Ms ? 'met' : 'missed'}; ` +
         `no task over ${TARGETS.longTaskMs} ms: ${dragFull.over50 === 0 ? 'met' : 'missed'}; ` +
         `heap within ${TARGETS.growth * 100} %: ${within(early.full.heap, end.full.heap) ? 'met' : 'missed'}; ` +
         `DOM nodes within ${TARGETS.growth * 100} %: ${within(early.full.nodes, end.full.nodes) ? 'met' : 'missed'}`,
