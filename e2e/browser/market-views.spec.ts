@@ -183,32 +183,31 @@ test.describe('the market strip', () => {
     await expect(copies.first().getByTestId('ticker-item').first()).toContainText(/\S/);
     // Clear of the "Top Value" label over the strip's left end.
     const first = copies.first().getByTestId('ticker-item').nth(3);
-    const code = /([A-Z]{4}):/.exec((await first.textContent())!)![1];
-    // The strip never stands still, so the pointer goes to where the item is rather than waiting for it to settle.
-    const box = (await first.boundingBox())!;
-    // Near its left edge: the item slides left under a still pointer, so this keeps the pointer on it longest.
-    await page.mouse.move(box.x + 8, box.y + box.height / 2);
-    expect(await states()).toEqual(['paused', 'paused', 'paused']);
-    // Paused, it stands still; on a loaded machine the first reading may still catch the last running frame.
     const offset = () => copies.first().evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m41);
-    await expect
-      .poll(async () => {
-        const at = await offset();
-        await page.waitForTimeout(300);
-        return (await offset()) - at;
-      })
-      .toBe(0);
-    // Paused, an item still shifts by a pixel or two when a streamed value ahead of it changes width, so it never
-    // counts as settled: click where the pointer is, on the item found there.
-    const at = { x: box.x + 8, y: box.y + box.height / 2 };
-    const under = await page.evaluate(
-      ({ x, y }) => /([A-Z]{4}):/.exec(document.elementFromPoint(x, y)?.closest('[data-testid="ticker-item"]')?.textContent ?? '')?.[1],
-      at,
-    );
-    expect(under).toBe(code);
+    const hovered = () =>
+      page.evaluate(
+        () => /([A-Z]{4}):/.exec(document.querySelector('[data-testid="top-value-ticker"] [data-testid="ticker-item"]:hover')?.textContent ?? '')?.[1],
+      );
+    let under: string | undefined;
+    // The strip never stands still, so the pointer goes to where the item is rather than waiting for it to settle;
+    // near its left edge, since the item slides left under a still pointer. The list may be re-ranked under the
+    // pointer meanwhile, so this goes again until the strip is paused and still with an item under the pointer.
+    await expect(async () => {
+      const box = (await first.boundingBox())!;
+      await page.mouse.move(box.x + 8, box.y + box.height / 2);
+      expect(await states()).toEqual(['paused', 'paused', 'paused']);
+      // On a loaded machine the first reading may still catch the last running frame.
+      const at = await offset();
+      await page.waitForTimeout(300);
+      expect((await offset()) - at).toBe(0);
+      under = await hovered();
+      expect(under).toMatch(/^[A-Z]{4}$/);
+    }).toPass({ timeout: 20_000 });
+    // Paused, an item still shifts by a pixel when a streamed value ahead of it changes width, so it never counts
+    // as settled for a click on it: the mouse is pressed where it rests, on the item the browser has under it.
     await page.mouse.down();
     await page.mouse.up();
-    await expect(page.getByTestId('opened-companies')).toHaveText(code);
+    await expect(page.getByTestId('opened-companies')).toHaveText(under!);
     await page.mouse.move(10, 10);
     expect(await states()).toEqual(['running', 'running', 'running']);
   });
