@@ -188,26 +188,28 @@ test.describe('the market strip', () => {
       page.evaluate(
         () => /([A-Z]{4}):/.exec(document.querySelector('[data-testid="top-value-ticker"] [data-testid="ticker-item"]:hover')?.textContent ?? '')?.[1],
       );
+    const opened = page.getByTestId('opened-companies');
     let under: string | undefined;
     // The strip never stands still, so the pointer goes to where the item is rather than waiting for it to settle;
-    // near its left edge, since the item slides left under a still pointer. The list may be re-ranked under the
-    // pointer meanwhile, so this goes again until the strip is paused and still with an item under the pointer.
+    // near its left edge, since the item slides left under a still pointer. Paused, an item still shifts by a pixel
+    // when a streamed value ahead of it changes width, so it never counts as settled for a click on it: the mouse
+    // is pressed where it rests, on the item the browser has under it. On a loaded machine a step may catch the
+    // strip still moving, so the whole goes again until a press opens a company.
     await expect(async () => {
       const box = (await first.boundingBox())!;
       await page.mouse.move(box.x + 8, box.y + box.height / 2);
       expect(await states()).toEqual(['paused', 'paused', 'paused']);
-      // On a loaded machine the first reading may still catch the last running frame.
       const at = await offset();
       await page.waitForTimeout(300);
       expect((await offset()) - at).toBe(0);
       under = await hovered();
       expect(under).toMatch(/^[A-Z]{4}$/);
-    }).toPass({ timeout: 20_000 });
-    // Paused, an item still shifts by a pixel when a streamed value ahead of it changes width, so it never counts
-    // as settled for a click on it: the mouse is pressed where it rests, on the item the browser has under it.
-    await page.mouse.down();
-    await page.mouse.up();
-    await expect(page.getByTestId('opened-companies')).toHaveText(under!);
+      await page.mouse.down();
+      await page.mouse.up();
+      await expect(opened).not.toHaveText('', { timeout: 2000 });
+    }).toPass({ timeout: 30_000 });
+    // The company opened is the one under the pointer, and only once.
+    await expect(opened).toHaveText(under!);
     await page.mouse.move(10, 10);
     expect(await states()).toEqual(['running', 'running', 'running']);
   });
