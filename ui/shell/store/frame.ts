@@ -1,3 +1,5 @@
+import { tellEach } from './settable';
+
 /** Asks for `run` to be called once, before the next paint; the answer cancels the request. */
 export type FrameRequest = (run: () => void) => () => void;
 
@@ -37,13 +39,7 @@ export function frameTurns(frame: FrameRequest = nextFrame): () => FrameRequest 
     turn = 1 - half;
     const due = halves[half];
     halves[half] = new Set();
-    for (const run of due) {
-      try {
-        run();
-      } catch (error) {
-        console.error('frame task failed', error);
-      }
-    }
+    tellEach([...due], (run) => run());
     if (halves[0].size || halves[1].size) schedule();
   };
   return () => {

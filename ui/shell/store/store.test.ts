@@ -218,7 +218,7 @@ describe('frameTurns', () => {
     frames.next();
     frames.next();
     expect(drawn.sort()).toEqual(['a', 'c']);
-    expect(logged).toHaveBeenCalledWith('frame task failed', expect.objectContaining({ message: 'view failed' }));
+    expect(logged).toHaveBeenCalledWith('store listener failed', expect.objectContaining({ message: 'view failed' }));
     // A scheduler that runs at once (no window) leaves nothing waiting.
     const atOnce = frameTurns((run) => {
       run();
