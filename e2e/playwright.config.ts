@@ -7,6 +7,8 @@ const root = fileURLToPath(new URL('..', import.meta.url));
 export default defineConfig({
   testDir: '.',
   timeout: 60_000,
+  // A loaded two-core machine can take longer than the default 5 s to draw a view fetched on demand.
+  expect: { timeout: 10_000 },
   // Real windows under a loaded display can miss a beat; CI gives each test one more try, reported as flaky.
   retries: process.env.CI ? 1 : 0,
   outputDir: `${root}build/playwright-output`,

@@ -99,7 +99,7 @@ test('a new price flashes the price block: its text shows the base colour until 
   await sim.control('POST', '/market/price', { code: 'BKNU', price: price + 20 });
   await expect(flashing).toHaveClass('tick-flash-up');
   await expect(flashing).toHaveAttribute('data-flash-text', '');
-  let c = await colours();
+  const c = await colours();
   expect(c.text).toBe(c.base);
   expect(c.change).toBe(c.base);
 
@@ -108,10 +108,14 @@ test('a new price flashes the price block: its text shows the base colour until 
   await expect(flashing).toHaveAttribute('data-flash', 'b');
   await expect(flashing).toHaveAttribute('data-flash-text', '');
 
-  // The flash runs to its end: the text takes its own colour again.
-  await flashing.evaluate((el) => el.getAnimations().forEach((a) => a.finish()));
-  await expect(flashing).not.toHaveAttribute('data-flash-text');
-  c = await colours();
-  expect(c.text).not.toBe(c.base);
+  // The flash runs to its end: the text takes its own colour again. A frame of the same price that comes
+  // late flashes once more (every new record does), so each flash is run to its end until none is left.
+  await expect
+    .poll(async () => {
+      await flashing.evaluate((el) => el.getAnimations().forEach((a) => a.finish()));
+      const now = await colours();
+      return { held: await flashing.getAttribute('data-flash-text'), ownColour: now.text !== now.base };
+    })
+    .toEqual({ held: null, ownColour: true });
   await expect(block).toHaveClass(/text-(success|error)/);
 });

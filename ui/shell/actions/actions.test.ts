@@ -41,6 +41,25 @@ describe('autofocus', () => {
     expect(document.activeElement?.id).toBe('before');
   });
 
+  it('gives the focus back only when it is still inside or was lost with the element', () => {
+    const host = el('<button id="before">before</button><div id="box"><input id="i" /></div><input id="later" />');
+    const before = host.querySelector<HTMLElement>('#before')!;
+    const box = host.querySelector<HTMLElement>('#box')!;
+    before.focus();
+    const moved = autofocus(box, {}) as Handle;
+    // A field opened meanwhile keeps the focus (its typing would go to the old button otherwise).
+    host.querySelector<HTMLElement>('#later')!.focus();
+    moved?.destroy?.();
+    expect(document.activeElement?.id).toBe('later');
+
+    before.focus();
+    const removed = autofocus(box, {}) as Handle;
+    box.remove();
+    expect(document.activeElement).toBe(document.body);
+    removed?.destroy?.();
+    expect(document.activeElement?.id).toBe('before');
+  });
+
   it('does nothing while disabled, and keeps the focus with prevFocus false', () => {
     const host = el('<div><input id="i" /></div><button id="other">o</button>');
     const other = host.querySelector<HTMLElement>('#other')!;

@@ -8,6 +8,16 @@ export interface AutofocusOptions {
   prevFocus?: boolean;
 }
 
+/**
+ * Selects the input's text after `delay` ms, only if it still has the focus then: the browser's `select()`
+ * also focuses, so a late one would pull the typing of a user who moved to another field in between.
+ */
+export function selectSoon(input: HTMLInputElement, delay: number): ReturnType<typeof setTimeout> {
+  return setTimeout(() => {
+    if (input.isConnected && input.ownerDocument.activeElement === input) input.select();
+  }, delay);
+}
+
 const FOCUS_KINDS = ['input', 'textarea', 'button', 'a', 'select', 'label'] as const;
 
 /** The element itself when it is of a focusable kind, else its first descendant of those kinds, kind by kind. */
@@ -29,7 +39,7 @@ export const autofocus: Action<HTMLElement, AutofocusOptions | undefined> = (nod
     const target = findFocusTarget(node);
     target?.focus();
     if (options.select && target instanceof HTMLInputElement) {
-      selectTimer = setTimeout(() => target.select(), 10);
+      selectTimer = selectSoon(target, 10);
     }
   }
   return {
@@ -38,7 +48,11 @@ export const autofocus: Action<HTMLElement, AutofocusOptions | undefined> = (nod
     },
     destroy() {
       clearTimeout(selectTimer);
-      if (!current.disabled && current.prevFocus !== false && previous && previous.isConnected) previous.focus();
+      if (current.disabled || current.prevFocus === false || !previous?.isConnected) return;
+      // Only a focus still inside (or lost with the element) goes back: one the user or a newer view has
+      // moved elsewhere since stays where it is.
+      const active = node.ownerDocument.activeElement;
+      if (!active || active === node.ownerDocument.body || node.contains(active)) previous.focus();
     },
   };
 };

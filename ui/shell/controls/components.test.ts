@@ -116,6 +116,31 @@ describe('NumberStepper', () => {
     expect(input.value).toBe('');
   });
 
+  it('selects its text shortly after taking the focus, unless the focus has moved on by then', async () => {
+    vi.useFakeTimers();
+    const select = vi.spyOn(HTMLInputElement.prototype, 'select');
+    try {
+      const { default: NumberStepper } = await import('./NumberStepper.svelte');
+      const kept = render(NumberStepper, { value: 990, format: true, selectOnFocus: true, focusCount: 1 }).querySelector('input')!;
+      expect(document.activeElement).toBe(kept);
+      vi.advanceTimersByTime(50);
+      expect(select.mock.contexts).toEqual([kept]);
+
+      // The browser's select() focuses too: a late one would take the keys typed into the other field.
+      select.mockClear();
+      const left = render(NumberStepper, { value: 990, format: true, selectOnFocus: true, focusCount: 1 }).querySelector('input')!;
+      expect(document.activeElement).toBe(left);
+      const other = document.body.appendChild(document.createElement('input'));
+      other.focus();
+      vi.advanceTimersByTime(50);
+      expect(select).not.toHaveBeenCalled();
+      expect(document.activeElement).toBe(other);
+    } finally {
+      select.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+
   it('pulls a value outside min and max back in', async () => {
     const { default: NumberStepper } = await import('./NumberStepper.svelte');
     const root = render(NumberStepper, { value: 50, min: 0, max: 10 });
