@@ -1122,6 +1122,8 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
       const before = errors.length;
       if (process.env.WALK_TRACE) console.log(`walk: ${step.name}`, errors.slice(-3));
       let thrown = '';
+      // A required control must be there: on a loaded two-core machine it may take longer than 5 s to show.
+      page.setDefaultTimeout(step.required ? 10_000 : 5_000);
       try {
         await step.run(page);
       } catch (e) {

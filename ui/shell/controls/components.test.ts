@@ -121,14 +121,14 @@ describe('NumberStepper', () => {
     const select = vi.spyOn(HTMLInputElement.prototype, 'select');
     try {
       const { default: NumberStepper } = await import('./NumberStepper.svelte');
-      const kept = render(NumberStepper, { value: 990, format: true, selectOnFocus: true, focusCount: 1 }).querySelector('input')!;
+      const kept = render(NumberStepper, { value: 990, format: true, selectOnFocus: true, autoFocus: true }).querySelector('input')!;
       expect(document.activeElement).toBe(kept);
       vi.advanceTimersByTime(50);
       expect(select.mock.contexts).toEqual([kept]);
 
       // The browser's select() focuses too: a late one would take the keys typed into the other field.
       select.mockClear();
-      const left = render(NumberStepper, { value: 990, format: true, selectOnFocus: true, focusCount: 1 }).querySelector('input')!;
+      const left = render(NumberStepper, { value: 990, format: true, selectOnFocus: true, autoFocus: true }).querySelector('input')!;
       expect(document.activeElement).toBe(left);
       const other = document.body.appendChild(document.createElement('input'));
       other.focus();

@@ -99,6 +99,16 @@ describe('order form price field', () => {
     expect(document.activeElement).toBe(typing);
   });
 
+  it('a form shown while the user types elsewhere leaves the focus there, also when its first book comes', async () => {
+    // As when the trading session comes back after the user began typing a code in another window.
+    type(outside, 'BKN');
+    const el = render();
+    expect(document.activeElement).toBe(outside);
+    await firstBookArrives(995, 1005);
+    expect(fieldOf(el, 'Price').value).toBe('1,005');
+    expect(document.activeElement).toBe(outside);
+  });
+
   it('switching the side sets the opposite best price and focuses the price field', async () => {
     const el = render();
     await firstBookArrives(995, 1005);
