@@ -1114,15 +1114,14 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
     const errors = await watchErrors(page);
     await signIn(page, sim, USER);
     await sim.garble(scene);
-    // A control that garbled data left out fails its step quickly instead of holding the walk.
-    page.setDefaultTimeout(5_000);
 
     const failures: string[] = [];
     for (const step of steps) {
       const before = errors.length;
       if (process.env.WALK_TRACE) console.log(`walk: ${step.name}`, errors.slice(-3));
       let thrown = '';
-      // A required control must be there: on a loaded two-core machine it may take longer than 5 s to show.
+      // A control that garbled data left out fails an optional step quickly instead of holding the walk; a
+      // required one must be there, and on a loaded two-core machine it may take longer than 5 s to show.
       page.setDefaultTimeout(step.required ? 10_000 : 5_000);
       try {
         await step.run(page);
