@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Checks the import rules of ui/ (.dependency-cruiser.cjs) and writes one JUnit test case per rule, so the
 // test run's summary counts them. Usage: node scripts/check-imports.mjs [report.xml]
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,6 +44,18 @@ try {
   cases.push({ name: 'modules-cruised', failure: result.output.summary.totalCruised > 0 ? null : 'no module under ui/ was read' });
 } catch (error) {
   cases = [{ name: 'import rules could run', failure: String(error?.stack ?? error) }];
+}
+
+// Browser specs take `test` from e2e/support/test.ts, which gives every page the clock the test means.
+{
+  const dir = join(root, 'e2e', 'browser');
+  const bare = readdirSync(dir)
+    .filter((f) => f.endsWith('.ts'))
+    .filter((f) => /^import\s+(?!type\b)[^;]*from\s+'@playwright\/test'/m.test(readFileSync(join(dir, f), 'utf8')));
+  cases.push({
+    name: 'browser specs use the pinned clock',
+    failure: bare.length ? `import test and expect from '../support/test', not '@playwright/test':\n${bare.join('\n')}` : null,
+  });
 }
 
 const failures = writeReport(cases);

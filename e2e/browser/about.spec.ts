@@ -1,6 +1,6 @@
 // The settings dialog's About page and its disclaimer, and the browser build's published-version check
 // against sim's HTTPS update endpoint.
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { routeAllToSim, signIn } from '../support/market';
 import { DEMO_USERS, routeSandboxUpdates, startSim, type Sim } from '../support/sim';
 

@@ -1,6 +1,6 @@
 // Broker analytics, levels and trading ideas in the browser build against sim: what each view shows is what
 // the back end answered for the filters the view sent.
-import { expect, test, type Locator, type Page, type Request } from '@playwright/test';
+import { expect, test, type Locator, type Page, type Request } from '../support/test';
 import { routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';

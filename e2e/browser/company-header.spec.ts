@@ -1,6 +1,6 @@
 // The company header inside the stock window: badges, the notations dialog, switching the stock and an
 // unknown code.
-import { expect, test } from '@playwright/test';
+import { expect, test } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
 import type { Sim } from '../support/sim';
 

@@ -1,6 +1,6 @@
 // The trend meter, the midday activity, the insights page and the bonds page in the browser build against
 // sim: what each view shows is what the back end answered for what the view sent.
-import { expect, test, type Page, type Request } from '@playwright/test';
+import { expect, test, type Page, type Request } from '../support/test';
 import { routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';

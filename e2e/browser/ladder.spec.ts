@@ -1,6 +1,6 @@
 // The fast order's ladder against a live sim: one- and two-click buys that rest and then fill, drag to
 // amend, drop outside to withdraw, foreign drags that must do nothing, and the order queue.
-import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expect, test, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 

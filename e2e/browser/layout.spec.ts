@@ -1,4 +1,4 @@
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const budi = DEMO_USERS.user;

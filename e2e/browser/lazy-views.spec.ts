@@ -1,4 +1,4 @@
-import { expect, test, type Page, type Route } from '@playwright/test';
+import { expect, test, type Page, type Route } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
 import type { Sim } from '../support/sim';
 

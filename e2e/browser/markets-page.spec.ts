@@ -1,6 +1,6 @@
 // The markets page and the top stocks dialog in the browser build against sim: every card draws what the
 // back end and the streams give, and the dialog's rankings are the ones sim answers for its choices.
-import { expect, test, type Page, type Request } from '@playwright/test';
+import { expect, test, type Page, type Request } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';

@@ -1,4 +1,4 @@
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, StreamLog, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';

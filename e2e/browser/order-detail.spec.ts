@@ -1,4 +1,4 @@
-import { expect, test, type BrowserContext, type Locator, type Page } from '@playwright/test';
+import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 

@@ -1,6 +1,6 @@
 // Research posts and education content against sim: lists, details with sanitised bodies, PDF reports in the
 // viewer, premium locks, and the education tabs.
-import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expect, test, type Locator, type Page } from '../support/test';
 import { routeAllToSim, signIn, startMarketSim, type DemoUser } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';

@@ -1,4 +1,4 @@
-import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expect, test, type Locator, type Page } from '../support/test';
 import { routeAllToSim, signIn } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 

@@ -4,7 +4,7 @@
 //
 // New pages and dialogs join the walk as rows of STEPS. A crash the UI does not handle yet is listed once in
 // KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
 import { DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
 import { seedWatchlistWorkspace } from '../support/workspaces';

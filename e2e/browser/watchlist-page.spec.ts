@@ -1,6 +1,6 @@
 // The watchlist page in the browser build against sim: its company, open list and panel states come back
 // from local storage, and while it is shown the top bar's search chooses its company.
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { routeAllToSim, signIn } from '../support/market';
 import { startSim, type Sim } from '../support/sim';
 

@@ -1,4 +1,4 @@
-import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expect, test, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { type Sim } from '../support/sim';
 

@@ -1,4 +1,4 @@
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { signIn, type DemoUser } from '../support/market';
 import { dragTo, placeOf, type Box } from '../support/workspace';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';

@@ -1,4 +1,4 @@
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { signIn } from '../support/market';
 import { dragTo, placeOf } from '../support/workspace';
 import { DEMO_USERS, routeSandboxToSim, useRoutedSim } from '../support/sim';

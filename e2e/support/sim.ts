@@ -1,9 +1,11 @@
-import { test, type BrowserContext } from '@playwright/test';
+import type { BrowserContext } from '@playwright/test';
+import { test } from './test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { request as httpsRequest } from 'node:https';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { pinPageClock } from './clock';
 
 export const REPO_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 // VANTREL_SIM_BINARY points at a sim built elsewhere (an own build folder while developing).
@@ -142,6 +144,11 @@ export class Sim {
     return (await this.control<{ manifestUrl: string; manifestFetches: number; packageDownloads: number }>('GET', '/update')).body.data!;
   }
 
+  /** sim's wall clock, in epoch milliseconds. */
+  async now(): Promise<number> {
+    return (await this.control<{ millis: number }>('GET', '/clock')).body.data!.millis;
+  }
+
   tokenLifetimes(lifetimes?: Record<string, number>): Promise<SimAnswer> {
     return lifetimes ? this.control('POST', '/token-lifetimes', lifetimes) : this.control('GET', '/token-lifetimes');
   }
@@ -265,10 +272,11 @@ export async function routeSandboxStreams(context: BrowserContext, sim: Sim): Pr
   });
 }
 
-/** Both of the above: the page talks only to the test's own sim. */
+/** Both of the above: the page talks only to the test's own sim, and its clock reads sim's day and hour. */
 export async function routeSandboxToSim(context: BrowserContext, sim: Sim): Promise<void> {
   await routeSandboxApi(context, sim);
   await routeSandboxStreams(context, sim);
+  await pinPageClock(context, await sim.now());
 }
 
 /**

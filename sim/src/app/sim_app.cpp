@@ -535,6 +535,11 @@ void SimApp::registerControl() {
     overrides_.delay(method, req.text("path").value_or(""), ms);
     return ok(overrides_.describe(clock_.now()), "Delay set");
   });
+  // Lets a test give a browser page the same "today" as sim.
+  control_.get("/clock", Guard::None, [this](Request&) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.wallNow().time_since_epoch());
+    return ok(Json{{"millis", ms.count()}});
+  });
   control_.post("/clock", Guard::None, [this](Request& req) {
     const double seconds = req.json.is_object() ? req.json.value("advance", 0.0) : 0.0;
     if (seconds <= 0) return fail(400, "advance (seconds, > 0) is required");
