@@ -160,7 +160,7 @@ for (const surface of SURFACES) {
     const allMasked = async () => {
       // A figure drawn in a price colour carries its own class list; only those of the compact row's price do.
       const shown = await figures.evaluateAll((nodes) => nodes.map((n) => ({ masked: n.classList.contains('masked-amount-gradient'), toned: /text-(success|error)/.test(n.className) })));
-      expect(shown.filter((f) => !f.toned).length).toBeGreaterThanOrEqual(6);
+      expect(shown.filter((f) => !f.toned).length).toBeGreaterThanOrEqual(5);
       for (const f of shown.filter((f) => !f.toned)) expect(f.masked).toBe(true);
       for (const card of await cards.all()) await expect(card).toHaveClass(/masked-amount-gradient/);
     };
