@@ -35,9 +35,16 @@ test('"Export Order Done" in the program asks where to save and writes the CSV t
   await main.evaluate(`document.querySelector('[data-testid="top-bar"] [data-testid="add-widget-button"]').click()`);
   await untilShown(main, '[data-testid="add-widget-panel"]', 'the widget panel');
   await waitFor(async () => (await main.evaluate<boolean>(clickText('[data-testid="add-widget-panel"] button', 'Order Activity'))) || undefined, 'the Order Activity entry');
-  await untilShown(main, '[data-testid="widget-frame"] [data-testid="widget-header"] button[aria-label="More"]', 'the widget menu button');
-  await main.evaluate(`document.querySelector('[data-testid="widget-frame"] [data-testid="widget-header"] button[aria-label="More"]').click()`);
-  await waitFor(async () => (await main.evaluate<boolean>(clickText('[role="menuitem"]', 'Export Order Done'))) || undefined, 'the Export Order Done item');
+  // The user's first workspace may hold widgets of its own: the menu of the one added here.
+  const openMenu = `(() => {
+    const frame = [...document.querySelectorAll('[data-testid="widget-frame"]')].find((f) => f.querySelector('[data-testid="order-activity-element"]'));
+    const more = frame?.querySelector('[data-testid="widget-header"] button[aria-label="More"]');
+    if (!more) return false;
+    more.click();
+    return true;
+  })()`;
+  await waitFor(async () => (await main.evaluate<boolean>(openMenu)) || undefined, 'the widget menu button', 30_000);
+  await waitFor(async () => (await main.evaluate<boolean>(clickText('[role="menuitem"]', 'Export Order Done'))) || undefined, 'the Export Order Done item', 30_000);
 
   const folder = join(host.user.root, 'exports');
   mkdirSync(folder, { recursive: true });
@@ -47,9 +54,10 @@ test('"Export Order Done" in the program asks where to save and writes the CSV t
   // The name field holds the server's file name, selected; a full path replaces it.
   const name = xdotool('getwindowname', dialog);
   expect(name).toBe('Save File');
-  xdotool('key', '--window', dialog, 'ctrl+a');
-  xdotool('type', '--window', dialog, '--delay', '20', target);
-  xdotool('key', '--window', dialog, 'Return');
+  // Keys go to the focused window as a person's would (events sent to a window are ignored by the toolkit).
+  xdotool('key', 'ctrl+a');
+  xdotool('type', '--delay', '20', target);
+  xdotool('key', 'Return');
 
   await waitFor(() => existsSync(target) && readFileSync(target, 'utf8').length > 0, 'the saved file', 30_000);
   const lines = readFileSync(target, 'utf8').split('\r\n').filter(Boolean);
