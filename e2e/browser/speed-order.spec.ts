@@ -112,7 +112,7 @@ test('the two forms show their maxima; the slider and the typed lots follow each
   // Typed lots put the slider at the total's whole Rupiah.
   await fieldOf(buy, 'Lot').fill('2');
   await expect(buySlider).toHaveValue(String(Math.floor(2 * lotCost)));
-  await expect.poll(async () => shownAmount((await totalOf(buy).textContent()) ?? '')).toBe(Math.floor(2 * lotCost));
+  await expect.poll(async () => shownAmount((await totalOf(buy).textContent()) ?? '')).toBe(Math.round(2 * lotCost));
 
   await sellSlider.fill('1');
   await expect(fieldOf(sell, 'Lot')).toHaveValue('1');
