@@ -1,8 +1,8 @@
 // The settings dialog's About page and its disclaimer, and the browser build's published-version check
 // against sim's HTTPS update endpoint.
 import { expect, test, type Page } from '../support/test';
-import { routeAllToSim, signIn } from '../support/market';
-import { DEMO_USERS, routeSandboxUpdates, startSim, type Sim } from '../support/sim';
+import { connectionLight, routeAllToSim, signIn } from '../support/market';
+import { DEFAULT_START_TIME, DEMO_USERS, routeSandboxUpdates, startSim, type Sim } from '../support/sim';
 
 const USER = DEMO_USERS.user;
 const PRIVACY_URL = 'https://www.vantrel.example/kebijakan-privasi';
@@ -126,4 +126,30 @@ test('a page older than the one acknowledged is offered with "OK"; the about pag
   await expect(status(page)).toContainText('Update Available v1.0.0');
   await Promise.all([page.waitForEvent('load'), status(page).getByRole('button', { name: 'Update Now' }).click()]);
   await expect(page.getByTestId('main-layout')).toBeVisible();
+});
+
+test('in the signed-in layout, the market connection opening on a later day checks again; on the same day it does not', async ({ page }) => {
+  const start = new Date(DEFAULT_START_TIME);
+  await page.clock.setSystemTime(start);
+  // The first visit stores the base version (no fetch) and counts as today's check.
+  await signIn(page, sim, USER);
+  const market = connectionLight(page, 'market');
+  await expect(market).toHaveAttribute('data-state', 'open', { timeout: 20_000 });
+  await sim.publishUpdate({ version: '1.4.0', notes: 'Next day' });
+  const update = page.getByRole('dialog').filter({ hasText: 'Release of Vantrel' });
+
+  const reconnect = async () => {
+    await sim.control('POST', '/stream/drop', { endpoint: 'market' });
+    await expect(market).not.toHaveAttribute('data-state', 'open');
+    await expect(market).toHaveAttribute('data-state', 'open', { timeout: 20_000 });
+  };
+  await reconnect();
+  expect((await sim.updateState()).manifestFetches).toBe(0);
+  await expect(update).toHaveCount(0);
+
+  await page.clock.setSystemTime(new Date(start.getTime() + 24 * 3600_000));
+  await reconnect();
+  await expect(update.getByRole('heading', { name: '🚀 v1.4.0 Release of Vantrel' })).toBeVisible();
+  expect((await sim.updateState()).manifestFetches).toBe(1);
+  await expect(page.getByTestId('main-layout')).toBeAttached();
 });

@@ -178,3 +178,138 @@ test('a trailing stop is amended, then withdrawn', async ({ page }) => {
   await expect(rows(dialog).first()).toContainText('Withdrawn');
   expect((await automation()).trailingStop[0].status).toBe('WITHDRAWN');
 });
+
+interface SimHolding {
+  code: string;
+  total: number;
+  available: number;
+  avgPrice: number;
+}
+const holding = async (code: string) =>
+  (await sim.control<{ positions: SimHolding[] }>('GET', `/portfolio/state?username=${USER}`)).body.data!.positions.find((p) => p.code === code)!;
+
+// budi's own fees.
+const BUY_FEE = 0.0015;
+const SELL_FEE = 0.0025;
+const rupiah = (n: number) => `${n < 0 ? '-' : ''}Rp ${Math.round(Math.abs(n)).toLocaleString('en-US')}`;
+
+/** The held stock's row of the company window's portfolio card opens its detail; answers the detail. */
+async function positionDetail(page: Page, code: string): Promise<Locator> {
+  await page.keyboard.press('F2');
+  const win = page.getByTestId('company-window');
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
+  await page.keyboard.press('Enter');
+  const card = win.getByTestId('company-portfolio-card');
+  await card.getByRole('tab', { name: 'Portfolio' }).click();
+  await card.locator(`[data-testid="position-row"][data-code="${code}"]`).click();
+  const detail = page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' });
+  await expect(detail).toBeVisible();
+  return detail;
+}
+
+test("a position's detail opens the stop loss for its stock; the form's figures and checks, then the order is set and triggered", async ({ page }) => {
+  const held = await holding(HELD_CODE);
+  const detail = await positionDetail(page, HELD_CODE);
+  await detail.getByRole('button', { name: 'Set Take Profit/Stop Loss' }).click();
+  const dialog = page.getByTestId('automated-order-modal');
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByRole('tab', { name: 'Stop Loss' })).toHaveAttribute('aria-selected', 'true');
+  await expect(dialog.getByTestId('stock-header').first()).toHaveAttribute('data-code', HELD_CODE);
+  await expect(dialog.getByTestId('stock-header-price')).toBeVisible();
+
+  const lots = held.available / 100;
+  await expect(form(dialog).getByTestId('automation-available')).toHaveText(`${lots} Lot`);
+  const action = form(dialog).getByTestId('automation-action');
+  await expect(action).toHaveText('Submit');
+  await expect(action).toBeDisabled();
+  // The trigger starts at the stock's last price.
+  const last = shownAmount(await field(dialog, 'Trigger Price').inputValue());
+  expect(last).toBeGreaterThan(0);
+  for (const [button, share] of [['25%', 25], ['50%', 50], ['75%', 75], ['Max Lot', 100]] as const) {
+    await form(dialog).getByRole('button', { name: button, exact: true }).click();
+    await expect(field(dialog, 'Lot')).toHaveValue(String(Math.floor((lots * share) / 100)));
+  }
+  await fill(dialog, 'Lot', lots + 1);
+  await expect(form(dialog).getByTestId('automation-shortfall')).toContainText('1 Lot');
+  await expect(action).toBeDisabled();
+
+  // Ten lots, an even trigger some ticks under the market: the loss against the average price, net of both fees.
+  let trigger = ticks(last, -4);
+  if (trigger % 2 !== 0) trigger = ticks(trigger, -1);
+  await fill(dialog, 'Lot', 10);
+  await fill(dialog, 'Trigger Price', trigger);
+  await expect(form(dialog).getByTestId('automation-shortfall')).toHaveCount(0);
+  const basis = held.avgPrice * 10 * 100 * (1 + BUY_FEE);
+  const result = 10 * trigger * 100 * (1 - SELL_FEE) - basis;
+  await expect(form(dialog).getByTestId('automation-estimate-row')).toHaveText(`${rupiah(result)}(${((result / basis) * 100).toFixed(2)}%)`);
+  await expect(form(dialog).getByTestId('automation-cost')).toHaveText(rupiah(10 * trigger * 100 * (1 - SELL_FEE)));
+  await expect(action).toBeEnabled();
+
+  // A custom sell price is needed once chosen, and the cost follows it.
+  await form(dialog).locator('label').filter({ hasText: 'Sell Price' }).locator('select').selectOption('Custom');
+  await expect(action).toBeDisabled();
+  const custom = ticks(trigger, -2);
+  await fill(dialog, 'Custom Sell Price', custom);
+  await expect(action).toBeEnabled();
+  await expect(form(dialog).getByTestId('automation-cost')).toHaveText(rupiah(10 * custom * 100 * (1 - SELL_FEE)));
+
+  await action.click();
+  const confirm = page.getByTestId('automation-confirm');
+  await expect(confirm).toContainText('Stop Loss Confirmation');
+  const posted = page.waitForRequest((r) => r.url().endsWith('/api/automation/stoploss') && r.method() === 'POST');
+  await confirm.getByRole('button', { name: 'Submit Order' }).click();
+  const body = (await posted).postDataJSON();
+  expect(body).toMatchObject({ id: '', code: HELD_CODE, triggerPrice: trigger, executeQty: 10, executePriceMode: 'CUSTOM', customExecutePrice: custom });
+  expect(body.expireDate).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+  await expect(page.getByText('Stop Loss created successfully.')).toBeVisible();
+  await expect(rows(dialog)).toHaveCount(1);
+  await expect(rows(dialog).first()).toContainText(HELD_CODE);
+  await expect(rows(dialog).first()).toContainText('Custom');
+  await expect(rows(dialog).first()).toContainText('Active');
+  await expect(field(dialog, 'Lot')).toHaveValue('0');
+
+  // One tick above the trigger leaves it; at the trigger it places the sale at the custom price.
+  await sim.control('POST', '/market/price', { code: HELD_CODE, price: ticks(trigger, 1) });
+  expect((await automation()).stoploss[0].status).toBe('ACTIVE');
+  await sim.control('POST', '/market/price', { code: HELD_CODE, price: trigger });
+  const [record] = (await automation()).stoploss;
+  expect(record.status).not.toBe('ACTIVE');
+  expect(record.orderId).toBeGreaterThan(0);
+  const notices = page.getByTestId('status-bar').getByTestId('notification-strip').getByTestId('notification-item');
+  await expect(notices.filter({ hasText: `SELL • ${HELD_CODE}@${custom} • 10L` }).first()).toBeVisible();
+});
+
+test('"Withdraw All" asks first; a refusal keeps the dialog and the orders, the confirmed one withdraws every active stop loss', async ({ page }) => {
+  const dialog = await openDialog(page, HELD_CODE);
+  await dialog.getByRole('tab', { name: 'Stop Loss' }).click();
+  await expect(dialog.getByRole('button', { name: 'Withdraw All' })).toHaveCount(0);
+  const last = shownAmount(await field(dialog, 'Trigger Price').inputValue());
+  for (const lot of [1, 2]) {
+    await fill(dialog, 'Lot', lot);
+    await fill(dialog, 'Trigger Price', ticks(last, -2 - lot));
+    await form(dialog).getByTestId('automation-action').click();
+    await page.getByTestId('automation-confirm').getByRole('button', { name: 'Submit Order' }).click();
+    await expect(rows(dialog)).toHaveCount(lot);
+  }
+
+  await dialog.getByRole('button', { name: 'Withdraw All' }).click();
+  await expect(page.getByTestId('withdraw-automation-message')).toHaveText('Are you sure want to withdraw all active Stop Loss?');
+  const ok = page.getByRole('button', { name: 'OK', exact: true });
+  await expect(ok).toBeFocused();
+  await sim.force({ path: '/automation/stoploss/cancelAll', method: 'POST', status: 400, message: 'The desk is closed for withdrawals' });
+  await ok.click();
+  await expect(page.locator('[data-toast-stack="top"]').getByText('The desk is closed for withdrawals')).toBeVisible();
+  await expect(page.getByTestId('withdraw-automation-message')).toBeVisible();
+  expect((await automation()).stoploss.map((r) => r.status)).toEqual(['ACTIVE', 'ACTIVE']);
+
+  const cancelled = page.waitForRequest((r) => r.url().endsWith('/api/automation/stoploss/cancelAll') && r.method() === 'POST');
+  await ok.click();
+  await cancelled;
+  await expect(page.getByTestId('withdraw-automation-message')).toHaveCount(0);
+  await expect(dialog.getByTestId('automation-empty')).toContainText('Your Active Order is Empty');
+  await expect(dialog.getByRole('button', { name: 'Withdraw All' })).toHaveCount(0);
+  expect((await automation()).stoploss.map((r) => r.status)).toEqual(['WITHDRAWN', 'WITHDRAWN']);
+  await dialog.getByRole('tab', { name: 'Order History' }).click();
+  await expect(rows(dialog)).toHaveCount(2);
+  await expect(rows(dialog).filter({ hasText: 'Withdrawn' })).toHaveCount(2);
+});
