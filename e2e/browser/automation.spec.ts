@@ -205,9 +205,10 @@ test('a dialog that sends stays until its answer: no second automated order, no 
   await rows(dialog).first().getByRole('button', { name: 'More' }).click();
   await page.getByRole('menuitem', { name: 'Withdraw' }).click();
   await sim.delay({ ms: 2500, path: `/automation/trailingStop/${(await automation()).trailingStop[0].id}/cancel`, method: 'POST' });
-  await page.getByRole('button', { name: 'OK', exact: true }).click();
-  const cancel = page.getByRole('button', { name: 'Cancel', exact: true });
-  await expect(cancel).toBeDisabled();
+  const ask = page.getByRole('dialog').filter({ has: page.getByTestId('withdraw-automation-message') });
+  await ask.getByRole('button', { name: 'OK', exact: true }).click();
+  await expect(ask.getByRole('button', { name: 'Cancel', exact: true })).toBeDisabled();
+  await expect(ask.getByRole('button', { name: 'Close' })).toBeDisabled();
   await page.keyboard.press('Escape');
   await expect(page.getByTestId('withdraw-automation-message')).toBeVisible();
   await expect(page.getByTestId('withdraw-automation-message')).toHaveCount(0, { timeout: 15_000 });
