@@ -143,7 +143,7 @@ test('a trailing stop is amended, then withdrawn', async ({ page }) => {
   await fill(dialog, 'Lot', 2);
   await fill(dialog, 'Stop Percentage', 5);
   const price = shownAmount(await field(dialog, 'Trigger Price').inputValue());
-  await expect(form(dialog).getByTestId('automation-calculated')).toHaveText(String(price - (price * 5) / 100));
+  await expect(form(dialog).getByTestId('automation-calculated')).toHaveText(String(Math.round((price - (price * 5) / 100) * 100) / 100));
   await form(dialog).getByTestId('automation-action').click();
   const confirm = page.getByTestId('automation-confirm');
   await expect(confirm).toContainText('Trailing Stop Confirmation');
@@ -312,4 +312,59 @@ test('"Withdraw All" asks first; a refusal keeps the dialog and the orders, the 
   await dialog.getByRole('tab', { name: 'Order History' }).click();
   await expect(rows(dialog)).toHaveCount(2);
   await expect(rows(dialog).filter({ hasText: 'Withdrawn' })).toHaveCount(2);
+});
+
+test('a dialog that sends stays until its answer: no second automated order, no withdrawn order left listed', async ({ page }) => {
+  const dialog = await openDialog(page, HELD_CODE);
+  await dialog.getByRole('tab', { name: 'Trailing Stop' }).click();
+  await fill(dialog, 'Lot', 2);
+  await fill(dialog, 'Stop Percentage', 5);
+  await form(dialog).getByTestId('automation-action').click();
+  const confirm = page.getByTestId('automation-confirm');
+  await sim.delay({ ms: 2500, path: '/automation/trailingStop', method: 'POST' });
+  await confirm.getByRole('button', { name: 'Submit Order' }).click();
+  // While the request runs, neither its buttons nor Escape nor the backdrop close it.
+  await expect(confirm.getByRole('button', { name: 'Cancel' })).toBeDisabled();
+  await expect(confirm.getByRole('button', { name: 'Close' })).toBeDisabled();
+  await page.keyboard.press('Escape');
+  await page.mouse.click(5, 5);
+  await expect(confirm).toBeVisible();
+  await expect(page.getByText('Trailing Stop created successfully.')).toBeVisible();
+  await expect(confirm).toHaveCount(0);
+  await sim.delay({ ms: 0, path: '/automation/trailingStop', method: 'POST' });
+  // The form heard "sent": back to its defaults, and one order listed.
+  await expect(field(dialog, 'Lot')).toHaveValue('0');
+  await expect(rows(dialog)).toHaveCount(1);
+  expect((await automation()).trailingStop).toHaveLength(1);
+
+  await rows(dialog).first().getByRole('button', { name: 'More' }).click();
+  await page.getByRole('menuitem', { name: 'Withdraw' }).click();
+  await sim.delay({ ms: 2500, path: `/automation/trailingStop/${(await automation()).trailingStop[0].id}/cancel`, method: 'POST' });
+  const ask = page.getByRole('dialog').filter({ has: page.getByTestId('withdraw-automation-message') });
+  await ask.getByRole('button', { name: 'OK', exact: true }).click();
+  await expect(ask.getByRole('button', { name: 'Cancel', exact: true })).toBeDisabled();
+  await expect(ask.getByRole('button', { name: 'Close' })).toBeDisabled();
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('withdraw-automation-message')).toBeVisible();
+  await expect(page.getByTestId('withdraw-automation-message')).toHaveCount(0, { timeout: 15_000 });
+  await expect(dialog.getByTestId('automation-empty')).toContainText('Your Active Order is Empty');
+});
+
+test('an emptied expiry is refused with a message, and a custom price of 0 is no price', async ({ page }) => {
+  const dialog = await openDialog(page, BUY_CODE);
+  await form(dialog).locator('label').filter({ hasText: 'Execute Price' }).locator('select').selectOption('Custom');
+  await fill(dialog, 'Lot', 1);
+  const action = form(dialog).getByTestId('automation-action');
+  await fill(dialog, 'Custom Sell Price', 0);
+  await expect(action).toBeDisabled();
+  await fill(dialog, 'Custom Sell Price', -5);
+  await expect(field(dialog, 'Custom Sell Price')).toHaveValue('0');
+  await expect(action).toBeDisabled();
+  const start = shownAmount(await field(dialog, 'Trigger Price Start').inputValue());
+  await fill(dialog, 'Custom Sell Price', ticks(start, -1));
+  await expect(action).toBeEnabled();
+
+  await form(dialog).getByLabel('Expire Date').fill('');
+  await expect(form(dialog).getByTestId('automation-expiry-error')).toHaveText('Choose an expire date.');
+  await expect(action).toBeDisabled();
 });

@@ -52,8 +52,13 @@ test('a withdrawal lowers the cash and shows in the history, processed when the 
   await expect(submit).toBeDisabled();
   await amount.fill('250000');
   await expect(submit).toBeEnabled();
+  await sim.delay({ ms: 2000, path: '/portfolio/cash/withdrawal', method: 'POST' });
   await submit.click();
+  // The cash dialog stays while the request is on its way.
+  await page.keyboard.press('Escape');
+  await expect(modal).toBeVisible();
   await expect(page.getByText('Successfully send withdrawal request')).toBeVisible();
+  await sim.delay({ ms: 0, path: '/portfolio/cash/withdrawal', method: 'POST' });
   await expect(amount).toHaveValue('');
   expect(await balance()).toMatchObject({ cash: before.cash - 256_500, rdnCash: before.rdnCash - 256_500 });
 
@@ -76,6 +81,14 @@ test('a withdrawal lowers the cash and shows in the history, processed when the 
   await expect(rows.first().getByTestId('cash-history-status')).toHaveText('DONE');
   await history.getByRole('tab', { name: 'All' }).click();
   await expect(rows).toHaveCount(2);
+
+  // After a trade the cash carries cents: the heading and "Withdraw All" give whole rupiah the form takes.
+  await sim.control('POST', '/portfolio/account', { username: USER.username, cash: 1_234_567.89 });
+  await expect(form.getByTestId('withdrawable')).toHaveText('Rp 1,228,067');
+  await form.getByRole('button', { name: 'Withdraw All' }).click();
+  await expect(amount).toHaveValue('1228067');
+  await expect(form.getByTestId('amount-error')).toHaveCount(0);
+  await expect(submit).toBeEnabled();
 });
 
 test('an exercise is placed from the position detail and then amended from the same form', async ({ page, context }) => {
@@ -108,7 +121,13 @@ test('an exercise is placed from the position detail and then amended from the s
   const confirm = page.getByTestId('exercise-confirm');
   await expect(confirm.getByTestId('confirm-qty')).toHaveText('500 lbr');
   const posted = page.waitForRequest((r) => r.url().endsWith('/api/portfolio/exercise') && r.method() === 'POST');
+  await sim.delay({ ms: 2000, path: '/portfolio/exercise', method: 'POST' });
   await confirm.getByRole('button', { name: 'Submit' }).click();
+  // While the request runs the confirmation stays: Cancel and Close wait, Escape does nothing.
+  await expect(confirm.getByRole('button', { name: 'Cancel' })).toBeDisabled();
+  await expect(page.getByRole('dialog').filter({ has: confirm }).getByRole('button', { name: 'Close' })).toBeDisabled();
+  await page.keyboard.press('Escape');
+  await expect(confirm).toBeVisible();
   expect((await posted).postDataJSON()).toEqual({
     accNo: '1000557',
     email: 'agus.wijaya@mail.example',
@@ -118,6 +137,9 @@ test('an exercise is placed from the position detail and then amended from the s
     orderTotal: 400_000,
   });
   await expect(confirm).toHaveCount(0);
+  await sim.delay({ ms: 0, path: '/portfolio/exercise', method: 'POST' });
+  // Its success closed the confirmation itself, not the form beneath.
+  await expect(form).toBeVisible();
 
   // The placed request comes back with the offer: the form shows it, and the next request amends it.
   await expect(qty).toHaveValue('500');

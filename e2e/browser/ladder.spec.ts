@@ -268,3 +268,26 @@ test("the order book's queue link without a trading session asks for the PIN, th
   expect(loads).toEqual(['0', '0']);
   await expect(dialog.getByTestId('queue-row').first().locator('span').first()).toHaveText('1');
 });
+
+test('"Max Cash" of the fast order buys with the balance cash: an open buy does not take from it', async ({ page }) => {
+  const ladder = await start(page, { doubleClickFastOrder: false });
+  const panel = page.getByTestId('company-window').getByTestId('fast-order');
+  const lot = panel.locator('label').filter({ has: page.getByText('Lot', { exact: true }) }).locator('input');
+  const lots = async () => Number((await lot.inputValue()).replace(/\D/g, ''));
+  const limit = panel.getByTestId('fast-stats').locator('b').first();
+  await expect(limit).not.toHaveText('-');
+  await panel.getByRole('button', { name: 'Max Cash' }).click();
+  const before = await lots();
+  expect(before).toBeGreaterThan(10);
+
+  await lot.fill('10');
+  await lot.press('Tab');
+  const { row, price } = await bestBidRow(ladder);
+  const limitBefore = await limit.textContent();
+  await row.getByTestId('ladder-buy').click();
+  await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 10, 0]]);
+  // The open buy reached the panel's balance (the limit fell by it) before "Max Cash" is asked again.
+  await expect(limit).not.toHaveText(limitBefore!);
+  await panel.getByRole('button', { name: 'Max Cash' }).click();
+  await expect.poll(lots).toBe(before);
+});

@@ -157,6 +157,7 @@ describe('stop loss and take profit', () => {
     [{}, 0, false],
     [{ mode: 'Custom', custom: 0 }, 10, false],
     [{ mode: 'Custom', custom: 950 }, 10, true],
+    [{ expiry: '' }, 10, false],
   ] as const)('%j with %s available: valid %s', (change, available, valid) => {
     expect(stopLossValid({ ...base, ...change }, available)).toBe(valid);
   });
@@ -182,7 +183,10 @@ describe('trailing stop', () => {
     expect(calculatedStop(1000, 5, true, 0)).toBe(950);
     expect(calculatedStop(1000, 0, true, 950)).toBe(950);
     expect(calculatedStop(1000, 7, false, 950)).toBe(950);
-    expect(calculatedStop(1003, 7, true, 0)).toBeCloseTo(932.79, 6);
+    expect(calculatedStop(1003, 7, true, 0)).toBe(932.79);
+    // Shown and sent as typed on a calculator, without a float's tail.
+    expect(calculatedStop(51, 23, true, 0)).toBe(39.27);
+    expect(String(calculatedStop(1003, 3.33, true, 0))).toBe('969.6');
     expect(trailingCost(base, fees)).toBeCloseTo(2 * 1000 * 100 * 0.9975, 6);
   });
 
@@ -191,6 +195,7 @@ describe('trailing stop', () => {
     [{ percent: 0 }, 5, false],
     [{ lots: 6 }, 5, false],
     [{ trigger: 0 }, 5, false],
+    [{ expiry: '' }, 5, false],
   ] as const)('%j: valid %s', (change, available, valid) => {
     expect(trailingValid({ ...base, ...change }, available)).toBe(valid);
   });
@@ -245,6 +250,11 @@ describe('conditional order', () => {
     ['no start price', { start: 0 }, 0, 10_000_000, false],
     ['a range ending at its start', { condition: 'Range', end: 1000 }, 0, 10_000_000, false],
     ['a range ending above its start', { condition: 'Range', end: 1010 }, 0, 100_000_000, true],
+    ['a custom price of 0', { mode: 'Custom', custom: 0 }, 0, 10_000_000, false],
+    ['a negative custom price', { mode: 'Custom', custom: -5 }, 0, 10_000_000, false],
+    ['a custom price', { mode: 'Custom', custom: 990 }, 0, 10_000_000, true],
+    ['a SELL at a custom price of 0', { side: 'SELL', mode: 'Custom', custom: 0 }, 10, 0, false],
+    ['an emptied expiry', { expiry: '' }, 0, 10_000_000, false],
   ] as const)('%s', (_name, change, available, limit, valid) => {
     expect(conditionalValid({ ...buy, ...change }, available, limit, fees)).toBe(valid);
   });

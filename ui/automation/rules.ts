@@ -151,8 +151,24 @@ export function stopLossEstimate(kind: AutomationKind, s: StopLossState, avgPric
 export const estimateLabel = (kind: AutomationKind): string =>
   kind === 'take-profit' ? 'Est. Profit (Net Fee)' : 'Est. Loss (Net Fee)';
 
+/** What is wrong with the expiry, or nothing: an emptied picker leaves no date. */
+export function expiryError(expiry: string): string | undefined {
+  return /^\d{4}-\d{2}-\d{2}$/.test(expiry) ? undefined : EXPIRY_REQUIRED;
+}
+
+export const EXPIRY_REQUIRED = 'Choose an expire date.';
+
+const expiryValid = (expiry: string) => expiryError(expiry) === undefined;
+
 export function stopLossValid(s: StopLossState, available: number): boolean {
-  return s.lots > 0 && s.trigger > 0 && available > 0 && s.lots <= available && (s.mode !== 'Custom' || s.custom > 0);
+  return (
+    s.lots > 0 &&
+    s.trigger > 0 &&
+    available > 0 &&
+    s.lots <= available &&
+    (s.mode !== 'Custom' || s.custom > 0) &&
+    expiryValid(s.expiry)
+  );
 }
 
 export function stopLossDiffers(s: StopLossState, r: StopLossState): boolean {
@@ -192,18 +208,18 @@ export function trailingFromRecord(r: TrailingStopOrder, expiry: string): Traili
 }
 
 /**
- * The stop price (not rounded), recomputed when the company has a price and both inputs are set;
- * otherwise the last value stands.
+ * The stop price, recomputed when the company has a price and both inputs are set; otherwise the last
+ * value stands. It is kept to 2 decimals: shown and sent, a float's tail digits (84.46000000000001) are noise.
  */
 export function calculatedStop(trigger: number, percent: number, hasPrice: boolean, last: number): number {
   if (!hasPrice || !trigger || !percent) return last;
-  return trigger - (trigger * percent) / 100;
+  return Math.round((trigger - (trigger * percent) / 100) * 100) / 100;
 }
 
 export const trailingCost = (s: TrailingState, fees: Fees): number => s.lots * s.trigger * LOT * (1 - fees.sellFee);
 
 export function trailingValid(s: TrailingState, available: number): boolean {
-  return s.lots > 0 && s.trigger > 0 && available > 0 && s.lots <= available && s.percent > 0;
+  return s.lots > 0 && s.trigger > 0 && available > 0 && s.lots <= available && s.percent > 0 && expiryValid(s.expiry);
 }
 
 export function trailingDiffers(s: TrailingState, r: TrailingState): boolean {
@@ -268,6 +284,9 @@ export function buyPercentLots(limit: number, start: number, buyFee: number, per
 
 export function conditionalValid(s: ConditionalState, available: number, limit: number, fees: Fees): boolean {
   if (!(s.lots > 0 && s.start > 0)) return false;
+  // A custom price of 0 or less is no price (the estimate would read Rp 0), as for the stop loss.
+  if (s.mode === 'Custom' && !(s.custom > 0)) return false;
+  if (!expiryValid(s.expiry)) return false;
   if (s.side === 'SELL' && !(available > 0 && s.lots <= available)) return false;
   if (s.side === 'BUY' && !(limit > 0 && conditionalCost(s, fees) <= limit)) return false;
   if (s.condition === RANGE && !(s.end > 0 && s.end > s.start)) return false;

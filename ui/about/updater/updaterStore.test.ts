@@ -203,6 +203,26 @@ describe('download and install', () => {
     expect(s.cmds()).not.toContain('plugin:process|restart');
   });
 
+  it('a check while the package downloads changes nothing: the offer being fetched installs', async () => {
+    let finish!: (rid: number) => void;
+    const s = await offered(() => new Promise<number>((r) => (finish = r)));
+    s.bridge.answers.set('plugin:updater|check', () => ({ ...answer('1.3.0'), rid: 8 }));
+    s.bridge.answers.set('plugin:updater|install', () => null);
+    s.bridge.answers.set('plugin:process|restart', () => null);
+    const download = s.store.download();
+    await flush();
+    s.store.check();
+    await flush();
+    expect(s.cmds().filter((c) => c === 'plugin:updater|check')).toHaveLength(1);
+    expect(get(s.store.info)?.version).toBe('1.2.0');
+    finish(42);
+    await download;
+    expect(get(s.store.downloadInfo)?.ready).toBe(true);
+    await s.store.install();
+    expect(s.toasts).toEqual([]);
+    expect(s.bridge.calls.find((c) => c.cmd === 'plugin:updater|install')?.args).toEqual({ updateRid: 7, bytesRid: 42 });
+  });
+
   it('a new check clears the offer and the download', async () => {
     const s = await offered(() => 3);
     await s.store.download();

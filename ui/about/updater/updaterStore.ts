@@ -197,7 +197,9 @@ export function createUpdaterStore(deps: UpdaterDeps): UpdaterStore {
       return lastCheckDate;
     },
     check() {
-      if (running) return;
+      // A check during a download would replace the offer being fetched: the new offer would read
+      // ready while its own package was never downloaded.
+      if (running || downloading) return;
       void runUpdateCheck();
     },
     ignore() {
@@ -206,7 +208,8 @@ export function createUpdaterStore(deps: UpdaterDeps): UpdaterStore {
       writeKey(deps.storage(), UPDATE_IGNORED_KEY, putOffText(offered.version, today()));
     },
     async download() {
-      const exec = get(info)?.exec;
+      const offer = get(info);
+      const exec = offer?.exec;
       if (!exec || downloading) return;
       downloading = true;
       const progress: DownloadInfo = { failed: false, loading: true, percent: 0, ready: false };
@@ -224,6 +227,8 @@ export function createUpdaterStore(deps: UpdaterDeps): UpdaterStore {
             if (total !== 0) downloadInfo.set({ ...progress, percent: Math.min(100, (received / total) * 100) });
           }
         });
+        // Only the offer whose package this is may read ready.
+        if (get(info) !== offer) return;
         const now = get(downloadInfo) ?? progress;
         downloadInfo.set({ ...now, ready: true, loading: false });
       } catch (error) {

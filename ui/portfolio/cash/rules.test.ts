@@ -17,6 +17,10 @@ describe('the withdrawal form', () => {
     [5_000, 6_500, 1, false], // a negative withdrawable cash allows nothing
     [5_000, 6_500, -1_500, false],
     [undefined, undefined, 1, false],
+    // Cents left by a trade are not withdrawable: the form asks whole rupiah.
+    [100_000.75, 6_500, 93_500, true],
+    [100_000.75, 6_500, 93_501, false],
+    [106_500.4, 6_500, 100_000, true],
   ])('rdnCash %s, fee %s, amount %s: Submit %s', (rdn, fee, amount, submit) => {
     const withdrawable = withdrawableCash(rdn, fee);
     expect(canSubmitWithdrawal({ hasUser: true, amount, withdrawable, sending: false })).toBe(submit);
@@ -41,9 +45,24 @@ describe('the withdrawal form', () => {
   it.each([
     [93_500, 93_500],
     [0, null],
+    [0.6, null],
     [-1_500, -1_500],
   ])('Withdraw All with %s withdrawable puts %s', (withdrawable, value) => {
     expect(withdrawAllValue(withdrawable)).toBe(value);
+  });
+
+  it.each([
+    [100_000.75, 6_500],
+    [12_345.999, 0],
+    [1_000_000.01, 6_500.5],
+  ])('after a trade (rdnCash %s, fee %s) the heading and Withdraw All give an amount the form accepts', (rdn, fee) => {
+    const withdrawable = withdrawableCash(rdn, fee);
+    expect(Number.isInteger(withdrawable)).toBe(true);
+    expect(withdrawable).toBeLessThanOrEqual(rdn - fee);
+    expect(withdrawable).toBeGreaterThan(rdn - fee - 1);
+    const filled = withdrawAllValue(withdrawable);
+    expect(readAmount(filled)).toEqual({ amount: withdrawable });
+    expect(canSubmitWithdrawal({ hasUser: true, amount: filled, withdrawable, sending: false })).toBe(true);
   });
 });
 

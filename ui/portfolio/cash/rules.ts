@@ -2,9 +2,12 @@ import type { CashHistoryType, DepositMethod } from './types';
 
 const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
-/** The RDN cash less the transfer fee; either missing counts as 0, so the figure may be negative. */
+/**
+ * The RDN cash less the transfer fee, in whole rupiah (a withdrawal is asked in whole rupiah, so the cents
+ * after a trade are not withdrawable); either missing counts as 0, so the figure may be negative.
+ */
 export function withdrawableCash(rdnCash: number | undefined, transferFee: number | undefined): number {
-  return num(rdnCash) - num(transferFee);
+  return Math.floor(num(rdnCash) - num(transferFee)) || 0;
 }
 
 export const DECIMAL_AMOUNT = 'Enter the amount in whole rupiah, without decimals.';
@@ -31,9 +34,10 @@ export function canSubmitWithdrawal(input: {
   return !error && amount !== undefined && amount > 0 && amount <= input.withdrawable;
 }
 
-/** What "Withdraw All" puts in the field: the withdrawable cash, or nothing when it is 0. */
+/** What "Withdraw All" puts in the field: the whole rupiah at or below the withdrawable cash, or nothing at 0. */
 export function withdrawAllValue(withdrawable: number): number | null {
-  return withdrawable === 0 ? null : withdrawable;
+  const whole = Math.floor(withdrawable) || 0;
+  return whole === 0 ? null : whole;
 }
 
 /** Badge classes of a history status, compared without regard to case. */

@@ -118,3 +118,10 @@ export function calendarDay(text: string): Date | undefined {
   }
   return new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
 }
+
+const DAY = /^\d{4}-\d{2}-\d{2}$/;
+
+/** A period can be asked for: any preset, or "custom" once both dates read yyyy-MM-dd. */
+export function periodReady(timeType: string, start: string, end: string): boolean {
+  return timeType !== 'custom' || (DAY.test(start) && DAY.test(end));
+}

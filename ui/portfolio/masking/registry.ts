@@ -37,8 +37,14 @@ export function createMaskingRegistry(hidden: Readable<boolean>): MaskingRegistr
     nodes.add(node);
     node.dataset.masked = '';
     apply(node);
+    // A view that rewrites the node's classes (a price turning from red to green) would drop the mask.
+    const observer = typeof MutationObserver === 'undefined' ? undefined : new MutationObserver(() => {
+      if (node.classList.contains(MASKED_CLASS) !== hide) apply(node);
+    });
+    observer?.observe(node, { attributes: true, attributeFilter: ['class'] });
     return {
       destroy() {
+        observer?.disconnect();
         nodes.delete(node);
       },
     };

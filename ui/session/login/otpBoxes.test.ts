@@ -12,6 +12,12 @@ describe('typing into a box', () => {
     ['1_____', 0, '1a', 'a', '1_____', null],
     ['1_____', 0, '', null, '______', null],
     ['______', 2, 'x9y', undefined, '__9___', 3],
+    // Typed before the held digit: the new digit is kept.
+    ['7_____', 0, '37', '3', '3_____', 1],
+    ['17____', 1, '47', '4', '14____', 2],
+    ['7_____', 0, '37', null, '3_____', 1],
+    ['7_____', 0, '73', undefined, '3_____', 1],
+    ['7_____', 0, '77', '7', '7_____', 1],
   ] as const)('%s at %i with %s', (before, index, value, inserted, after, focus) => {
     expect(typeIntoBox(boxes(before), index, value, inserted)).toEqual({ boxes: boxes(after), focus });
   });

@@ -17,8 +17,8 @@ function nextFocus(index: number): OtpFocus {
 }
 
 /**
- * Typing keeps only the last digit typed; non-digits are dropped. `value` is the box's text after
- * the edit, `inserted` the text the edit added (when known).
+ * Typing keeps only the digit typed, wherever the caret stood (before the held digit too); non-digits
+ * are dropped. `value` is the box's text after the edit, `inserted` the text the edit added (when known).
  */
 export function typeIntoBox(boxes: readonly string[], index: number, value: string, inserted?: string | null): OtpEdit {
   const next = [...boxes];
@@ -28,8 +28,17 @@ export function typeIntoBox(boxes: readonly string[], index: number, value: stri
     next[index] = '';
     return { boxes: next, focus: null };
   }
-  next[index] = digits[digits.length - 1];
+  next[index] = typedDigit(digits, boxes[index] ?? '', inserted);
   return { boxes: next, focus: nextFocus(index) };
+}
+
+function typedDigit(digits: string, held: string, inserted?: string | null): string {
+  const typed = (inserted ?? '').replace(/\D/g, '');
+  if (typed !== '') return typed[typed.length - 1]!;
+  // Unknown insertion: the box's text less the digit it held.
+  const at = held !== '' && digits.length > 1 ? digits.indexOf(held) : -1;
+  const rest = at < 0 ? digits : digits.slice(0, at) + digits.slice(at + 1);
+  return rest[rest.length - 1] ?? digits[digits.length - 1]!;
 }
 
 /** Backspace in an empty box clears the previous box and moves there. */

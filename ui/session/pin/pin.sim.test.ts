@@ -79,12 +79,18 @@ describe('trading PIN against the sandbox broker', () => {
         expect(message()).toBe('Invalid PIN');
       });
 
+      // While the PIN is being verified the dialog stays: Escape cannot drop the session on its way.
+      await sim.control('/delay', { ms: 1500, path: '/identity/trade/login', method: 'POST' });
       typeKeys(DEMO_USER.pin);
       pressKey('Enter');
+      window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Escape' }));
+      flushSync();
+      expect(document.body.textContent).toContain('Verifikasi PIN');
       await vi.waitFor(() => {
         flushSync();
         expect(message()).toBe('Verifikasi PIN sukses');
-      });
+      }, { timeout: 10_000 });
+      await sim.control('/delay', { ms: 0, path: '/identity/trade/login', method: 'POST' });
       await vi.advanceTimersByTimeAsync(300);
       await expect(ready).resolves.toBe(true);
 

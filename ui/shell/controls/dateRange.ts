@@ -39,6 +39,11 @@ export function createDelayedValue(delay: number, deliver: (value: string) => vo
   return {
     set(value: string) {
       clearTimeout(timer);
+      timer = undefined;
+      if (delay <= 0) {
+        deliver(value);
+        return;
+      }
       timer = setTimeout(() => {
         timer = undefined;
         deliver(value);

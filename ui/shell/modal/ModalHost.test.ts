@@ -78,6 +78,33 @@ describe('ModalHost', () => {
     expect(layers()).toHaveLength(0);
   });
 
+  it('the card close button closes its own dialog, never what lies on top, and not while it is held', () => {
+    const lower = openModal(TestDialog, { label: 'lower' });
+    openModal(TestDialog, { label: 'upper' });
+    flushSync();
+    const closeOf = (label: string) =>
+      document.querySelector(`[data-label=${label}]`)!.closest('[role=dialog]')!.querySelector<HTMLButtonElement>('button[aria-label=Close]')!;
+    closeOf('lower').click();
+    flushSync();
+    expect(layers().map((l) => l.dataset.modalLayer)).toEqual([String(get(modalStack.entries)[0]!.modalId)]);
+    expect(document.querySelector('[data-label=upper]')).not.toBeNull();
+    expect(document.querySelector('[data-label=lower]')).toBeNull();
+    expect(lower).not.toBe(get(modalStack.entries)[0]!.modalId);
+
+    const upper = get(modalStack.entries)[0]!.modalId;
+    modalStack.holdOpen(upper, true);
+    flushSync();
+    expect(closeOf('upper').disabled).toBe(true);
+    closeOf('upper').click();
+    keyup('Escape');
+    expect(layers()).toHaveLength(1);
+    modalStack.holdOpen(upper, false);
+    flushSync();
+    closeOf('upper').click();
+    flushSync();
+    expect(layers()).toHaveLength(0);
+  });
+
   it('a confirmation answers true for OK and false for Escape, showing its texts', async () => {
     const yes = askConfirmation({ title: 'Withdraw', body: 'Line one\nLine two', okText: 'Withdraw all' });
     flushSync();

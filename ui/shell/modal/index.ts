@@ -4,6 +4,8 @@ export {
   openModal,
   closeModal,
   closeModalById,
+  holdModalOpen,
+  whileModalHeld,
   createModalStack,
   type ModalEntry,
   type ModalId,
@@ -20,3 +22,4 @@ export { default as OverlayHosts } from './OverlayHosts.svelte';
 export { openCompanyWindow, setCompanyWindowOpener, type CompanyWindowRequest } from './companyWindow';
 export { openAutomatedOrder, setAutomatedOrderOpener, hasAutomatedOrderOpener, type AutomatedOrderRequest } from './automatedOrder';
 export { openCashDialog, setCashDialogOpener, hasCashDialogOpener, type CashDialogTab } from './cashDialog';
+export { ownModal, ownModalId, type OwnModal } from './ownModal';

@@ -77,7 +77,7 @@ describe('modal stack', () => {
     expect(get(stack.length)).toBe(2);
   });
 
-  it('a held dialog ignores every close request until released, but its own close still works', () => {
+  it('a held dialog ignores every close request until released', () => {
     const stack = createModalStack();
     const id = stack.open(View);
     stack.holdOpen(id, true);
@@ -85,10 +85,8 @@ describe('modal stack', () => {
     expect(get(stack.length)).toBe(1);
     stack.holdOpen(id, false);
     expect(stack.requestClose('escape')).toBe(true);
-    // A hold ends with its dialog: the same fixed id opened again is not held.
-    const fixed = stack.open(View, { modalId: 'order' });
-    stack.holdOpen(fixed, true);
-    expect(stack.closeById(fixed)).toBe(true);
+    // Holding a dialog that is not open holds nothing.
+    stack.holdOpen('order', true);
     stack.open(View, { modalId: 'order' });
     expect(stack.requestClose('escape')).toBe(true);
   });
@@ -101,6 +99,30 @@ describe('modal stack', () => {
     expect(stack.closeById(a)).toBe(false);
     expect(stack.closeById(999)).toBe(false);
     expect(get(stack.entries).map((e) => e.modalId)).toEqual([b]);
+  });
+
+  it('a held dialog is closed by nothing until it is released, and whileHeld always releases', async () => {
+    const stack = createModalStack();
+    const a = stack.open(View);
+    const b = stack.open(Other);
+    stack.holdOpen(b, true);
+    expect(get(stack.held).has(b)).toBe(true);
+    stack.close();
+    expect(stack.closeById(b)).toBe(false);
+    for (const source of ['escape', 'back', 'backdrop'] as const) expect(stack.requestClose(source)).toBe(false);
+    expect(get(stack.entries).map((e) => e.modalId)).toEqual([a, b]);
+
+    let finish!: (value: string) => void;
+    const sent = stack.whileHeld(a, () => new Promise<string>((resolve) => (finish = resolve)));
+    expect(stack.closeById(a)).toBe(false);
+    finish('done');
+    await expect(sent).resolves.toBe('done');
+    await expect(stack.whileHeld(a, () => Promise.reject(new Error('offline')))).rejects.toThrow('offline');
+    expect(get(stack.held).has(a)).toBe(false);
+
+    stack.holdOpen(b, false);
+    expect(stack.closeById(b)).toBe(true);
+    expect(stack.closeById(a)).toBe(true);
   });
 
   it('names the topmost layer element as the active one', () => {

@@ -36,14 +36,21 @@ export interface ModalStack {
   /** Outer element of the topmost open layer, or null. */
   readonly activeModalRef: Readable<HTMLElement | null>;
   open(view: ModalView, options?: ModalOptions): ModalId;
-  /** Removes the topmost entry; nothing with an empty stack. */
+  /** Removes the topmost entry unless it is held; nothing with an empty stack. */
   close(): void;
-  /** Removes the entry with that id when it is still open. */
+  /** Removes the entry with that id when it is still open and not held. */
   closeById(id: ModalId): boolean;
   /** Applies the closing rules to the topmost entry; true when it was removed. */
   requestClose(source: CloseRequest): boolean;
-  /** While held, a dialog ignores Escape, the backdrop and the back event (its own action is still running). */
+  /**
+   * While held, nothing closes the dialog, neither Escape, the backdrop, the back event nor its own buttons:
+   * its request is on its way and the form behind must not be told "not sent" before the answer.
+   */
   holdOpen(id: ModalId, held: boolean): void;
+  /** Holds the dialog while `task` runs and releases it once `task` has settled. */
+  whileHeld<T>(id: ModalId | undefined, task: () => Promise<T>): Promise<T>;
+  /** The ids held open right now. */
+  readonly held: Readable<ReadonlySet<ModalId>>;
   isOpen(id: ModalId): boolean;
   /** Runs once when the entry leaves the stack, whatever removed it. */
   onRemoved(id: ModalId, callback: () => void): void;
@@ -55,12 +62,21 @@ export function createModalStack(): ModalStack {
   const entries = writable<ModalEntry[]>([]);
   const refs = writable<Map<ModalId, HTMLElement>>(new Map());
   const removedCallbacks = new Map<ModalId, Array<() => void>>();
-  const held = new Set<ModalId>();
+  const held = writable<ReadonlySet<ModalId>>(new Set());
+  const setHeld = (id: ModalId, on: boolean) =>
+    held.update((set) => {
+      if (set.has(id) === on) return set;
+      const next = new Set(set);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  const isHeld = (id: ModalId) => get(held).has(id);
   let counter = 0;
 
   const notifyRemoved = (removed: ModalEntry[]) => {
     for (const entry of removed) {
-      held.delete(entry.modalId);
+      setHeld(entry.modalId, false);
       const callbacks = removedCallbacks.get(entry.modalId);
       removedCallbacks.delete(entry.modalId);
       callbacks?.forEach((cb) => cb());
@@ -103,26 +119,36 @@ export function createModalStack(): ModalStack {
     },
 
     close() {
-      remove((_e, i, all) => i === all.length - 1);
+      remove((e, i, all) => i === all.length - 1 && !isHeld(e.modalId));
     },
 
     closeById(id) {
-      return remove((e) => e.modalId === id);
+      return remove((e) => e.modalId === id && !isHeld(id));
     },
 
     requestClose(source) {
       const list = get(entries);
       const top = list[list.length - 1];
-      if (!top || top.actionClose || held.has(top.modalId)) return false;
+      if (!top || top.actionClose || isHeld(top.modalId)) return false;
       if (source === 'backdrop' && !top.dismissible) return false;
       stack.close();
       return true;
     },
 
     holdOpen(id, on) {
-      if (on && isOpen(id)) held.add(id);
-      else held.delete(id);
+      setHeld(id, on && isOpen(id));
     },
+
+    async whileHeld(id, task) {
+      if (id !== undefined) stack.holdOpen(id, true);
+      try {
+        return await task();
+      } finally {
+        if (id !== undefined) stack.holdOpen(id, false);
+      }
+    },
+
+    held: { subscribe: held.subscribe },
 
     isOpen,
 
@@ -165,4 +191,8 @@ export function closeModalById(id: ModalId): boolean {
 
 export function holdModalOpen(id: ModalId, held: boolean): void {
   modalStack.holdOpen(id, held);
+}
+
+export function whileModalHeld<T>(id: ModalId | undefined, task: () => Promise<T>): Promise<T> {
+  return modalStack.whileHeld(id, task);
 }

@@ -21,6 +21,7 @@ function fake(answer: ApiResult<unknown> = { success: true, code: 200, message: 
     warn: (m) => log.push(`warn ${m}`),
     orderFailed: (m) => log.push(`order failed ${m}`),
     amendFailed: (m) => log.push(`amend failed ${m}`),
+    amendPartial: (m) => log.push(`amend partial ${m}`),
     setBusy: (side, p, on) => log.push(`${on ? 'busy' : 'idle'} ${side} ${p}`),
     disarm: (side, p) => log.push(`disarm ${side} ${p}`),
   };
@@ -73,6 +74,17 @@ describe('fast order', () => {
     const { deps, log } = fake({ success: false, code: 400, message: 'No open order' } as ApiResult<unknown>);
     await amendFastOrders('AAA', 'BUY', 1500, 1510, deps);
     expect(log).toEqual(['busy BUY 1500', 'busy BUY 1510', 'amend 1500->1510 buy', 'idle BUY 1500', 'idle BUY 1510', 'amend failed No open order']);
+  });
+
+  it.each([
+    { name: 'all of them', data: { amended: 3 }, told: [] },
+    { name: 'some of them', data: { amended: 1 }, told: ['amend partial 1 of 3 orders amended.'] },
+    { name: 'none of them', data: { amended: 0 }, told: ['amend partial 0 of 3 orders amended.'] },
+    { name: 'no count', data: null, told: [] },
+  ])('a batch amendment the server took for $name says so', async ({ data, told }) => {
+    const { deps, log } = fake({ success: true, code: 200, message: 'Orders amended', data } as ApiResult<unknown>);
+    expect(await amendFastOrders('AAA', 'SELL', 1500, 1510, deps, 3)).toBe(true);
+    expect(log.filter((l) => l.startsWith('amend partial'))).toEqual(told);
   });
 
   it('withdraws the open orders of the side, at the price when one is given', () => {

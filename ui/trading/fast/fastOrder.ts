@@ -2,6 +2,7 @@ import type { ApiResult } from '../../session/api/apiRequest';
 import { formatNumber } from '../../shell/format/number';
 import { ENTRY_FORM_TAGS } from '../entry/orderEntry';
 import { buyCost, checkFastOrder } from '../limit/rules';
+import { batchShortfall } from '../orders/batchResult';
 import { isOrderFinal, type BatchAmendRequest, type Order, type OrderFormTag, type OrderRequest } from '../orders/types';
 
 export type FastSide = 'BUY' | 'SELL';
@@ -19,6 +20,8 @@ export interface FastOrderDeps {
   orderFailed(message: string): void;
   /** A refusal of an amendment (shown at the default place). */
   amendFailed(message: string): void;
+  /** An amendment the server took for only some of the orders. */
+  amendPartial(message: string): void;
   setBusy(side: FastSide, rowPrice: number, on: boolean): void;
   /** Back to idle once the request ended. */
   disarm(side: FastSide, rowPrice: number): void;
@@ -80,8 +83,15 @@ export async function sendFastOrder(
   return answer.success;
 }
 
-/** Moves every open order of one side from one price to another. */
-export async function amendFastOrders(code: string | undefined, side: FastSide, from: number, to: number, deps: FastOrderDeps): Promise<boolean> {
+/** Moves every open order of one side from one price to another; `asked` is how many are open there. */
+export async function amendFastOrders(
+  code: string | undefined,
+  side: FastSide,
+  from: number,
+  to: number,
+  deps: FastOrderDeps,
+  asked = 0,
+): Promise<boolean> {
   if (!code) return false;
   deps.setBusy(side, from, true);
   deps.setBusy(side, to, true);
@@ -94,6 +104,8 @@ export async function amendFastOrders(code: string | undefined, side: FastSide, 
   deps.setBusy(side, from, false);
   deps.setBusy(side, to, false);
   if (!answer.success) deps.amendFailed(answer.message || 'REQUEST_FAILED');
+  const partial = batchShortfall(answer, 'amended', asked);
+  if (partial) deps.amendPartial(partial);
   return answer.success;
 }
 

@@ -14,6 +14,8 @@ export interface TradingLimitView {
   message: Holder<string>;
   /** Balance cash minus open. */
   cash: Holder<number>;
+  /** Balance cash as it stands. */
+  balanceCash: Holder<number>;
   rdnCash: Holder<number>;
   tradable: Holder<number>;
   multiplier: Holder<number>;
@@ -89,6 +91,7 @@ export function useTradingLimit(options: TradingLimitOptions = {}): TradingLimit
     loading: computed([haircutLoading, balance.loading], ([h, b]) => h || b),
     message: readonlyHolder(message),
     cash: computed([balance.data], ([b]) => num(b?.cash) - num(b?.open)),
+    balanceCash: computed([balance.data], ([b]) => num(b?.cash)),
     rdnCash: computed([balance.data], ([b]) => num(b?.rdnCash)),
     tradable: computed([balance.data, haircut], ([b, h]) => tradingLimit(b, h)),
     multiplier: computed([balance.data], ([b]) => num(b?.multiplier)),

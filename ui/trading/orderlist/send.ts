@@ -7,14 +7,19 @@ export interface CancelService {
   cancelOrderBatchByIds(ids: number[]): Promise<ApiResult<unknown>>;
 }
 
-/** One withdrawal request: by the orders' ids for "checks", else by side and price (-1 every price). */
+/**
+ * One withdrawal request: by the orders' ids for "checks" or when the orders were `named` to the user (a
+ * confirmation listed them: an order placed meanwhile elsewhere is not withdrawn unseen), else by side and
+ * price (-1 every price).
+ */
 export function sendWithdrawal(
   service: CancelService,
   code: string,
   orders: readonly Order[],
   type: WithdrawType,
   price?: number,
+  named = false,
 ): Promise<ApiResult<unknown>> {
-  if (type === 'checks') return service.cancelOrderBatchByIds(orders.map((o) => o.id));
+  if (type === 'checks' || named) return service.cancelOrderBatchByIds(orders.map((o) => o.id));
   return service.cancelOrderBatch({ code, price: price ?? -1, type });
 }

@@ -3,7 +3,7 @@ import { useTradingSim } from '../../test-support/tradingSim';
 import { apiRequest } from '../../session/api/apiRequest';
 import { createOrderService } from '../orders/orderService';
 import type { Order } from '../orders/types';
-import { cancelOrders } from './withdraw';
+import { cancelOrders, sendWithdrawal } from './withdraw';
 
 // The first session, pinned, with a market that moves only when stepped: resting orders stay resting.
 const trading = useTradingSim(['--market-status', '3', '--market-interval', '0']);
@@ -42,6 +42,27 @@ describe('withdrawing through the back end', () => {
     const orders = await restingBuys(['BKNU', 'SGRA']);
     expect(await cancelOrders('ALL', orders, 'BUY', undefined, { service, busy: () => {} })).toBe(true);
     expect(Object.values(await statuses())).toEqual(['WITHDRAWN', 'WITHDRAWN']);
+  });
+
+  it('tells a withdrawal the server took for only some of the orders as partial, never as plain success', async () => {
+    const [a, b] = await restingBuys(['BKNU', 'SGRA']);
+    await cancelOrders('ALL', [b!], 'checks', undefined, { service, busy: () => {} });
+    const partial: string[] = [];
+    const ok = await cancelOrders('ALL', [a!, b!], 'checks', undefined, { service, busy: () => {}, showPartial: (m) => partial.push(m) });
+    expect(ok).toBe(true);
+    expect(partial).toEqual(['1 of 2 orders withdrawn.']);
+    const whole: string[] = [];
+    const [c] = (await restingBuys(['BKNU'])).filter((o) => o.status !== 'WITHDRAWN');
+    await cancelOrders('ALL', [c!], 'checks', undefined, { service, busy: () => {}, showPartial: (m) => whole.push(m) });
+    expect(whole).toEqual([]);
+  });
+
+  it('a confirmed withdrawal by side withdraws the orders it listed, not one placed meanwhile elsewhere', async () => {
+    const [listed] = await restingBuys(['BKNU']);
+    const later = (await restingBuys(['BKNU'])).find((o) => o.id !== listed!.id)!;
+    const answer = await sendWithdrawal(service, 'BKNU', [listed!], 'BUY', undefined, true);
+    expect(answer.success, answer.message).toBe(true);
+    expect(await statuses()).toEqual({ [listed!.id]: 'WITHDRAWN', [later.id]: 'OPEN' });
   });
 
   it("shows the server's refusal and hides the busy overlay again", async () => {

@@ -4,6 +4,7 @@ import { openLazyModal } from '../../shell/lazy';
 import { toastStore } from '../../shell/toast/toastStore';
 import type { ApiResult } from '../../session/api/apiRequest';
 import { orderService } from '../orders/orderService';
+import { batchShortfall } from '../orders/batchResult';
 import type { Order } from '../orders/types';
 import { settingsStore } from '../settings';
 import type { WithdrawType } from './orderList';
@@ -14,6 +15,8 @@ export { sendWithdrawal, type CancelService } from './send';
 export interface CancelDeps {
   service?: CancelService;
   showError?: (message: string) => void;
+  /** A withdrawal the server took for only some of the orders. */
+  showPartial?: (message: string) => void;
   busy?: (on: boolean) => void;
 }
 
@@ -39,6 +42,8 @@ export async function cancelOrders(
     busy(false);
   }
   if (!answer.success) (deps.showError ?? ((m) => toastStore.error(m)))(answer.message || 'REQUEST_FAILED');
+  const partial = batchShortfall(answer, 'withdrawn', orders.length);
+  if (partial) (deps.showPartial ?? ((m) => toastStore.warning(m)))(partial);
   return answer.success;
 }
 
