@@ -148,7 +148,7 @@ async function searchAndOpen(page: Page, code: string): Promise<Locator> {
   return win;
 }
 
-test('a stock searched from the top bar opens its window; every tab there is shows its view, the others stay disabled', async ({ page, context }) => {
+test('a stock searched from the top bar opens its window; each of its eight tabs is enabled and shows its view', async ({ page, context }) => {
   await start(page, context);
   const win = await searchAndOpen(page, CODE);
   await expect(win.getByRole('tab', { name: 'Market', exact: true })).toHaveAttribute('aria-selected', 'true');
@@ -171,14 +171,10 @@ test('a stock searched from the top bar opens its window; every tab there is sho
   };
   const tabs = win.getByRole('tablist').first().getByRole('tab');
   await expect(tabs).toHaveCount(8);
+  expect(await tabs.evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')))).toEqual(Object.keys(views));
   for (const tab of await tabs.all()) {
     const name = (await tab.getAttribute('aria-label')) ?? '';
-    if (!(await tab.isEnabled())) {
-      expect(['Corp. Action', 'News', 'Financials']).toContain(name);
-      await tab.click({ force: true });
-      await expect(tab).toHaveAttribute('aria-selected', 'false');
-      continue;
-    }
+    await expect(tab).toBeEnabled();
     await tab.click();
     await expect(tab).toHaveAttribute('aria-selected', 'true');
     await expect(win.getByTestId(views[name]!)).toBeVisible();

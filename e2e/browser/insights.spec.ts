@@ -117,7 +117,15 @@ test('the midday dialog shows the totals and both rankings, compact and expanded
   const net = data.summary.foreignBuyVal - data.summary.foreignSellVal;
   await expect(dialog.locator('[data-label="N.val"]')).toHaveClass(net > 0 ? /text-success/ : /text-error/);
   const rows = dialog.getByTestId('midday-row');
-  await expect(rows).toHaveCount(Math.min(data.stocks.length, await rows.count()));
+  // The rows the list draws are sim's first ones, in sim's order: each with its rank and its two codes.
+  await expect(rows.first()).toBeVisible();
+  const drawn = await rows.evaluateAll((els) =>
+    els.map((e) => [...e.querySelectorAll('[data-testid="midday-n"], button')].map((c) => c.textContent!.trim())),
+  );
+  expect(drawn.length).toBeGreaterThanOrEqual(Math.min(data.stocks.length, 10));
+  expect(drawn).toEqual(
+    data.stocks.slice(0, drawn.length).map((r, i) => [r.buy ? String(i + 1) : '-', ...(r.buy ? [r.buy.code] : []), r.sell ? String(i + 1) : '-', ...(r.sell ? [r.sell.code] : [])]),
+  );
   const top = data.stocks[0];
   await expect(rows.first().getByTestId('midday-n')).toHaveText(['1', '1']);
   await expect(rows.first()).toContainText(top.buy!.code);

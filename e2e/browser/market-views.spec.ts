@@ -228,6 +228,14 @@ test.describe('the market strip', () => {
     const all = dialog.getByTestId('board-row-total');
     await expect(all.getByTestId('cell-Value')).toHaveText(/ [BT]$/);
     await expect(all.getByTestId('bar-Value')).toHaveAttribute('style', /width:\s*100%/);
+    // Each board's bar is its share of the whole market, so the three boards fill it in every column.
+    const width = async (board: string, field: string) =>
+      Number(/width:\s*([\d.]+)%/.exec((await dialog.getByTestId(`board-row-${board}`).getByTestId(`bar-${field}`).getAttribute('style')) ?? '')?.[1]);
+    for (const field of ['Value', 'Lot', 'Freq']) {
+      const widths = [await width('rg', field), await width('ng', field), await width('tn', field)];
+      for (const w of widths) expect(w, `${field}: ${widths}`).toBeGreaterThan(0);
+      expect(widths[0]! + widths[1]! + widths[2]!, `${field}: ${widths}`).toBeCloseTo(100, 3);
+    }
     await expect(dialog.getByTestId('ihsg-breadth')).toContainText(/Losers \d+ Stocks/);
     const fd = dialog.getByTestId('foreign-domestic-panel');
     await expect(fd.getByTestId('foreign-share').first()).toHaveText(/^\d+\.\d{2}%$/);

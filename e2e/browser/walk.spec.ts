@@ -6,8 +6,8 @@
 // KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
 import { expect, test, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
-import { DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
-import { seedWatchlistWorkspace } from '../support/workspaces';
+import { DEFAULT_START_TIME, DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
+import { apiToken, seedWatchlistWorkspace } from '../support/workspaces';
 
 const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
@@ -984,8 +984,11 @@ const STEPS: Step[] = [
           await page.getByRole('menuitem', { name: 'Withdraw' }).click();
           await page.waitForTimeout(300);
           await page.keyboard.press('Escape');
-          await more.click().catch(() => {});
-          await page.getByRole('menuitem', { name: 'Amend' }).click().catch(() => {});
+          // Amend loads the row into the form above, whatever its fields hold.
+          await more.click();
+          await page.getByRole('menuitem', { name: 'Amend' }).click();
+          await expect(form.getByTestId('automation-action')).toHaveText('Amend');
+          if (process.env.WALK_TRACE) console.log(`walk: amended a ${tab} row`);
           await page.waitForTimeout(300);
         }
       }
@@ -1077,6 +1080,28 @@ test.afterAll(async () => {
   await sim?.stop();
 });
 
+// An active conditional order of the walk's stock, so the automated-order list has a row to withdraw and amend.
+// Its trigger lies below the lowest price a stock trades at, so it never fires.
+async function seedAutomatedOrder(): Promise<void> {
+  const headers = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
+  const trade = await fetch(`${sim.baseUrl}/api/identity/trade/login`, {
+    method: 'POST',
+    headers: { ...headers, Authorization: `Bearer ${await apiToken(sim, USER)}` },
+    body: JSON.stringify({ pin: USER.pin }),
+  });
+  const token = (await trade.json()).data.token.accessToken as string;
+  const expireDate = new Date(Date.parse(DEFAULT_START_TIME) + 7 * 86_400_000).toISOString().slice(0, 10);
+  const answer = await fetch(`${sim.baseUrl}/api/automation/conditionalOrder`, {
+    method: 'POST',
+    headers: { ...headers, Authorization: `Bearer ${token}` },
+    body: JSON.stringify({
+      id: '', code: CODE, transactionType: 'BUY', triggerCondition: 'LESS_THAN', triggerPriceStart: 50, triggerPriceEnd: 0,
+      executeVolume: 1, executePriceMode: 'LAST_PRICE', customExecutePrice: 0, expireDate,
+    }),
+  });
+  expect(answer.status, (await answer.json()).message).toBe(200);
+}
+
 async function watchErrors(page: Page): Promise<string[]> {
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(`uncaught: ${(e.stack ?? e.message).split('\n').slice(0, 4).join(' | ')}`));
@@ -1109,6 +1134,7 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
     test.setTimeout(300_000);
     await sim.reset();
     await seedWatchlistWorkspace(sim);
+    await seedAutomatedOrder();
     await routeAllToSim(context, sim);
     await routeSandboxUpdates(context, sim);
     const errors = await watchErrors(page);

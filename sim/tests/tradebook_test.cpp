@@ -127,6 +127,34 @@ TEST_F(TradeBook, UnknownOrUntradedCodesAnswer404AndABearerIsNeeded) {
   EXPECT_EQ(sim.call("GET", "/api/trade-book/chart/ihsg/price").status, 401u);
 }
 
+// Late in the second session one answer holds the price line from the open up to sim's clock, for a stock
+// and for an index; from a cursor, that minute and every one after it.
+TEST(TradeBookAfternoon, OneAnswerHoldsTheWholeLineUpToTheClock) {
+  sim::SimOptions o;
+  o.startTime = sim::parseWallTime("2026-12-16T15:00:00+07:00");
+  SimHarness sim(o);
+  const auto access = sim.accessToken("budi", "Budi@2025");
+  const auto get = [&](const std::string& path) { return sim.call("GET", "/api" + path, std::nullopt, access); };
+  for (const std::string code : {"BKNU", "ihsg"}) {
+    const auto day = get("/trade-book/chart/" + code + "/price");
+    ASSERT_EQ(day.status, 200u) << code;
+    const Json line = day.data();
+    // Both sessions so far: 09:00 to 12:00 and 13:30 to 15:00, past the 240 items of a paged answer.
+    ASSERT_GE(line.size(), 270u) << code;
+    EXPECT_EQ(line.back()["time"], "14:59") << code;
+    const Json price = get("/catalog/company/" + code + "/price").data();
+    const double scale = code == "ihsg" ? 10000.0 : 1.0;
+    EXPECT_DOUBLE_EQ(line.front()["price"].get<double>(), price["open"].get<double>() / scale) << code;
+    EXPECT_DOUBLE_EQ(line.back()["price"].get<double>(), price["current"].get<double>() / scale) << code;
+
+    const std::string from = line[line.size() - 200]["time"];
+    const Json rest = get("/trade-book/chart/" + code + "/price?cursor=" + from).data();
+    ASSERT_EQ(rest.size(), 200u) << code;
+    EXPECT_EQ(rest.front()["time"], from) << code;
+    EXPECT_EQ(rest.back(), line.back()) << code;
+  }
+}
+
 TEST(TradeBookMorning, BeforeTheOpenNothingHasTraded) {
   sim::SimOptions o;
   o.startTime = sim::parseWallTime("2026-12-16T08:30:00+07:00");

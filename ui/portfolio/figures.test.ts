@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
+import type { ApiResult } from '../session/api/apiRequest';
+import type { Exercise } from './exercise/types';
 import type { Balance } from '../stream/parse/tradeFrames';
 import type { LivePrice } from '../stream/parse/price';
 import { portfolioSummary } from '../trading/portfolio/summary';
 import type { Position } from '../trading/positions/types';
 import type { Company } from '../stream/live/types';
 import { exerciseDeadline, exerciseExpired, periodText } from './exercise/rules';
-import { changeLine, detailActions } from './detail/detail';
+import { changeLine, detailActions, lookUpExercise, NO_EXERCISE } from './detail/detail';
 import { isRightOrWarrant, money, positionFigures, signedMoney, signedPercent, upTo2 } from './figures';
 
 const live = (code: string, current: number): LivePrice => ({ code, current, change: 0, changeP: 0, open: 0, high: 0, low: 0 });
@@ -110,5 +112,26 @@ describe('detail dialog rules', () => {
     [{ ...live('X', 100), change: 25.4, changeP: 2.5 }, '25 (+2.50%)'],
   ])('change line of %j', (price, text) => {
     expect(changeLine(price)).toBe(text);
+  });
+
+  it('an offer that arrives after its look-up was cancelled gives nothing', async () => {
+    const offer: Exercise = { id: 1, code: 'ABCD-R', redeemPrice: 125, startDate: '2026-12-01', expireDate: '2026-12-20' };
+    const answered: ApiResult<Exercise> = { success: true, code: 200, message: '', data: offer };
+    const now = () => new Date('2026-12-16T19:30:00+07:00').getTime();
+    const ask = (controller: AbortController) =>
+      lookUpExercise(
+        () =>
+          new Promise((resolve) => {
+            controller.abort();
+            resolve(answered);
+          }),
+        'ABCD-R',
+        controller.signal,
+        now,
+      );
+    expect(await ask(new AbortController())).toEqual(NO_EXERCISE);
+    // The same answer in time is taken.
+    const kept = await lookUpExercise(async () => answered, 'ABCD-R', new AbortController().signal, now);
+    expect(kept).toMatchObject({ exercise: offer, expired: false });
   });
 });

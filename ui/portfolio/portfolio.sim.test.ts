@@ -97,13 +97,13 @@ describe('exercise offers through the service', () => {
 });
 
 describe('the detail dialog going away', () => {
-  it('aborts its look-up and calls onClose; an answer after that changes nothing', async () => {
+  // What a late answer does once the look-up is cancelled is checked with the look-up itself (figures.test.ts).
+  it('aborts its look-up and calls onClose once', async () => {
     let signal: AbortSignal | undefined;
-    let answer: (value: ApiResult<Exercise>) => void = () => {};
     const exercises = {
       getExercise: (_code: string, s?: AbortSignal) => {
         signal = s;
-        return new Promise<ApiResult<Exercise>>((resolve) => (answer = resolve));
+        return new Promise<ApiResult<Exercise>>(() => {});
       },
     };
     const onClose = vi.fn();
@@ -114,9 +114,6 @@ describe('the detail dialog going away', () => {
     expect(signal?.aborted).toBe(false);
     await unmount(view);
     expect(signal?.aborted).toBe(true);
-    expect(onClose).toHaveBeenCalledTimes(1);
-    answer({ success: true, data: { ...OFFER, id: 1 }, message: '' } as ApiResult<Exercise>);
-    await new Promise((r) => setTimeout(r, 0));
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });

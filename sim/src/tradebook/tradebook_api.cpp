@@ -141,7 +141,8 @@ Response TradeBookArea::price(Request& req) {
                  {"prePostFreq", tape->prePostFreq}});
 }
 
-// The last price of each minute; an index answers its points (its value divided by the index scale).
+// The last price of each minute from the cursor on, all in one answer: the line is not paged, so a chart opened
+// late in the day has the whole day at once. An index answers its points (its value divided by the index scale).
 Response TradeBookArea::priceChart(Request& req) {
   const std::string code = catalog::normalizeCode(req.params["code"]);
   const auto from = cursorOf(req);
@@ -150,7 +151,7 @@ Response TradeBookArea::priceChart(Request& req) {
   if (deps_.market.indexListing(code)) {
     const auto* values = deps_.market.tape().index(code);
     if (!values) return fail(404, kNoTrades);
-    for (auto it = values->lower_bound(*from); it != values->end() && items.size() < kPageSize; ++it)
+    for (auto it = values->lower_bound(*from); it != values->end(); ++it)
       items.push_back({{"time", market::minuteText(it->first)},
                        {"price", static_cast<double>(it->second) / static_cast<double>(market::kIndexScale)}});
     return ok(std::move(items));
@@ -158,7 +159,7 @@ Response TradeBookArea::priceChart(Request& req) {
   Response error;
   const StockTape* tape = stockTape(req, error);
   if (!tape) return error;
-  for (auto it = tape->minutes.lower_bound(*from); it != tape->minutes.end() && items.size() < kPageSize; ++it)
+  for (auto it = tape->minutes.lower_bound(*from); it != tape->minutes.end(); ++it)
     items.push_back({{"time", market::minuteText(it->first)}, {"price", it->second.last}});
   return ok(std::move(items));
 }

@@ -8,7 +8,7 @@ namespace sim::tradebook {
 // line of a stock or an index, all read from the market's tape.
 class TradeBookArea {
 public:
-  // Items per answer of the cursor-paged paths: a whole day (about 420 trading minutes) in two polls.
+  // Items per answer of the paged time and chart paths: a whole day (about 420 trading minutes) in two polls.
   static constexpr std::size_t kPageSize = 240;
 
   struct Deps {

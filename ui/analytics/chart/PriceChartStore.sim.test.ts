@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
-import { setApiBaseUrl } from '../../session/api/apiRequest';
+import { apiRequest, setApiBaseUrl } from '../../session/api/apiRequest';
 import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
 import { encryptPassword } from '../../session/crypto/encryptPassword';
@@ -8,11 +8,15 @@ import { CIPHER_PASSPHRASE } from '../../shell/config';
 import { priceChartService, type PricePoint } from './PriceChartService';
 import { PriceChartStore } from './PriceChartStore';
 
-// The intraday series against sim's trade-book chart, which starts with a replayed day.
+// The intraday series against sim's trade-book chart. Sim starts late in the second session (with the market
+// pinned, so nothing moves): it holds the day replayed from the open up to its clock, the last minute being
+// the one before it.
+const START = '2026-12-16T15:00:00+07:00';
+const LAST_MINUTE = '14:59';
 let sim: RunningSim;
 
 beforeAll(async () => {
-  sim = await startSim();
+  sim = await startSim(['--start-time', START]);
   setApiBaseUrl(sim.apiUrl);
   const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
   expect(login.success).toBe(true);
@@ -59,6 +63,31 @@ describe('PriceChartStore against sim', () => {
     expect(merged.slice(0, first.length).map((p) => p.time)).toEqual(first.map((p) => p.time));
     expect(new Set(merged.map((p) => p.time)).size).toBe(merged.length);
     stop();
+  });
+
+  it.each([
+    ['BKNU', 1],
+    ['ihsg', 10_000],
+  ])('holds the whole day of %s up to sim\'s clock after one answer', async (code, scale) => {
+    const api = recordingService();
+    const store = new PriceChartStore(api.get);
+    const line = await new Promise<PricePoint[]>((resolve) => {
+      const stop = store.subscribe(code, (data, loading) => {
+        if (loading) return;
+        stop();
+        resolve(data ?? []);
+      });
+    });
+    expect(api.asked).toEqual(['']);
+    const quote = await apiRequest<{ open: number; current: number }>({ url: `/catalog/company/${code}/price` });
+    expect(quote.success).toBe(true);
+    expect(line[0]?.price).toBe(quote.data!.open / scale);
+    expect(line.at(-1)).toEqual({ time: LAST_MINUTE, price: quote.data!.current / scale });
+    // Every minute of both sessions so far has traded.
+    const times = line.map((p) => p.time);
+    expect(times).toEqual([...times].sort());
+    expect(times.filter((t) => t >= '09:00' && t < '12:00')).toHaveLength(180);
+    expect(times.filter((t) => t >= '13:30')).toHaveLength(90);
   });
 
   it('shows an unknown code as an empty series', async () => {

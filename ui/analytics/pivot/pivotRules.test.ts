@@ -41,7 +41,7 @@ describe('trading idea periods and badges', () => {
     expect(ideaDays(idea, now)).toEqual({ days: 30, left });
   });
 
-  it('unreadable dates count as 0 days', () => expect(ideaDays({ startedAt: 'x', expiredAt: '' }, new Date())).toEqual({ days: 0, left: 0 }));
+  it('unreadable dates count as 0 days', () => expect(ideaDays({ startedAt: 'x', expiredAt: '' }, new Date(2026, 11, 16))).toEqual({ days: 0, left: 0 }));
 
   it.each([
     ['STOPLOSS', false, 'Stop Loss Reached'],

@@ -79,7 +79,11 @@ describe('the tab bar', () => {
     expect(selectTab('market', 'nope', tabs)).toBe('market');
     expect(isTabShown('news', tabs)).toBe(false);
     expect(selectTab('order', 'market', tabs)).toBe('market');
-    for (const t of COMPANY_TABS) expect(isTabShown(t.value)).toBe(!t.disabled);
+  });
+
+  it('selects each of the eight tabs on a click', () => {
+    const all = ['market', 'order', 'fast', 'chart', 'ca', 'news', 'financials', 'profile'] as const;
+    expect(all.map((tab) => selectTab(tab === 'profile' ? 'market' : 'profile', tab))).toEqual(all);
   });
 });
 

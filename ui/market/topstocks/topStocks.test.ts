@@ -114,12 +114,19 @@ describe('a ranking read a page at a time', () => {
     expect(errors).toEqual(['Server busy']);
   });
 
-  it('without a source (dates not set) asks nothing and shows nothing', () => {
-    const { pager, state } = setup();
-    const spy = vi.fn();
+  it('without a source (dates not set) asks nothing and shows nothing, also after one that held rows', async () => {
+    const { pager, pending, fetchPage, state } = setup();
+    const source = vi.fn(fetchPage);
     pager.restart(null);
     pager.next();
-    expect(spy).not.toHaveBeenCalled();
     expect(state()).toEqual({ rows: [], more: true, loading: false });
+
+    pager.restart(source);
+    pending[0]!.resolve(page(0, 3));
+    await settle();
+    pager.restart(null);
+    expect(state()).toEqual({ rows: [], more: true, loading: false });
+    pager.next();
+    expect(source).toHaveBeenCalledTimes(1);
   });
 });

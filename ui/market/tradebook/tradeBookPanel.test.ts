@@ -1,5 +1,23 @@
-import { describe, expect, it } from 'vitest';
-import { TRADE_BOOK_TABS, tradeBookSeries } from './tradeBookPanel';
+import { flushSync, mount, unmount } from 'svelte';
+import { describe, expect, it, vi } from 'vitest';
+import { tradeBookSeries } from './tradeBookPanel';
+import TradeBookPanel from './TradeBookPanel.svelte';
+
+// The chart library needs a real canvas.
+vi.mock('../../analytics/chart/lineChart', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../analytics/chart/lineChart')>();
+  class FakeChart {
+    data: unknown;
+    options: unknown;
+    constructor(_canvas: unknown, config: { data: unknown; options: unknown }) {
+      this.data = config.data;
+      this.options = config.options;
+    }
+    update() {}
+    destroy() {}
+  }
+  return { ...real, Chart: FakeChart };
+});
 
 describe('trade-book chart series', () => {
   it('takes the minutes as labels and the bid and offer volumes as the two series', () => {
@@ -27,7 +45,26 @@ describe('trade-book chart series', () => {
     expect(tradeBookSeries({ items: [{ time: 't', bid: 'x', offer: null }], totalBid: 0, totalOffer: 0, prePostLot: 0 } as never).bid).toEqual([0]);
   });
 
+});
+
+describe('the trade-book panel', () => {
   it('opens on the chart', () => {
-    expect(TRADE_BOOK_TABS.map((t) => t.label)).toEqual(['Chart', 'Time', 'Price']);
+    globalThis.IntersectionObserver ??= class {
+      observe() {}
+      disconnect() {}
+    } as unknown as typeof IntersectionObserver;
+    const target = document.body.appendChild(document.createElement('div'));
+    const view = mount(TradeBookPanel, { target, props: { company: undefined } });
+    flushSync();
+    const tabs = [...target.querySelectorAll('[role="tab"]')].map((t) => [t.textContent!.trim(), t.getAttribute('aria-selected')]);
+    expect(tabs).toEqual([
+      ['Chart', 'true'],
+      ['Time', 'false'],
+      ['Price', 'false'],
+    ]);
+    expect(target.querySelector('[data-testid="trade-book-chart"]')).not.toBeNull();
+    expect(target.querySelector('[data-testid="trade-book-time"], [data-testid="trade-book-price"]')).toBeNull();
+    void unmount(view);
+    target.remove();
   });
 });

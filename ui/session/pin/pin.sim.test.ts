@@ -116,7 +116,7 @@ describe('trading PIN against the sandbox broker', () => {
     expect(unlocked.success).toBe(true);
     const handedOver = unlocked.data!.token.refreshToken;
 
-    const opened = await newWindowAt(newMainWindowRequest(handedOver, Date.now()).url);
+    const opened = await newWindowAt(newMainWindowRequest(handedOver, 1).url);
     const askedThere = vi.fn(async () => false);
     opened.setTradeLoginPrompt(askedThere);
     await opened.refreshTrade();
