@@ -226,6 +226,27 @@ export class WorkspaceStore {
     return true;
   }
 
+  /**
+   * Changes the settings of a widget of any workspace; saved as every change is: on the timer for the
+   * selected workspace, at once (when it saves itself) for one already left, such as a widget's last
+   * write as it goes with its workspace.
+   */
+  changeWidgetData(workspaceId: string, widgetId: string, change: (old: WidgetData | undefined) => WidgetData): boolean {
+    if (workspaceId === this.#selectedId.value) {
+      if (!this.updateWidget(widgetId, (w) => ({ ...w, data: change(w.data) }))) return false;
+      this.setSaveTimer();
+      return true;
+    }
+    const record = this.#find(workspaceId);
+    const index = record?.widgets.findIndex((w) => w.id === widgetId) ?? -1;
+    if (!record || index < 0) return false;
+    const widgets = record.widgets.slice();
+    widgets[index] = { ...widgets[index]!, data: change(widgets[index]!.data) };
+    this.#changeWidgets(workspaceId, widgets);
+    this.#markDue(workspaceId);
+    return true;
+  }
+
   removeWidget(widgetId: string): void {
     const record = this.selected.value;
     if (!record || !record.widgets.some((w) => w.id === widgetId)) return;
@@ -422,6 +443,10 @@ export class WorkspaceStore {
     this.#clearTimer();
     this.#timerFor = null;
     if (!pending || !id) return;
+    this.#markDue(id);
+  }
+
+  #markDue(id: string): void {
     const record = this.#find(id);
     if (!record) return;
     this.#replace(id, { ...record, unsaved: true });

@@ -1,0 +1,9 @@
+export {
+  registerPendingWork,
+  flushPendingWork,
+  followPageLeave,
+  pageLeaving,
+  PAGE_LEAVE_WAIT_MS,
+  CLOSE_REQUESTED_EVENT,
+  type PendingWork,
+} from './pendingWork';
