@@ -268,6 +268,11 @@ export class WorkspaceStore {
     if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
     const running = this.#inflight.get(record.id);
     if (running) return running;
+    // The save carries the widgets as they are now, a change still on the timer included.
+    if (this.#timerFor === id) {
+      this.#clearTimer();
+      this.#timerFor = null;
+    }
     let run: Promise<string | undefined>;
     const claim = (id: string) => {
       this.#inflight.set(id, run);
