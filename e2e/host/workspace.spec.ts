@@ -115,3 +115,32 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   expect(place.y).toBeGreaterThanOrEqual(WIDGET.y + 70);
   expect(await drawnPlace()).toEqual({ x: place.x, y: place.y });
 });
+
+test('a widget closed and the window closed within 1 s: the host waits for the save, and the server holds it', async () => {
+  const app = host.launch();
+  const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
+  const token = await accessToken(main);
+  const seeded = await fetch(`${SANDBOX_API_ORIGIN}/api/workspace/workspaces`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ name: 'Host desk', widgets: [WIDGET] }),
+  });
+  expect(seeded.status).toBe(200);
+  const id = ((await seeded.json()) as { data: { id: string } }).data.id;
+  await untilShown(main, '[data-testid="workspace-picker-button"]', 'the workspace picker');
+  await main.evaluate(`localStorage.setItem('last-used-workspace', ${JSON.stringify(id)})`);
+  main.fire('location.reload()');
+  const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
+  await untilShown(main, `${frame} [data-testid="widget-header"]`, 'the seeded widget');
+
+  // The widget's own close button, then at once the window's close, as its close button asks for it.
+  await main.evaluate(`document.querySelector(${JSON.stringify(`${frame} [aria-label="Close widget"]`)}).click()`);
+  main.fire(`window.__VANTREL_HOST__.invoke('plugin:window|close', { label: window.__VANTREL_HOST__.windowLabel })`);
+  const started = Date.now();
+  await app.exited;
+  // The page answered well within the host's limit of 2 s.
+  expect(Date.now() - started).toBeLessThan(2500);
+  const res = await fetch(`${SANDBOX_API_ORIGIN}/api/workspace/workspaces`, { headers: { Authorization: `Bearer ${token}` } });
+  const list = (await res.json()) as { data: { id: string; widgets: unknown[] }[] };
+  expect(list.data.find((w) => w.id === id)?.widgets).toEqual([]);
+});
