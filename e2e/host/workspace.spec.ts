@@ -31,7 +31,8 @@ async function storedWidget(bearer: string, id: string) {
 
 const xdotool = (...args: string[]) => execFileSync('xdotool', args, { stdio: 'ignore' });
 
-test('a saved workspace opens in the host and a drag with the pointer moves its widget and saves the new place', async () => {
+/** Starts the program, signs in, and opens a seeded workspace holding WIDGET. */
+async function openSeededDesk() {
   const app = host.launch();
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   const token = await accessToken(main);
@@ -50,6 +51,11 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   main.fire('location.reload()');
   const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
   await untilShown(main, `${frame} [data-testid="widget-header"]`, 'the seeded widget');
+  return { app, main, token, id, frame };
+}
+
+test('a saved workspace opens in the host and a drag with the pointer moves its widget and saves the new place', async () => {
+  const { app, main, token, id, frame } = await openSeededDesk();
   // Asked again while the reloaded document settles: an answer can meet the inspector between two scripts.
   const picked = () => main.evaluate<string>(`document.querySelector('[data-testid="workspace-picker-button"]').textContent.trim()`).catch(() => undefined);
   await waitFor(async () => (await picked()) === 'Host desk' || undefined, 'the seeded workspace in the picker');
@@ -117,21 +123,7 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
 });
 
 test('a widget closed and the window closed within 1 s: the host waits for the save, and the server holds it', async () => {
-  const app = host.launch();
-  const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
-  const token = await accessToken(main);
-  const seeded = await fetch(`${SANDBOX_API_ORIGIN}/api/workspace/workspaces`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ name: 'Host desk', widgets: [WIDGET] }),
-  });
-  expect(seeded.status).toBe(200);
-  const id = ((await seeded.json()) as { data: { id: string } }).data.id;
-  await untilShown(main, '[data-testid="workspace-picker-button"]', 'the workspace picker');
-  await main.evaluate(`localStorage.setItem('last-used-workspace', ${JSON.stringify(id)})`);
-  main.fire('location.reload()');
-  const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
-  await untilShown(main, `${frame} [data-testid="widget-header"]`, 'the seeded widget');
+  const { app, main, token, id, frame } = await openSeededDesk();
 
   // The widget's own close button, then at once the window's close, as its close button asks for it.
   await main.evaluate(`document.querySelector(${JSON.stringify(`${frame} [aria-label="Close widget"]`)}).click()`);

@@ -52,6 +52,15 @@ afterEach(() => {
 
 const rowCodes = () => [...document.querySelectorAll('[data-testid="watchlist-row"]')].map((r) => r.getAttribute('data-code'));
 
+/** Props whose every key of `state` is bound (read and written back there), besides the plain `rest`. */
+function bound<S extends object>(state: S, rest: object = {}) {
+  const props = { ...rest };
+  for (const key of Object.keys(state) as (keyof S & string)[]) {
+    Object.defineProperty(props, key, { enumerable: true, get: () => state[key], set: (v: S[typeof key]) => (state[key] = v) });
+  }
+  return props;
+}
+
 describe('watchlist views', () => {
   it('keeps "portfolio" without trading, showing nothing, and shows the Portfolio list once the trading session is back', async () => {
     const target = document.body.appendChild(document.createElement('div'));
@@ -59,14 +68,7 @@ describe('watchlist views', () => {
     mounted.push(
       mount(WatchlistSidePanel, {
         target,
-        props: {
-          get watchlistId() {
-            return state.watchlistId;
-          },
-          set watchlistId(v: string) {
-            state.watchlistId = v;
-          },
-        },
+        props: bound(state),
       }),
     );
     await vi.waitFor(() => expect(target.querySelector('[data-testid="watchlist-selector"]')).not.toBeNull(), { timeout: 5000 });
@@ -96,23 +98,7 @@ describe('watchlist views', () => {
     mounted.push(
       mount(WatchlistSidePanel, {
         target,
-        props: {
-          get watchlistId() {
-            return state.watchlistId;
-          },
-          set watchlistId(v: string) {
-            state.watchlistId = v;
-          },
-          get expand() {
-            return state.expand;
-          },
-          set expand(v: boolean) {
-            state.expand = v;
-          },
-          selectedCode: 'ARSA',
-          onselected: (c: Company) => selected.push(c),
-          onexpand,
-        },
+        props: bound(state, { selectedCode: 'ARSA', onselected: (c: Company) => selected.push(c), onexpand }),
       }),
     );
     await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT', 'TMBR']), { timeout: 5000 });
