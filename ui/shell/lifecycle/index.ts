@@ -3,6 +3,7 @@ export {
   flushPendingWork,
   followPageLeave,
   pageLeaving,
+  hasPendingWork,
   PAGE_LEAVE_WAIT_MS,
   CLOSE_REQUESTED_EVENT,
   type PendingWork,

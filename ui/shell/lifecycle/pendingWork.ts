@@ -16,6 +16,11 @@ export function registerPendingWork(work: PendingWork): () => void {
   return () => pending.delete(work);
 }
 
+/** Whether any work is registered. */
+export function hasPendingWork(): boolean {
+  return pending.size > 0;
+}
+
 /** True while the page is being unloaded: requests made now must outlive it. */
 export function pageLeaving(): boolean {
   return leaving;
