@@ -2,6 +2,7 @@ import './shell/theme/app.css';
 import { mount } from 'svelte';
 import App from './app/App.svelte';
 import { APP_VERSION, BUILD_REVISION } from './shell/config';
+import { followPageLeave } from './shell/lifecycle';
 import { useDisplayScaling } from './shell/theme/displayScaling';
 import { bindDocumentTheme, followSystemColorScheme } from './shell/theme/documentTheme';
 
@@ -11,6 +12,8 @@ useDisplayScaling();
 console.log('BUILD_REV:', BUILD_REVISION, APP_VERSION);
 document.documentElement.setAttribute('data-build-rev', BUILD_REVISION);
 followSystemColorScheme();
+// Saves still on their timers go out when the window reloads or closes.
+followPageLeave();
 bindDocumentTheme();
 
 const target = document.getElementById('app');

@@ -1,7 +1,7 @@
 // The watchlist page in the browser build against sim: its company, open list and panel states come back
 // from local storage, and while it is shown the top bar's search chooses its company.
 import { expect, test, type Page } from '../support/test';
-import { routeAllToSim, signIn } from '../support/market';
+import { routeAllToSim, signIn, unlockTrading } from '../support/market';
 import { startSim, type Sim } from '../support/sim';
 
 let sim: Sim;
@@ -104,4 +104,24 @@ test('Buy without a trading session opens the order panel with its login box and
   await watchlistPage(page).getByTestId('watchlist-page-porto-toggle').click();
   await expect(watchlistPage(page).getByTestId('watchlist-page-bottom')).toHaveAttribute('data-open', 'false');
   expect(await stored(page, 'chart-page-expand-porto')).toBe('false');
+});
+
+test('a chosen Portfolio list is kept across reloads and shows once the trading session is back', async ({ page }) => {
+  await page.getByTestId('side-bar').getByRole('button', { name: 'Watchlist' }).click();
+  await expect(watchlistPage(page)).toBeVisible();
+  const panel = page.getByTestId('watchlist-side-panel');
+  await expect(panel).not.toHaveAttribute('data-fav-id', '');
+  await page.evaluate(() => localStorage.setItem('chart-page-watchlist', 'portfolio'));
+  for (let i = 0; i < 2; i++) {
+    await page.reload();
+    await page.getByTestId('side-bar').getByRole('button', { name: 'Watchlist' }).click();
+    await expect(watchlistPage(page)).toBeVisible();
+    await expect(panel.getByTestId('watchlist-selector-name')).toHaveText('My Favorites');
+    await page.waitForTimeout(500);
+    expect(await stored(page, 'chart-page-watchlist')).toBe('portfolio');
+  }
+  await unlockTrading(page);
+  await expect(panel).toHaveAttribute('data-fav-id', 'portfolio');
+  await expect(panel.getByTestId('watchlist-selector-name')).toHaveText('Portfolio');
+  expect(await stored(page, 'chart-page-watchlist')).toBe('portfolio');
 });

@@ -100,19 +100,23 @@ test('watchlists are created, filled, sorted, emptied, renamed and deleted from 
   await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
 });
 
-test('the Portfolio list joins in second place after the PIN and leaves with the trading session', async ({ page }) => {
+test('a chosen Portfolio list waits for the trading session, joins in second place after the PIN and leaves with the session', async ({ page }) => {
   const token = await seedWatchlistWorkspace(sim, { favId: 'portfolio' });
   await signIn(page, sim);
-  // Saved on the Portfolio list, but no trading session: the first list opens, and its id is saved.
-  await expect(selector(page)).toHaveText('Favorit');
-  const first = await widget(page).getByTestId('watchlist-widget').getAttribute('data-fav-id');
-  expect(first).not.toBe('portfolio');
-  await expect.poll(async () => (await savedWidgetData(sim, token))?.favId, { timeout: 10_000 }).toBe(first);
+  // Saved on the Portfolio list, but no trading session yet: the list shows empty and the choice stays.
   await selector(page).click();
   await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
   await page.mouse.click(900, 700);
+  await expect(selector(page)).toHaveText('My Favorites');
+  await expect(rows(page)).toHaveCount(0);
+  await page.reload();
+  await expect(selector(page)).toHaveText('My Favorites');
+  expect((await savedWidgetData(sim, token))?.favId).toBe('portfolio');
 
+  // Once the session is there, the Portfolio list shows.
   await unlockTrading(page);
+  await expect(selector(page)).toHaveText('Portfolio');
+  await expect(rows(page).first()).toBeVisible();
   await selector(page).click();
   await expect(options(page)).toHaveText(['Favorit', 'Portfolio', 'Perbankan']);
   // The built-in list can be neither renamed nor deleted.

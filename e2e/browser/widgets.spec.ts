@@ -259,13 +259,13 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BRTA', 'BKNU']);
   await expect(tape.getByTestId('running-trade-more')).toHaveText('+1');
 
-  // Only the chosen stocks' trades reach the tape.
+  // Only the chosen stocks' trades reach the tape, once it has switched from following every stock.
   await expect(async () => {
     await sim.control('POST', '/market/step', { count: 30 });
     await expect(tape.getByTestId('running-trade-row').first()).toBeVisible({ timeout: 1_000 });
+    const codes = await tape.getByTestId('running-trade-row').locator('span:nth-child(2)').allTextContents();
+    expect(codes.every((c) => ['BRTA', 'BKNU', 'BNKS'].includes(c))).toBe(true);
   }).toPass({ timeout: 20_000 });
-  const codes = await tape.getByTestId('running-trade-row').locator('span:nth-child(2)').allTextContents();
-  expect(codes.every((c) => ['BRTA', 'BKNU', 'BNKS'].includes(c))).toBe(true);
 
   // A chip's remove button applies at once without opening the editor.
   await tape.getByTestId('running-trade-chip').filter({ hasText: 'BRTA' }).getByRole('button').click();
@@ -288,4 +288,36 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   await expect(frames(page)).toHaveCount(1);
   await expect(frames(page).first().getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
   await expect(frames(page).first().getByTestId('running-trade-more')).toHaveText('+1');
+});
+
+test('a new running trade widget follows every stock, and so does one whose chips were all removed', async ({ page }) => {
+  await blankWorkspace(page);
+  const tape = await addWidget(page, 'Running Trade');
+  await expect(tape.getByTestId('running-trade-filter')).toHaveText('Running Trade');
+  const stocksOnTape = async () => {
+    await expect(async () => {
+      await sim.control('POST', '/market/step', { count: 30 });
+      expect(new Set(await tape.getByTestId('running-trade-row').locator('span:nth-child(2)').allTextContents()).size).toBeGreaterThan(1);
+    }).toPass({ timeout: 20_000 });
+  };
+  await stocksOnTape();
+
+  await tape.getByTestId('running-trade-filter').click();
+  await tape.getByTestId('running-trade-filter-search').fill('BKNU');
+  await tape.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
+  await tape.getByTestId('running-trade-filter-close').click();
+  await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);
+  await tape.getByTestId('running-trade-chip').getByRole('button').click();
+  await expect(tape.getByTestId('running-trade-filter')).toHaveText('Running Trade');
+  await stocksOnTape();
+});
+
+test('a widget reload button rests 2 s after each press', async ({ page }) => {
+  await blankWorkspace(page);
+  const research = await addWidget(page, 'Research');
+  const reload = research.getByTestId('widget-reload');
+  await expect(reload).toBeEnabled();
+  await reload.click();
+  await expect(reload).toBeDisabled();
+  await expect(reload).toBeEnabled({ timeout: 3000 });
 });

@@ -4,6 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { signIn } from '../support/market';
 import { dragTo, placeOf } from '../support/workspace';
+import { startSandboxProxy, type SandboxProxy } from '../support/sandboxProxy';
 import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
 
 // Tokens repeat for one seed, so a sim started again signs the same user in with the same token: the page's
@@ -118,7 +119,7 @@ test('sim going away before a save: the workspace stays unsaved, and the next sa
   expect(errors).toEqual([]);
 });
 
-test('sim going away while a save is in flight: the workspace shows Save again, and the next save stores every edit once', async ({ context, browser }) => {
+test('sim going away while a save is in flight: the workspace shows Save again, and the next edit is saved by itself with every edit', async ({ context, browser }) => {
   const widget = { id: '0c9b8a7d-6e5f-4a3b-9c2d-1e0f9a8b7c6d', name: 'order_book', x: 60, y: 40, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
   const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 11, data: {} };
   // Seeded in a run of its own, so that the page's sign-in is the first of the next run (see restartSim).
@@ -148,10 +149,9 @@ test('sim going away while a save is in flight: the workspace shows Save again, 
   await expect(saveButton(page)).toBeEnabled();
 
   await restartSim(context, () => browser.newContext());
-  // A second edit while the first is still unsaved; after a failed save the Save button carries both.
+  // A second edit while the first is still unsaved: its automatic save carries both.
   await dragTo(page, frame, { x: 260, y: 150 });
   const last = await placeOf(frame);
-  await saveButton(page).click();
   await expect(saveButton(page)).toHaveCount(0, { timeout: 10_000 });
 
   const stored = await ownWorkspaces(bearer());
@@ -207,4 +207,127 @@ test('two pages on one workspace: edits in both, the last save wins whole, and n
   await expect(frame(first.page, left.id)).toBeVisible();
   expect(await placeOf(frame(first.page, left.id))).toMatchObject({ x: left.x, y: left.y });
   expect([...first.errors, ...second.errors]).toEqual([]);
+});
+
+const DESK_WIDGET = { id: '2b3c4d5e-6f70-4a81-9b2c-3d4e5f607182', name: 'order_book', x: 60, y: 40, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
+
+/** Two seeded workspaces, "Desk" (with one widget) open in a signed-in page; `routedAlready` for a proxied context. */
+async function onDesk(context: BrowserContext, routedAlready = false) {
+  if (!routedAlready) await routed(context);
+  const signedIn = await openSignedIn(context);
+  const desk = await seedWorkspace(signedIn.bearer(), { name: 'Desk', widgets: [DESK_WIDGET] });
+  await seedWorkspace(signedIn.bearer(), { name: 'Other', widgets: [] });
+  const { page } = signedIn;
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`);
+  await expect(frame).toBeVisible();
+  return { ...signedIn, desk, frame };
+}
+
+async function pickWorkspace(page: Page, name: string) {
+  await pickerButton(page).click();
+  await page.getByTestId('workspace-picker').getByTestId('saved-workspace').filter({ hasText: name }).click();
+  await expect(pickerButton(page)).toHaveText(name);
+}
+
+const deskOnServer = async (bearer: string) => (await ownWorkspaces(bearer)).find((w) => w.name === 'Desk')!;
+
+test('a widget moved and then left for another workspace within 1 s is saved', async ({ context }) => {
+  const { page, bearer, frame, errors } = await onDesk(context);
+  const started = Date.now();
+  await dragTo(page, frame, { x: 300, y: 200 });
+  const moved = await placeOf(frame);
+  await pickWorkspace(page, 'Other');
+  expect(Date.now() - started).toBeLessThan(3000);
+  await expect.poll(async () => (await deskOnServer(bearer())).widgets[0], { timeout: 5000 }).toMatchObject({ x: moved.x, y: moved.y });
+  await pickWorkspace(page, 'Desk');
+  await expect(saveButton(page)).toHaveCount(0);
+  expect(errors).toEqual([]);
+});
+
+test('after a failed automatic save the workspace stays unsaved, and the next edit is saved by itself', async ({ context }) => {
+  const { page, bearer, frame, errors } = await onDesk(context);
+  await sim.force({ path: '/workspace/workspaces', method: 'POST', status: 500, message: 'Database down' });
+  const failed = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'));
+  await dragTo(page, frame, { x: 300, y: 200 });
+  expect((await failed).status()).toBe(500);
+  await expect(page.locator('[data-variant=error]').first()).toBeVisible();
+  await expect(saveButton(page)).toBeVisible();
+  expect((await deskOnServer(bearer())).widgets[0]).toMatchObject({ x: DESK_WIDGET.x, y: DESK_WIDGET.y });
+
+  await dragTo(page, frame, { x: 350, y: 240 });
+  const moved = await placeOf(frame);
+  await expect(saveButton(page)).toHaveCount(0, { timeout: 8000 });
+  expect((await deskOnServer(bearer())).widgets[0]).toMatchObject({ x: moved.x, y: moved.y });
+  expect(errors).toEqual([]);
+});
+
+test.describe('requests that outlive the page', () => {
+  let proxy: SandboxProxy;
+  test.beforeEach(async () => {
+    proxy = await startSandboxProxy(() => sim);
+  });
+  test.afterEach(async () => {
+    await proxy.close();
+  });
+
+test('a widget moved and the page reloaded within 1 s is saved', async ({ browser }) => {
+  const context = await proxy.newContext(browser);
+  const { page, bearer, frame, errors } = await onDesk(context, true);
+  await dragTo(page, frame, { x: 300, y: 200 });
+  const moved = await placeOf(frame);
+  await page.reload();
+  await expect.poll(async () => (await deskOnServer(bearer())).widgets[0], { timeout: 5000 }).toMatchObject({ x: moved.x, y: moved.y });
+  await expect(pickerButton(page)).toHaveText('Desk');
+  await expect(page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`)).toBeVisible();
+  expect(await placeOf(page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`))).toMatchObject({ x: moved.x, y: moved.y });
+  expect(errors).toEqual([]);
+  await context.close();
+});
+
+test('a trading preference changed and the page reloaded within 1 s is saved', async ({ browser }) => {
+  const context = await proxy.newContext(browser);
+  const { page, bearer, errors } = await openSignedIn(context);
+  const settingsOnServer = async () => {
+    const res = await fetch(`${sim.baseUrl}/api/workspace/settings`, { headers: { Authorization: bearer() } });
+    return ((await res.json()) as { data: { hideAmount: boolean } }).data;
+  };
+  expect((await settingsOnServer()).hideAmount).toBe(false);
+  await page.getByTestId('side-bar').getByRole('button', { name: 'Settings' }).click();
+  const settings = page.getByTestId('settings-dialog');
+  await settings.getByTestId('settings-menu').getByRole('button', { name: 'Trading Preferences' }).click();
+  const toggle = settings.getByRole('checkbox', { name: 'Hide Portfolio Amount' });
+  await expect(toggle).not.toBeChecked();
+  await toggle.click();
+  await expect(toggle).toBeChecked();
+  await page.reload();
+  await expect.poll(async () => (await settingsOnServer()).hideAmount, { timeout: 5000 }).toBe(true);
+  expect(errors).toEqual([]);
+  await context.close();
+});
+});
+
+test('a new workspace deleted while its first save is out does not come back', async ({ context }) => {
+  await routed(context);
+  const { page, bearer, errors } = await openSignedIn(context);
+  await pickerButton(page).click();
+  const picker = page.getByTestId('workspace-picker');
+  await picker.getByTestId('blank-space-card').click();
+  await expect(saveButton(page)).toBeVisible();
+  await sim.delay({ ms: 1500, method: 'POST', path: '/workspace/workspaces' });
+  const created = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'));
+  await saveButton(page).click();
+  await pickerButton(page).click();
+  const row = picker.getByTestId('saved-workspace').filter({ hasText: 'Untitled' });
+  await row.getByRole('button', { name: 'Delete workspace', exact: true }).click();
+  await page.getByRole('dialog').filter({ hasText: 'Are you sure want to delete this workspace?' }).getByRole('button', { name: 'OK' }).click();
+  await expect(row).toHaveCount(0);
+  expect((await created).status()).toBe(200);
+  await expect.poll(async () => (await ownWorkspaces(bearer())).map((w) => w.name), { timeout: 5000 }).toEqual([]);
+  await page.reload();
+  await expect(pickerButton(page)).toBeVisible();
+  await pickerButton(page).click();
+  await expect(page.getByTestId('workspace-picker').getByTestId('saved-workspace')).toHaveCount(0);
+  expect(errors).toEqual([]);
 });

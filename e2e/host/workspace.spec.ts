@@ -31,7 +31,8 @@ async function storedWidget(bearer: string, id: string) {
 
 const xdotool = (...args: string[]) => execFileSync('xdotool', args, { stdio: 'ignore' });
 
-test('a saved workspace opens in the host and a drag with the pointer moves its widget and saves the new place', async () => {
+/** Starts the program, signs in, and opens a seeded workspace holding WIDGET. */
+async function openSeededDesk() {
   const app = host.launch();
   const main = await signIn(await inspect(isSignInPage, 'the sign-in page'));
   const token = await accessToken(main);
@@ -50,6 +51,11 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   main.fire('location.reload()');
   const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
   await untilShown(main, `${frame} [data-testid="widget-header"]`, 'the seeded widget');
+  return { app, main, token, id, frame };
+}
+
+test('a saved workspace opens in the host and a drag with the pointer moves its widget and saves the new place', async () => {
+  const { app, main, token, id, frame } = await openSeededDesk();
   // Asked again while the reloaded document settles: an answer can meet the inspector between two scripts.
   const picked = () => main.evaluate<string>(`document.querySelector('[data-testid="workspace-picker-button"]').textContent.trim()`).catch(() => undefined);
   await waitFor(async () => (await picked()) === 'Host desk' || undefined, 'the seeded workspace in the picker');
@@ -114,4 +120,19 @@ test('a saved workspace opens in the host and a drag with the pointer moves its 
   expect(place.x).toBeGreaterThanOrEqual(WIDGET.x + 140);
   expect(place.y).toBeGreaterThanOrEqual(WIDGET.y + 70);
   expect(await drawnPlace()).toEqual({ x: place.x, y: place.y });
+});
+
+test('a widget closed and the window closed within 1 s: the host waits for the save, and the server holds it', async () => {
+  const { app, main, token, id, frame } = await openSeededDesk();
+
+  // The widget's own close button, then at once the window's close, as its close button asks for it.
+  await main.evaluate(`document.querySelector(${JSON.stringify(`${frame} [aria-label="Close widget"]`)}).click()`);
+  main.fire(`window.__VANTREL_HOST__.invoke('plugin:window|close', { label: window.__VANTREL_HOST__.windowLabel })`);
+  const started = Date.now();
+  await app.exited;
+  // The page answered well within the host's limit of 2 s.
+  expect(Date.now() - started).toBeLessThan(2500);
+  const res = await fetch(`${SANDBOX_API_ORIGIN}/api/workspace/workspaces`, { headers: { Authorization: `Bearer ${token}` } });
+  const list = (await res.json()) as { data: { id: string; widgets: unknown[] }[] };
+  expect(list.data.find((w) => w.id === id)?.widgets).toEqual([]);
 });

@@ -197,6 +197,24 @@ describe('signOut', () => {
     expect(s.reload).toHaveBeenCalledTimes(1);
   });
 
+  it('sends the pending saves first and ends the session once they have answered', async () => {
+    vi.useFakeTimers();
+    const s = await load();
+    const { registerPendingWork } = await import('../shell/lifecycle');
+    let answer: () => void = () => {};
+    const remove = registerPendingWork(() => new Promise<void>((resolve) => (answer = resolve)));
+    const logout = vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
+    const done = s.signOut();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(logout).not.toHaveBeenCalled();
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(logout).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(500);
+    await done;
+    remove();
+  });
+
   it('sends an empty refresh token when none is stored', async () => {
     vi.useFakeTimers();
     const s = await load();

@@ -4,6 +4,7 @@ import { connectSessionGate } from '../shell/controls/sessionGate';
 import { setBusy } from '../shell/busy';
 import { persistedValue } from '../shell/format/persisted';
 import { closeWindow, inHost } from '../shell/host';
+import { flushPendingWork, hasPendingWork } from '../shell/lifecycle';
 import { allWindowLabels, router } from '../shell/router';
 import { page } from './api/page';
 import { identityService } from './identity/identityService';
@@ -231,6 +232,8 @@ const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, 
 /** The "Exit": ends the session here and, in the host, in every window, leaving a new sign-in window. */
 export async function signOut(): Promise<void> {
   setBusy(true);
+  // Saves still waiting go out while the session's token is good.
+  if (hasPendingWork()) await flushPendingWork();
   const refreshToken = sessionStore.getRefreshToken() ?? '';
   // The local tokens go whatever the back end answers, so the answer is not awaited.
   void identityService.logout({ refreshToken });

@@ -206,7 +206,7 @@ describe('the save timer and saving', () => {
     return made;
   }
 
-  it('marks the selected workspace unsaved 3000 ms after the last change; selecting clears the timer', async () => {
+  it('marks the selected workspace unsaved 3000 ms after the last change', async () => {
     const { store } = await ordinary();
     store.setSaveTimer();
     await vi.advanceTimersByTimeAsync(2000);
@@ -216,12 +216,59 @@ describe('the save timer and saving', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(store.selected.value?.unsaved).toBe(true);
 
+  });
+
+  it('leaving a workspace with a change on its timer makes that change due at once, for that workspace', async () => {
+    const { store } = await ordinary();
     const other = store.createNew();
-    store.select('a');
+    store.updateWidget('a1', (w) => ({ ...w, x: 70 }));
     store.setSaveTimer();
+    // Selecting the same workspace again is no leaving: the timer runs on.
+    store.select('a');
+    expect(store.due.value).toBeNull();
     store.select(other.id);
+    expect(store.due.value).toEqual({ id: 'a', seq: 1 });
+    expect(store.data.value.find((w) => w.id === 'a')?.unsaved).toBe(true);
     await vi.advanceTimersByTimeAsync(5000);
-    expect(store.data.value[0]!.unsaved).toBe(true);
+    // The timer went with it: nothing more is due, and the workspace now selected is not marked.
+    expect(store.due.value).toEqual({ id: 'a', seq: 1 });
+    expect(store.selected.value?.id).toBe(other.id);
+  });
+
+  it('flush sends a change still on its timer and resolves once the save has answered', async () => {
+    const { store, service, holdAnswers, answer } = await ordinary();
+    store.updateWidget('a1', (w) => ({ ...w, x: 90 }));
+    store.setSaveTimer();
+    holdAnswers();
+    let done = false;
+    const flushed = store.flush().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: 'a', widgets: expect.arrayContaining([expect.objectContaining({ id: 'a1', x: 90 })]) });
+    expect(done).toBe(false);
+    answer();
+    await flushed;
+    expect(store.selected.value?.unsaved).toBe(false);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+  });
+
+  it('a new workspace deleted while its first save is out is deleted on the server once the save answers', async () => {
+    const { store, service, holdAnswers, answer } = await ordinary();
+    const fresh = store.createNew();
+    store.select(fresh.id);
+    holdAnswers();
+    const saving = store.saveSelected();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(await store.delete(fresh.id)).toBeUndefined();
+    expect(store.data.value.map((w) => w.id)).toEqual(['a']);
+    expect(service.deleteWorkspace).not.toHaveBeenCalled();
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    answer();
+    expect(await saving).toBeUndefined();
+    expect(service.deleteWorkspace).toHaveBeenCalledWith('server-1', false);
+    expect(store.data.value.map((w) => w.id)).toEqual(['a']);
   });
 
   it('an edit made while a save is out is saved again, and unsaved clears only after it', async () => {

@@ -63,11 +63,22 @@ function readWorkspace(value: unknown): Workspace | undefined {
 
 const firstToSelect = (list: readonly Workspace[]): Workspace | undefined => list.find((w) => !w.isTemplate) ?? list[0];
 
+/** A workspace whose save timer ran out (or was cut short), in the order they came due. */
+export interface DueSave {
+  id: string;
+  seq: number;
+}
+
+/** Whether the automatic save takes care of a workspace: new ones and templates wait for the Save button. */
+export const savesItself = (record: Workspace | undefined): record is Workspace => !!record && !record.isNew && !record.isTemplate;
+
 /**
  * The window's workspaces and templates, the selected one, its stacking counter and the save timer.
  * Every widget change counts a revision of its workspace, so a save clears `unsaved` only when nothing
  * changed after its body was built; otherwise the newer widgets are kept (and an ordinary workspace is
  * saved again at once). One save per workspace runs at a time: a second call joins the running one.
+ * The timer belongs to the workspace it was started for: leaving that workspace, or `flush`, makes it due
+ * at once, so no edit waits on a timer that nobody will let run.
  */
 export class WorkspaceStore {
   readonly #deps: WorkspaceStoreDeps;
@@ -80,6 +91,10 @@ export class WorkspaceStore {
   readonly #revisions = new Map<string, number>();
   readonly #inflight = new Map<string, Promise<string | undefined>>();
   #timer: ReturnType<typeof setTimeout> | undefined;
+  #timerFor: string | null = null;
+  readonly #due = settable<DueSave | null>(null);
+  /** New workspaces deleted while their first save was out: the server's record goes once it is known. */
+  readonly #deletedWhileCreating = new Set<string>();
 
   readonly loading: Holder<boolean> = readonlyHolder(this.#loading);
   readonly data: Holder<Workspace[]> = readonlyHolder(this.#data);
@@ -91,6 +106,8 @@ export class WorkspaceStore {
   readonly selected: Holder<Workspace | undefined>;
   /** Whether the selected workspace's save is out. */
   readonly saving: Readable<boolean>;
+  /** The latest workspace whose change came due for saving (each time a new `seq`). */
+  readonly due: Holder<DueSave | null> = readonlyHolder(this.#due);
 
   constructor(deps: WorkspaceStoreDeps) {
     this.#deps = deps;
@@ -120,7 +137,7 @@ export class WorkspaceStore {
 
   /** Selects a workspace (nothing for an empty id) and sets the counter from its widgets. */
   select(id: string | null | undefined): void {
-    this.#clearTimer();
+    if (this.#timerFor !== (id || null)) this.#comeDue();
     this.#selectedId.set(id ? id : null);
     if (!id) return;
     const record = this.#find(id);
@@ -158,14 +175,24 @@ export class WorkspaceStore {
     return record;
   }
 
-  /** (Re)starts the timer that marks the workspace selected when it fires as unsaved. */
+  /** (Re)starts the timer that marks the selected workspace unsaved when it fires (or when it is left). */
   setSaveTimer(): void {
+    const id = this.#selectedId.value;
+    if (this.#timerFor !== id) this.#comeDue();
     this.#clearTimer();
-    this.#timer = setTimeout(() => {
-      this.#timer = undefined;
-      const record = this.selected.value;
-      if (record) this.#replace(record.id, { ...record, unsaved: true });
-    }, this.#deps.saveDelayMs ?? SAVE_DELAY_MS);
+    if (!id) return;
+    this.#timerFor = id;
+    this.#timer = setTimeout(() => this.#comeDue(), this.#deps.saveDelayMs ?? SAVE_DELAY_MS);
+  }
+
+  /**
+   * The window goes away: a change still on its timer comes due now, and every workspace that saves itself
+   * and is unsaved is saved (joining saves already out). Resolves when all of them have answered.
+   */
+  async flush(): Promise<void> {
+    this.#comeDue();
+    const ids = this.#data.value.filter((w) => w.unsaved && savesItself(w)).map((w) => w.id);
+    await Promise.all([...ids.map((id) => this.save(id)), ...this.#inflight.values()]);
   }
 
   addSelectedWidget(name: string, data: WidgetData | undefined, size: WidgetSize): void {
@@ -199,6 +226,27 @@ export class WorkspaceStore {
     return true;
   }
 
+  /**
+   * Changes the settings of a widget of any workspace; saved as every change is: on the timer for the
+   * selected workspace, at once (when it saves itself) for one already left, such as a widget's last
+   * write as it goes with its workspace.
+   */
+  changeWidgetData(workspaceId: string, widgetId: string, change: (old: WidgetData | undefined) => WidgetData): boolean {
+    if (workspaceId === this.#selectedId.value) {
+      if (!this.updateWidget(widgetId, (w) => ({ ...w, data: change(w.data) }))) return false;
+      this.setSaveTimer();
+      return true;
+    }
+    const record = this.#find(workspaceId);
+    const index = record?.widgets.findIndex((w) => w.id === widgetId) ?? -1;
+    if (!record || index < 0) return false;
+    const widgets = record.widgets.slice();
+    widgets[index] = { ...widgets[index]!, data: change(widgets[index]!.data) };
+    this.#changeWidgets(workspaceId, widgets);
+    this.#markDue(workspaceId);
+    return true;
+  }
+
   removeWidget(widgetId: string): void {
     const record = this.selected.value;
     if (!record || !record.widgets.some((w) => w.id === widgetId)) return;
@@ -210,10 +258,21 @@ export class WorkspaceStore {
 
   /** Saves the selected workspace; a template with `template` set is updated for everyone, else copied. */
   saveSelected(template = false): Promise<string | undefined> {
-    const record = this.selected.value;
+    const id = this.#selectedId.value;
+    return id ? this.save(id, template) : Promise.resolve(undefined);
+  }
+
+  /** Saves one workspace, selected or not, as `saveSelected` does. */
+  save(id: string, template = false): Promise<string | undefined> {
+    const record = this.#find(id);
     if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
     const running = this.#inflight.get(record.id);
     if (running) return running;
+    // The save carries the widgets as they are now, a change still on the timer included.
+    if (this.#timerFor === id) {
+      this.#clearTimer();
+      this.#timerFor = null;
+    }
     let run: Promise<string | undefined>;
     const claim = (id: string) => {
       this.#inflight.set(id, run);
@@ -230,13 +289,19 @@ export class WorkspaceStore {
   async delete(id: string): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record) return undefined;
-    if (!record.isNew) {
+    if (record.isNew) {
+      if (this.#inflight.has(id)) this.#deletedWhileCreating.add(id);
+    } else {
       const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true);
       if (!answer.success) return messageOf(answer);
     }
     const rest = this.#data.value.filter((w) => w.id !== id);
     this.#data.set(rest);
     this.#revisions.delete(id);
+    if (this.#timerFor === id) {
+      this.#clearTimer();
+      this.#timerFor = null;
+    }
     if (this.#selectedId.value === id) this.select(firstToSelect(rest)?.id ?? null);
     return undefined;
   }
@@ -273,9 +338,10 @@ export class WorkspaceStore {
     if (record) this.#replace(id, { ...record, image });
   }
 
-  /** Drops the pending timer (the window goes away). */
+  /** Drops the pending timer without saving (tests, a store thrown away). */
   dispose(): void {
     this.#clearTimer();
+    this.#timerFor = null;
   }
 
   async #save(id: string, template: boolean, claim: (id: string) => void): Promise<string | undefined> {
@@ -306,7 +372,13 @@ export class WorkspaceStore {
       const stored = readWorkspace(answer.data);
       if (!stored) return REQUEST_FAILED;
       const current = this.#find(id);
-      if (!current) return undefined;
+      if (!current) {
+        if (this.#deletedWhileCreating.delete(id) && !copy) {
+          const gone = await service.deleteWorkspace(stored.id, false);
+          if (!gone.success) return messageOf(gone);
+        }
+        return undefined;
+      }
       const changed = this.#revision(id) !== revision;
       // The widgets stay as shown: besides edits (counted), a widget may have been raised meanwhile.
       const next: Workspace = {
@@ -323,6 +395,7 @@ export class WorkspaceStore {
       } else {
         this.#revisions.set(next.id, this.#revision(id));
         this.#revisions.delete(id);
+        if (this.#timerFor === id) this.#timerFor = next.id;
         this.#data.update((list) => list.map((w) => (w.id === id ? next : w)));
       }
       if (wasSelected) this.select(next.id);
@@ -366,6 +439,23 @@ export class WorkspaceStore {
   #clearTimer(): void {
     clearTimeout(this.#timer);
     this.#timer = undefined;
+  }
+
+  /** The pending change (if any) is due: its workspace is marked unsaved and announced on `due`. */
+  #comeDue(): void {
+    const id = this.#timerFor;
+    const pending = this.#timer !== undefined;
+    this.#clearTimer();
+    this.#timerFor = null;
+    if (!pending || !id) return;
+    this.#markDue(id);
+  }
+
+  #markDue(id: string): void {
+    const record = this.#find(id);
+    if (!record) return;
+    this.#replace(id, { ...record, unsaved: true });
+    this.#due.set({ id, seq: (this.#due.value?.seq ?? 0) + 1 });
   }
 
   #newId(): string {

@@ -113,6 +113,30 @@ describe('canvas handlers', () => {
   });
 });
 
+describe('settings written as a widget goes with its workspace', () => {
+  it('land in the workspace left, which is saved at once, and leave the new one untouched', async () => {
+    const list: Workspace[] = [
+      { id: 'ws', name: 'Mine', widgets: [{ ...A, data: { channel: '1' } }] },
+      { id: 'other', name: 'Other', widgets: [{ ...B }] },
+    ];
+    const saveWorkspace = vi.fn(async (b: { id?: string; name: string; widgets: WidgetInstance[] }) => ({ success: true, code: 200, data: b }) as ApiResult<Workspace>);
+    const service = { getWorkspaces: async () => ({ success: true, code: 200, data: structuredClone(list) }), saveWorkspace } as unknown as WorkspaceService;
+    const store = new WorkspaceStore({ service, lastUsed: settable('ws'), viewport: () => ({ width: 1600, height: 900 }) });
+    await store.refresh();
+    const { followWorkspaces } = await import('./topBarRules');
+    const stop = followWorkspaces(store, { showError: vi.fn() });
+    await vi.advanceTimersByTimeAsync(0);
+    const handlers = widgetHandlers(store, 'A', drawn);
+    store.select('other');
+    handlers.onDataChange((old) => ({ ...old, companies: [{ code: 'BBCA' }] }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: 'ws', widgets: [{ id: 'A', data: { channel: '1', companies: [{ code: 'BBCA' }] } }] });
+    expect(store.selected.value).toMatchObject({ id: 'other', unsaved: false, widgets: [{ id: 'B' }] });
+    stop();
+  });
+});
+
 describe('WorkspaceCanvas and WidgetFrame', () => {
   const mounted: ReturnType<typeof mount>[] = [];
   beforeEach(() => widgetKinds.set('test', { element: lazyView(() => import('./TestWidget.test-view.svelte')), label: 'Test', group: 'market', defaultSize: { w: 325, h: 396 } }));

@@ -19,6 +19,12 @@ export interface WidgetHandlers {
  */
 export function widgetHandlers(store: WorkspaceStore, id: string, drawn: (w: WidgetInstance) => boolean): WidgetHandlers {
   const find = () => store.selected.value?.widgets.find((w) => w.id === id);
+  // Settings written as the widget goes with its workspace belong to that workspace, not the next one.
+  let home = store.selectedValue.value;
+  const homeId = () => {
+    if (home && store.data.value.some((w) => w.id === home && w.widgets.some((x) => x.id === id))) return home;
+    return (home = store.selectedValue.value);
+  };
   const frontUnlessTop = (w: WidgetInstance) => {
     if (w.z !== store.lastWidgetIdx.value) store.bringToFront(id);
   };
@@ -58,11 +64,8 @@ export function widgetHandlers(store: WorkspaceStore, id: string, drawn: (w: Wid
       store.setSaveTimer();
     },
     onDataChange(next) {
-      const me = find();
-      if (!me) return;
-      const data = typeof next === 'function' ? next(me.data) : next;
-      store.updateWidget(id, (w) => ({ ...w, data }));
-      store.setSaveTimer();
+      const workspace = homeId();
+      if (workspace) store.changeWidgetData(workspace, id, (old) => (typeof next === 'function' ? next(old) : next));
     },
   };
 }

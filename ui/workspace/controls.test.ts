@@ -52,6 +52,31 @@ describe('the top bar rules', () => {
     stop();
   });
 
+  it.each([
+    { how: 'picking another workspace', leave: (store: WorkspaceStore) => store.select('b') },
+    { how: 'Blank Space', leave: (store: WorkspaceStore) => store.select(store.createNew().id) },
+    { how: 'a new template', leave: (store: WorkspaceStore) => store.convertToTemplate('b', { name: 'T' }) },
+  ])('an edit left within 1 s by $how is saved at once, and nothing more when coming back', async ({ leave }) => {
+    const { store, service, showError } = setup('a');
+    const stop = followWorkspaces(store, { showError });
+    await vi.advanceTimersByTimeAsync(0);
+    store.updateWidget('x', (w) => ({ ...w, x: 40 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(1000);
+    await leave(store);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.selectedValue.value).not.toBe('a');
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: 'a', widgets: [expect.objectContaining({ id: 'x', x: 40 })] });
+    expect(store.data.value.find((w) => w.id === 'a')?.unsaved).toBe(false);
+    await vi.advanceTimersByTimeAsync(5000);
+    store.select('a');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(showError).not.toHaveBeenCalled();
+    stop();
+  });
+
   it('a new workspace and a template wait for the Save button; lastUsed follows a new one too', async () => {
     const { store, service, showError } = setup();
     const stop = followWorkspaces(store, { showError });
@@ -67,7 +92,7 @@ describe('the top bar rules', () => {
     stop();
   });
 
-  it('a failed load or save is an error toast with the translated message; a failed save waits for the button', async () => {
+  it('a failed load or save is an error toast with the translated message; a failed save is tried again with the next change', async () => {
     const { store, service, showError } = setup('a');
     service.getWorkspaces.mockResolvedValueOnce({ success: false, code: 501, message: 'REQUEST_FAILED' } as never);
     const stop = followWorkspaces(store, { showError });
@@ -79,11 +104,20 @@ describe('the top bar rules', () => {
     store.setSaveTimer();
     await vi.advanceTimersByTimeAsync(3000);
     expect(showError).toHaveBeenLastCalledWith('Database down');
+    expect(store.selected.value?.unsaved).toBe(true);
     store.updateWidget('x', (w) => ({ ...w, x: 50 }));
     store.setSaveTimer();
     await vi.advanceTimersByTimeAsync(3000);
-    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(2);
+    expect(showError).toHaveBeenCalledTimes(3);
     expect(store.selected.value?.unsaved).toBe(true);
+    service.saveWorkspace.mockImplementation(async (b) => ok({ id: b.id || 'server-1', name: b.name, widgets: b.widgets }));
+    store.updateWidget('x', (w) => ({ ...w, x: 60 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(3);
+    expect(service.saveWorkspace.mock.calls[2]![0].widgets[0]).toMatchObject({ id: 'x', x: 60 });
+    expect(store.selected.value?.unsaved).toBe(false);
     stop();
   });
 

@@ -1,7 +1,7 @@
 import type { Readable } from 'svelte/store';
 import { translate } from '../shell/format/translate';
 import type { Workspace } from './types';
-import type { WorkspaceStore } from './WorkspaceStore';
+import { savesItself, type DueSave, type WorkspaceStore } from './WorkspaceStore';
 
 export interface TopBarRuleDeps {
   showError: (message: string) => void;
@@ -54,21 +54,39 @@ export async function saveFromTopBar(store: WorkspaceStore, deps: TopBarRuleDeps
 
 /**
  * What the top bar does for the workspaces while it is mounted: loads them once; saves an ordinary
- * workspace as soon as it is marked unsaved; keeps `lastUsed` on the selection. Returns the stop.
+ * workspace each time a change of it comes due (also one left for another workspace, and again after a
+ * failed save) and when an unsaved one is selected; keeps `lastUsed` on the selection. Returns the stop.
  */
 export function followWorkspaces(store: WorkspaceStore, deps: TopBarRuleDeps): () => void {
   void store.refresh().then((message) => {
     if (message) deps.showError(translate(message).text);
   });
+  // A second ask while a save is out joins it; its failure is told once.
+  const told = new WeakSet<Promise<string | undefined>>();
+  const saveOne = async (id: string) => {
+    const running = store.save(id);
+    if (told.has(running)) return;
+    told.add(running);
+    const message = await running;
+    if (message) deps.showError(translate(message).text);
+  };
   let lastKey = '';
-  // Reacts to the flags only: moves of an unsaved workspace's widgets do not ask again, and a failed save
-  // waits for the Save button or the next mark.
-  const stop = (store.selected as Readable<Workspace | undefined>).subscribe((record) => {
+  // Reacts to the flags only: moves of an unsaved workspace's widgets are saved when they come due.
+  const stopSelected = (store.selected as Readable<Workspace | undefined>).subscribe((record) => {
     if (record?.id && store.lastUsed.value !== record.id) store.lastUsed.set(record.id);
     const key = record ? `${record.id}|${record.unsaved}|${record.isNew}|${record.isTemplate}` : '';
     if (key === lastKey) return;
     lastKey = key;
-    if (record?.unsaved && !record.isNew && !record.isTemplate) void saveFromTopBar(store, deps);
+    if (record?.unsaved && savesItself(record)) void saveOne(record.id);
   });
-  return stop;
+  let lastDue = store.due.value?.seq ?? 0;
+  const stopDue = (store.due as Readable<DueSave | null>).subscribe((due) => {
+    if (!due || due.seq === lastDue) return;
+    lastDue = due.seq;
+    if (savesItself(store.data.value.find((w) => w.id === due.id))) void saveOne(due.id);
+  });
+  return () => {
+    stopSelected();
+    stopDue();
+  };
 }

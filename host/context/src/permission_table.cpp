@@ -145,6 +145,7 @@ constexpr Grant kGrants[] = {
     {"window",     "available_monitors"},
     {"window",     "close"},
     {"window",     "current_monitor"},
+    {"window",     "destroy"},
     {"window",     "cursor_position"},
     {"window",     "get_all_windows"},
     {"window",     "inner_position"},

@@ -85,6 +85,9 @@ class GtkWindowImpl final : public Window {
   void close() override {
     if (window_) gtk_window_close(window_);
   }
+  void destroy() override {
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  }
   void minimize() override {
     if (window_) gtk_window_iconify(window_);
   }
@@ -191,6 +194,10 @@ class GtkWindowImpl final : public Window {
       w->events_.moved({static_cast<int>(std::lround(ev->x * s)), static_cast<int>(std::lround(ev->y * s))});
     }
     return FALSE;
+  }
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<GtkWindowImpl*>(self);
+    return w->events_.close_requested && w->events_.close_requested() ? TRUE : FALSE;
   }
   static void on_destroy(GtkWidget*, gpointer self) {
     auto* w = static_cast<GtkWindowImpl*>(self);
@@ -465,7 +472,8 @@ class GtkPlatform final : public Platform {
     auto impl = std::make_unique<GtkWindowImpl>(win, view, d.label, std::move(events), d);
     impl->apply_geometry();
     g_signal_connect(win, "configure-event", G_CALLBACK(GtkWindowImpl::on_configure), impl.get());
-    g_signal_connect(win, "destroy", G_CALLBACK(GtkWindowImpl::on_destroy), impl.get());
+    g_signal_connect(win, "delete-event", G_CALLBACK(GtkWindowImpl::on_delete), impl.get());
+  g_signal_connect(win, "destroy", G_CALLBACK(GtkWindowImpl::on_destroy), impl.get());
     g_signal_connect(win, "realize", G_CALLBACK(GtkWindowImpl::on_realize), impl.get());
     g_signal_connect(view, "button-press-event", G_CALLBACK(GtkWindowImpl::on_press), impl.get());
     g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
@@ -495,6 +503,16 @@ class GtkPlatform final : public Platform {
     auto* t = new std::function<void()>(std::move(task));
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        t, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+  void post_after(unsigned ms, std::function<void()> task) override {
+    auto* t = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, ms,
         [](gpointer data) -> gboolean {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;

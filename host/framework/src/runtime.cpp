@@ -17,6 +17,10 @@ namespace {
 
 constexpr const char* kScheme = "app";
 constexpr const char* kMoveEvent = "host://move";
+// Told to a page that listens for it when its window is asked to close; the window stays until the page
+// answers "plugin:window|destroy" (its last requests answered) or kCloseWaitMs have passed.
+constexpr const char* kCloseRequestedEvent = "host://close-requested";
+constexpr unsigned kCloseWaitMs = 2000;
 // Shown in place of a page whose web process died twice within a minute.
 constexpr const char* kErrorPage = "/page-crashed.html";
 // Only if the table lacks the page: the window must not be left blank or reload forever.
@@ -221,6 +225,7 @@ std::optional<std::string> Runtime::open_window(const context::WindowDefinition&
   ev.destroyed = [this, label] { on_window_destroyed(label); };
   ev.navigation = [this, label](NavigationStep step, const std::string& uri) { return on_navigation(label, step, uri); };
   ev.page_crashed = [this, label] { on_page_crashed(label); };
+  ev.close_requested = [this, label] { return on_close_requested(label); };
   std::string route = spec.url;
   auto w = platform_->create_window(std::move(spec), std::move(ev));
   if (!w) return "the window could not be created";
@@ -288,7 +293,26 @@ void Runtime::open_outside(const std::string& label, const std::string& uri) {
   opener->invoke(std::move(inv));
 }
 
+bool Runtime::on_close_requested(const std::string& label) {
+  if (held_.count(label)) return true;
+  std::vector<Listener> page;
+  for (const auto& l : events_.targets(kCloseRequestedEvent, label)) {
+    if (l.webview == label) page.push_back(l);
+  }
+  if (page.empty()) return false;
+  held_.insert(label);
+  for (const auto& l : page) {
+    call_page(l.webview, l.handler, Json{{"event", kCloseRequestedEvent}, {"id", l.id}, {"payload", nullptr}});
+  }
+  platform_->post_after(kCloseWaitMs, [this, label] {
+    if (!held_.count(label)) return;
+    if (auto* w = find_window(label)) w->destroy();
+  });
+  return true;
+}
+
 void Runtime::on_window_destroyed(const std::string& label) {
+  held_.erase(label);
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   // The toolkit is still inside the window's destroy signal: free it on the next turn.
@@ -474,6 +498,11 @@ void Runtime::window_command(Invocation& inv) {
   if (c == "close") {
     inv.reply->resolve(nullptr);
     w->close();
+    return;
+  }
+  if (c == "destroy") {
+    inv.reply->resolve(nullptr);
+    w->destroy();
     return;
   }
   if (c == "minimize") return w->minimize(), inv.reply->resolve(nullptr);

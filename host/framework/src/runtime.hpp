@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ class Runtime final : public AppHandle {
   void event_command(Invocation& inv);
   std::optional<std::string> open_window(const context::WindowDefinition& def);
   void on_window_destroyed(const std::string& label);
+  // True while the window's page is given its time to finish (see kCloseRequestedEvent).
+  bool on_close_requested(const std::string& label);
   bool on_navigation(const std::string& label, NavigationStep step, const std::string& uri);
   void on_page_crashed(const std::string& label);
   // Through the opener plug-in, under its scope, as if the window's page had asked.
@@ -88,6 +91,7 @@ class Runtime final : public AppHandle {
   std::vector<std::string> page_scripts_;  // plug-ins' scripts, in registration order
   std::map<std::string, WindowPtr> windows_;
   std::vector<WindowPtr> closing_;
+  std::set<std::string> held_;  // windows asked to close, waiting for their page
   std::map<std::string, PhysicalPosition> last_position_;
   struct PageState {
     std::string route;  // the window's last own top document

@@ -38,7 +38,11 @@ struct FakeWindow : Window {
   bool maximized = false;
   const std::string& label() const override { return label_; }
   WebView& webview() override { return view; }
-  void close() override { events.destroyed(); }
+  void close() override {
+    if (events.close_requested && events.close_requested()) return;
+    events.destroyed();
+  }
+  void destroy() override { events.destroyed(); }
   void minimize() override {}
   bool unminimize() override { return true; }
   void maximize() override { maximized = true; }
@@ -94,6 +98,8 @@ struct FakePlatform : Platform {
   }
   void quit() override { quit_called = true; }
   void post(std::function<void()> t) override { tasks.push_back(std::move(t)); }
+  std::vector<std::pair<unsigned, std::function<void()>>> delayed;
+  void post_after(unsigned ms, std::function<void()> t) override { delayed.emplace_back(ms, std::move(t)); }
   std::string engine_version() const override { return "1.2.3"; }
   context::UserBaseFolders user_folders() const override { return {"/c", "/d", "/k", "/s"}; }
 
@@ -309,4 +315,76 @@ TEST(Runtime, AWindowOfAForeignAddressIsRefused) {
   ASSERT_TRUE(outcome.error);
   EXPECT_NE(outcome.error->find("https://example.invalid/"), std::string::npos);
   EXPECT_TRUE(fake->windows.empty());
+}
+
+namespace {
+const char* kListenClose = R"({"event":"host://close-requested","target":{"kind":"Window","label":"main"},"handler":5})";
+
+struct CloseSeen {
+  bool held_first = false, held_again = false, gone = false;
+  std::vector<std::string> scripts;
+  std::vector<unsigned> waits;
+};
+}  // namespace
+
+TEST(Runtime, AClosingWindowWhosePageListensStaysUntilThePageLetsItGo) {
+  auto platform = std::make_unique<FakePlatform>();
+  CloseSeen seen;
+  platform->script = [&](FakePlatform& p) {
+    EXPECT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    auto* w = p.windows.at("main");
+    w->close();
+    seen.held_first = !p.quit_called;
+    w->close();
+    seen.held_again = !p.quit_called;
+    seen.scripts = w->view.scripts;
+    for (auto& [ms, task] : p.delayed) seen.waits.push_back(ms);
+    EXPECT_EQ(p.call("plugin:window|destroy", R"({"label":"main"})").status, 200);
+    seen.gone = p.quit_called;
+    // The time limit running out later finds no window and does nothing.
+    for (auto& [ms, task] : p.delayed) task();
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+  EXPECT_TRUE(seen.held_first);
+  EXPECT_TRUE(seen.held_again);
+  EXPECT_TRUE(seen.gone);
+  // Told once, however often the window was asked.
+  ASSERT_EQ(seen.scripts.size(), 1u);
+  EXPECT_NE(seen.scripts[0].find("__dispatch(5,"), std::string::npos);
+  EXPECT_NE(seen.scripts[0].find("host://close-requested"), std::string::npos);
+  EXPECT_EQ(seen.waits, (std::vector<unsigned>{2000}));
+}
+
+TEST(Runtime, AClosingWindowWhosePageDoesNotAnswerGoesAfterTwoSeconds) {
+  auto platform = std::make_unique<FakePlatform>();
+  bool held = false, gone = false;
+  platform->script = [&](FakePlatform& p) {
+    p.call("plugin:event|listen", kListenClose);
+    p.windows.at("main")->close();
+    held = !p.quit_called;
+    ASSERT_EQ(p.delayed.size(), 1u);
+    EXPECT_EQ(p.delayed[0].first, 2000u);
+    p.delayed[0].second();
+    gone = p.quit_called;
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(gone);
+}
+
+TEST(Runtime, AClosingWindowWithoutAListeningPageGoesAtOnce) {
+  auto platform = std::make_unique<FakePlatform>();
+  bool gone = false;
+  std::size_t waits = 1;
+  platform->script = [&](FakePlatform& p) {
+    p.windows.at("main")->close();
+    gone = p.quit_called;
+    waits = p.delayed.size();
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(waits, 0u);
 }

@@ -1,16 +1,18 @@
 import { inHost, invokeHost } from '../../shell/host';
+import { pageLeaving } from '../../shell/lifecycle';
 import { createHostHttpFetch } from './hostHttpFetch';
 import type { HttpFetch } from './httpTypes';
 
 export type { HttpFetch, HttpFetchInit, HttpResponse, HostInvoke } from './httpTypes';
 export { createHostHttpFetch } from './hostHttpFetch';
 
-/** The page's own fetch. */
+/** The page's own fetch; while the page unloads, its calls are kept alive past it. */
 export const browserHttpFetch: HttpFetch = (url, init = {}) =>
   fetch(url, {
     method: (init.method ?? 'GET').toUpperCase(),
     headers: init.headers,
     signal: init.signal,
+    keepalive: pageLeaving(),
     body: (init.body ?? undefined) as BodyInit | undefined,
   });
 

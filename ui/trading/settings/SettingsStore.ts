@@ -28,6 +28,7 @@ export class SettingsStore {
   readonly #unsaved = new Map<SettingsField, number>();
   #writes = 0;
   #saving = false;
+  #running: Promise<void> = Promise.resolve();
   readonly #fields = new Map<SettingsField, Holder<unknown>>();
   readonly #deps: SettingsStoreDeps;
 
@@ -102,9 +103,18 @@ export class SettingsStore {
     return body as unknown as WorkspaceSettings;
   }
 
-  /** Drops a pending save (the window goes away). */
+  /** Drops a pending save without sending it (tests, a store thrown away). */
   dispose(): void {
     this.#clearTimer();
+  }
+
+  /** A save still on its timer goes out now; resolves once it (and one already out) has answered. */
+  async flush(): Promise<void> {
+    if (this.#timer !== undefined && this.#savingEnabled) {
+      this.#clearTimer();
+      this.#running = this.#save();
+    }
+    await this.#running;
   }
 
   #complete(stored: Partial<WorkspaceSettings>): WorkspaceSettings {
@@ -127,7 +137,7 @@ export class SettingsStore {
     this.#clearTimer();
     this.#timer = setTimeout(() => {
       this.#timer = undefined;
-      void this.#save();
+      this.#running = this.#save();
     }, this.#deps.delayMs ?? SETTINGS_SAVE_DELAY_MS);
   }
 

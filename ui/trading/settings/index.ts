@@ -1,3 +1,4 @@
+import { registerPendingWork } from '../../shell/lifecycle';
 import { toastStore } from '../../shell/toast/toastStore';
 import { settingsService } from './SettingsService';
 import { SettingsStore } from './SettingsStore';
@@ -11,3 +12,5 @@ export const settingsStore = new SettingsStore({
   save: (body) => settingsService.updateSettings(body),
   showError: (message) => toastStore.error(message),
 });
+
+registerPendingWork(() => settingsStore.flush());

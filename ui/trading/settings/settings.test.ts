@@ -130,6 +130,32 @@ describe('SettingsStore', () => {
     expect(store.get('hideAmount')).toBe(true);
   });
 
+  it('flush sends a change still on its 1 s timer at once, once, and resolves after the answer', async () => {
+    let answer: (r: ApiResult) => void = () => {};
+    const save = vi.fn((_body: WorkspaceSettings) => new Promise<ApiResult>((resolve) => (answer = resolve)));
+    const store = new SettingsStore({ save, showError: vi.fn() });
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(200);
+    let done = false;
+    const flushed = store.flush().then(() => (done = true));
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(save.mock.calls[0]![0]).toMatchObject({ hideAmount: true });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(false);
+    answer({ success: true, code: 200 });
+    await flushed;
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(save).toHaveBeenCalledTimes(1);
+  });
+
+  it('flush before the first record sends nothing', async () => {
+    const { store, save } = makeStore();
+    store.set('hideAmount', true);
+    await store.flush();
+    expect(save).not.toHaveBeenCalled();
+  });
+
   it('field stores follow writes and init', () => {
     const { store } = makeStore();
     const minutes = store.field('autoLogoutTime');

@@ -172,6 +172,22 @@ describe('the running trade filter', () => {
     if (codes.includes(chosen) && !held.includes(chosen)) expect(next.at(-1)).toEqual({ code: chosen, logo: 'l.png', name: 'Name' });
   });
 
+  it.each([
+    { pending: true, saves: [['BBCA']] },
+    { pending: false, saves: [] },
+  ])('a filter going away with a change still unsaved ($pending) writes it at once', ({ pending, saves }) => {
+    const saved: unknown[] = [];
+    const filter = createRunningTradeFilter([], (change) => saved.push(change(undefined).companies));
+    filter.apply([{ code: 'BBCA' }]);
+    if (!pending) vi.advanceTimersByTime(700);
+    saved.length = 0;
+    vi.advanceTimersByTime(300);
+    filter.dispose();
+    expect((saved as { code: string }[][]).map((l) => l.map((c) => c.code))).toEqual(saves);
+    vi.advanceTimersByTime(1000);
+    expect(saved).toHaveLength(saves.length);
+  });
+
   it('an edited selection applied unchanged neither replaces nor saves the filter', () => {
     const saved: unknown[] = [];
     const filter = createRunningTradeFilter([{ code: 'BBCA' }, { code: 'TLKM' }], (change) => saved.push(change(undefined)));

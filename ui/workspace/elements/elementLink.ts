@@ -1,4 +1,5 @@
 import { writable, type Readable } from 'svelte/store';
+import { takeChoice, type ChoiceRule } from '../../shell/widget';
 import type { Company } from '../../stream/live/types';
 import type { WidgetHandlers } from '../canvasHandlers';
 import { createLinkChannel, linkRegistry, readChannel, type LinkMessage, type LinkRegistry } from '../linkChannel';
@@ -69,17 +70,19 @@ export function createElementLink(options: ElementLinkOptions): ElementLink {
   };
 
   const handle = createLinkChannel(undefined, undefined, registry);
+  const channelRule: ChoiceRule<string> = {
+    saved: () => options.data()?.channel,
+    read: readChannel,
+    follow: (value) => handle.sub(value, receive),
+    save: (value) => save({ channel: value }),
+  };
 
   const link: ElementLink = {
     channel: { subscribe: channel.subscribe },
     company: { subscribe: company.subscribe },
     header: { subscribe: header.subscribe },
     setChannel(next) {
-      const value = readChannel(next);
-      channel.set(value);
-      handle.sub(value, receive);
-      const saved = options.data()?.channel;
-      if (value !== (saved ?? '')) save({ channel: value });
+      channel.set(takeChoice(channelRule, next));
     },
     headerReport(code, record) {
       if (!code || code === current?.code) return;

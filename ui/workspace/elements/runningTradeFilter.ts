@@ -36,6 +36,7 @@ export interface RunningTradeFilter {
   readonly companies: Readable<FilterCompany[]>;
   /** Takes a new list at once when its codes differ, and saves it a moment later. */
   apply(list: readonly FilterCompany[]): void;
+  /** The view goes: a list not yet saved is saved now. */
   dispose(): void;
 }
 
@@ -48,6 +49,12 @@ export function createRunningTradeFilter(
   const companies = writable(current);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const codes = (list: readonly FilterCompany[]) => list.map((c) => c.code).join(',');
+  const write = () => {
+    clearTimeout(timer);
+    timer = undefined;
+    const saved = current;
+    save((old) => ({ ...old, companies: saved }));
+  };
   return {
     companies: { subscribe: companies.subscribe },
     apply(list) {
@@ -55,14 +62,10 @@ export function createRunningTradeFilter(
       current = list.map((c) => ({ code: c.code, logo: c.logo, name: c.name }));
       companies.set(current);
       clearTimeout(timer);
-      const saved = current;
-      timer = setTimeout(() => {
-        timer = undefined;
-        save((old) => ({ ...old, companies: saved }));
-      }, delayMs);
+      timer = setTimeout(write, delayMs);
     },
     dispose() {
-      clearTimeout(timer);
+      if (timer !== undefined) write();
     },
   };
 }

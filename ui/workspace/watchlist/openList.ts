@@ -1,7 +1,8 @@
 import { derived, get, type Readable } from 'svelte/store';
 import { sessionStore } from '../../session/sessionStore';
 import { useWatchlist, useWatchlists } from './hooks';
-import { chooseOpenId, codesOf } from './watchlistRules';
+import { PORTFOLIO_ID } from './types';
+import { chooseOpenList, codesOf } from './watchlistRules';
 import { updateList } from './updateList';
 import type { Watchlist } from './types';
 
@@ -14,15 +15,21 @@ export function openWatchlist(firstId: string, chosen: (id: string) => void) {
   const fav = useWatchlist('');
   const trading: Readable<boolean> = derived(sessionStore.trade, (t) => t !== null);
   let wanted = firstId;
+  let sawTrading = false;
 
   const settle = () => {
-    const id = chooseOpenId(wanted, lists.data.value, get(trading));
-    wanted = id;
-    fav.sub(id);
-    chosen(id);
+    const { shown, kept } = chooseOpenList(wanted, lists.data.value, get(trading));
+    wanted = kept;
+    fav.sub(shown);
+    chosen(kept);
   };
   const stopLists = lists.data.subscribe(settle);
-  const stopTrading = trading.subscribe(settle);
+  const stopTrading = trading.subscribe((on) => {
+    // A trading sign-out seen here moves a view off Portfolio; a session not yet back does not.
+    if (!on && sawTrading && wanted === PORTFOLIO_ID) wanted = '';
+    sawTrading ||= on;
+    settle();
+  });
 
   return {
     lists: lists.data,

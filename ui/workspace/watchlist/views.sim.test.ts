@@ -5,6 +5,8 @@ import { setApiBaseUrl } from '../../session/api/apiRequest';
 import { encryptPassword } from '../../session/crypto/encryptPassword';
 import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
+import { sessionStore } from '../../session/sessionStore';
+import { watchlistListStore } from './watchlistStores';
 import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import type { Company } from '../../stream/live/types';
@@ -50,36 +52,57 @@ afterEach(() => {
 
 const rowCodes = () => [...document.querySelectorAll('[data-testid="watchlist-row"]')].map((r) => r.getAttribute('data-code'));
 
+/** Props whose every key of `state` is bound (read and written back there), besides the plain `rest`. */
+function bound<S extends object>(state: S, rest: object = {}) {
+  const props = { ...rest };
+  for (const key of Object.keys(state) as (keyof S & string)[]) {
+    Object.defineProperty(props, key, { enumerable: true, get: () => state[key], set: (v: S[typeof key]) => (state[key] = v) });
+  }
+  return props;
+}
+
 describe('watchlist views', () => {
-  it('opens the first list in place of "portfolio" without trading, reports row clicks, and draws icons only when collapsed', async () => {
+  it('keeps "portfolio" without trading, showing nothing, and shows the Portfolio list once the trading session is back', async () => {
     const target = document.body.appendChild(document.createElement('div'));
-    const state = { watchlistId: 'portfolio', expand: true };
+    const state = { watchlistId: 'portfolio' };
+    mounted.push(
+      mount(WatchlistSidePanel, {
+        target,
+        props: bound(state),
+      }),
+    );
+    await vi.waitFor(() => expect(target.querySelector('[data-testid="watchlist-selector"]')).not.toBeNull(), { timeout: 5000 });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(state.watchlistId).toBe('portfolio');
+    expect(rowCodes()).toEqual([]);
+
+    const trade = await identityService.loginTrade({ pin: DEMO_USER.pin });
+    expect(trade.success, trade.message).toBe(true);
+    sessionStore.setTrade(trade.data!);
+    watchlistListStore.setTradeMode(true);
+    try {
+      await vi.waitFor(() => expect(target.querySelector('[data-testid="watchlist-side-panel"]')?.getAttribute('data-fav-id')).toBe('portfolio'), { timeout: 5000 });
+      await vi.waitFor(() => expect(rowCodes().length).toBeGreaterThan(0), { timeout: 5000 });
+      expect(state.watchlistId).toBe('portfolio');
+    } finally {
+      watchlistListStore.setTradeMode(false);
+      await sessionStore.logoutTrade();
+    }
+  });
+
+  it('opens the first list when none is chosen, reports row clicks, and draws icons only when collapsed', async () => {
+    const target = document.body.appendChild(document.createElement('div'));
+    const state = { watchlistId: '', expand: true };
     const selected: Company[] = [];
     const onexpand = vi.fn();
     mounted.push(
       mount(WatchlistSidePanel, {
         target,
-        props: {
-          get watchlistId() {
-            return state.watchlistId;
-          },
-          set watchlistId(v: string) {
-            state.watchlistId = v;
-          },
-          get expand() {
-            return state.expand;
-          },
-          set expand(v: boolean) {
-            state.expand = v;
-          },
-          selectedCode: 'ARSA',
-          onselected: (c: Company) => selected.push(c),
-          onexpand,
-        },
+        props: bound(state, { selectedCode: 'ARSA', onselected: (c: Company) => selected.push(c), onexpand }),
       }),
     );
     await vi.waitFor(() => expect(rowCodes()).toEqual(['BKNU', 'ARSA', 'CIPT', 'TMBR']), { timeout: 5000 });
-    expect(state.watchlistId).not.toBe('portfolio');
+    expect(state.watchlistId).not.toBe('');
     expect(target.querySelector('[data-testid="watchlist-selector-name"]')?.textContent).toBe('Favorit');
     expect(target.querySelector('[data-code="ARSA"]')?.getAttribute('data-selected')).toBe('true');
     (target.querySelector('[data-code="CIPT"]') as HTMLElement).click();
@@ -121,7 +144,7 @@ describe('watchlist views', () => {
       position: { x: 0, y: 0, z: 10 },
       front: false,
       onMove: noop,
-      onMoveStart: noop,
+      onMoveStart: vi.fn(),
       onMoveEnd: noop,
       onResize: noop,
       onclick: noop,
@@ -136,6 +159,13 @@ describe('watchlist views', () => {
     expect(data.channel).toBe('');
     expect(data.favId).toBe(target.querySelector('[data-testid="watchlist-widget"]')?.getAttribute('data-fav-id'));
     expect(data.favId).not.toBe('gone');
+    // A press on the group selector opens it and starts no drag of the frame.
+    const group = target.querySelector('[data-testid="widget-group-button"]') as HTMLElement;
+    group.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, clientX: 10, clientY: 10 }));
+    expect(props.onMoveStart).not.toHaveBeenCalled();
+    target.querySelector('[data-testid="widget-header"]')!.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, clientX: 200, clientY: 10 }));
+    expect(props.onMoveStart).toHaveBeenCalledTimes(1);
+    document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
     (target.querySelector('[data-code="ARSA"]') as HTMLElement).click();
     expect(opened.map((r) => r.code)).toEqual(['ARSA']);
     expect(heard).toEqual([]);

@@ -1,21 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { changedCodes, chooseOpenId, createSortSaver, parseSort, toggleCode } from './watchlistRules';
+import { changedCodes, chooseOpenList, createSortSaver, parseSort, toggleCode } from './watchlistRules';
 import type { Watchlist } from './types';
 
 const lists = (...ids: string[]): Watchlist[] => ids.map((id) => ({ id, name: id, sortBy: '', userId: 1 }));
 
 describe('choosing the open list', () => {
   it.each([
-    { open: 'portfolio', lists: undefined, trading: false, shown: '' },
-    { open: 'portfolio', lists: lists('A', 'B'), trading: false, shown: 'A' },
-    { open: 'portfolio', lists: lists('A', 'portfolio'), trading: true, shown: 'portfolio' },
-    { open: 'B', lists: undefined, trading: false, shown: 'B' },
-    { open: 'B', lists: lists('A', 'B'), trading: false, shown: 'B' },
-    { open: 'gone', lists: lists('A', 'B'), trading: false, shown: 'A' },
-    { open: '', lists: lists('B'), trading: false, shown: 'B' },
-    { open: 'X', lists: [], trading: false, shown: 'X' },
-  ])('$open with $lists.length lists (trading $trading) opens "$shown"', ({ open, lists: l, trading, shown }) => {
-    expect(chooseOpenId(open, l, trading)).toBe(shown);
+    { open: 'portfolio', lists: undefined, trading: false, shown: '', kept: 'portfolio' },
+    { open: 'portfolio', lists: lists('A', 'B'), trading: false, shown: '', kept: 'portfolio' },
+    { open: 'portfolio', lists: lists('A', 'portfolio'), trading: true, shown: 'portfolio', kept: 'portfolio' },
+    { open: 'portfolio', lists: lists('A', 'B'), trading: true, shown: 'portfolio', kept: 'portfolio' },
+    { open: 'B', lists: undefined, trading: false, shown: 'B', kept: 'B' },
+    { open: 'B', lists: lists('A', 'B'), trading: false, shown: 'B', kept: 'B' },
+    { open: 'gone', lists: lists('A', 'B'), trading: false, shown: 'A', kept: 'A' },
+    { open: '', lists: lists('B'), trading: false, shown: 'B', kept: 'B' },
+    { open: 'X', lists: [], trading: false, shown: 'X', kept: 'X' },
+  ])('$open with $lists.length lists (trading $trading) shows "$shown" and keeps "$kept"', ({ open, lists: l, trading, shown, kept }) => {
+    expect(chooseOpenList(open, l, trading)).toEqual({ shown, kept });
   });
 });
 

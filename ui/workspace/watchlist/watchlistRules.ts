@@ -1,16 +1,19 @@
 import { PORTFOLIO_ID, type Watchlist } from './types';
 
 /**
- * The list a view opens: "portfolio" without a trading session reads as empty; once the lists are known
- * (and there are some), an id not among them becomes empty and an empty one the first list's.
+ * Which list a view shows and which it keeps as its choice. Once the lists are known (and there are some),
+ * an id not among them becomes the first list's, as does an empty one. Portfolio without a trading session shows
+ * nothing yet stays the choice: after a reload the session is still on its way back. With the session it
+ * is shown even before the list of lists has taken it in.
  */
-export function chooseOpenId(openId: string, lists: readonly Watchlist[] | undefined, trading: boolean): string {
-  let id = openId === PORTFOLIO_ID && !trading ? '' : openId;
+export function chooseOpenList(openId: string, lists: readonly Watchlist[] | undefined, trading: boolean): { shown: string; kept: string } {
+  if (openId === PORTFOLIO_ID) return { shown: trading ? PORTFOLIO_ID : '', kept: PORTFOLIO_ID };
+  let id = openId;
   if (lists && lists.length > 0) {
     if (id && !lists.some((w) => w.id === id)) id = '';
     if (!id) id = lists[0]!.id;
   }
-  return id;
+  return { shown: id, kept: id };
 }
 
 export const codesOf = (fav: Watchlist | undefined): string[] => (fav?.items ?? []).map((c) => c.code);

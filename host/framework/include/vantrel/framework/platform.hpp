@@ -39,6 +39,7 @@ class Platform {
   virtual void run() = 0;   // until quit()
   virtual void quit() = 0;
   virtual void post(std::function<void()> task) = 0;  // runs soon on the main loop
+  virtual void post_after(unsigned ms, std::function<void()> task) = 0;  // runs on the main loop after ms
   virtual std::string engine_version() const = 0;     // the web engine's version text, or ""
   // The per-user base folders (config, data, cache, state) of this desktop.
   virtual context::UserBaseFolders user_folders() const = 0;

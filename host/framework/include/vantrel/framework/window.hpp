@@ -47,6 +47,9 @@ struct WindowEvents {
   std::function<bool(NavigationStep, const std::string& uri)> navigation;
   // The page's web process ended on its own (crash, memory limit): the view is blank.
   std::function<void()> page_crashed;
+  // The user or the system asks the window to close (not `destroy`). True keeps it open for now: the core
+  // then destroys it itself.
+  std::function<bool()> close_requested;
 };
 
 class Window {
@@ -55,7 +58,10 @@ class Window {
   virtual const std::string& label() const = 0;
   virtual WebView& webview() = 0;
 
+  // Asks the window to close, as its close button does (it may be held, see close_requested).
   virtual void close() = 0;
+  // Closes the window without asking.
+  virtual void destroy() = 0;
   virtual void minimize() = 0;
   virtual bool unminimize() = 0;
   virtual void maximize() = 0;

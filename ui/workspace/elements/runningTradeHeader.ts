@@ -1,4 +1,4 @@
-import { chipCount, type FilterCompany } from '../../../workspace/elements/runningTradeFilter';
+import { chipCount, type FilterCompany } from './runningTradeFilter';
 
 /** What the collapsed header shows of the applied stocks: the first one or two as chips, a count of the rest. */
 export function headerChips(list: readonly FilterCompany[]): { chips: FilterCompany[]; more: number } {

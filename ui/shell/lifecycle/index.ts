@@ -1,0 +1,10 @@
+export {
+  registerPendingWork,
+  flushPendingWork,
+  followPageLeave,
+  pageLeaving,
+  hasPendingWork,
+  PAGE_LEAVE_WAIT_MS,
+  CLOSE_REQUESTED_EVENT,
+  type PendingWork,
+} from './pendingWork';

@@ -1,0 +1,93 @@
+import { currentWindowLabel, inHost, invokeHost, registerCallback, unregisterCallback } from '../host/bridge';
+
+/** Work that still has to reach the server: sends it now and resolves once it has answered. */
+export type PendingWork = () => Promise<unknown> | unknown;
+
+/** How long the page's going waits for its last requests. */
+export const PAGE_LEAVE_WAIT_MS = 2000;
+export const CLOSE_REQUESTED_EVENT = 'host://close-requested';
+
+const pending = new Set<PendingWork>();
+let leaving = false;
+
+/** Registers work to send before the page goes (reload, sign-out, window close); returns the removal. */
+export function registerPendingWork(work: PendingWork): () => void {
+  pending.add(work);
+  return () => pending.delete(work);
+}
+
+/** Whether any work is registered. */
+export function hasPendingWork(): boolean {
+  return pending.size > 0;
+}
+
+/** True while the page is being unloaded: requests made now must outlive it. */
+export function pageLeaving(): boolean {
+  return leaving;
+}
+
+/**
+ * Sends every registered piece of pending work, each started before this returns (so an unloading page
+ * gets its requests out), and resolves when all have answered or after `limitMs`, whichever is first.
+ */
+export function flushPendingWork(limitMs = PAGE_LEAVE_WAIT_MS): Promise<void> {
+  const runs: Promise<unknown>[] = [];
+  for (const work of [...pending]) {
+    try {
+      runs.push(Promise.resolve(work()).catch(() => undefined));
+    } catch {
+      // One failing piece never keeps the others back.
+    }
+  }
+  if (runs.length === 0) return Promise.resolve();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((resolve) => (timer = setTimeout(resolve, limitMs)));
+  return Promise.race([Promise.all(runs).then(() => undefined), limit]).finally(() => clearTimeout(timer));
+}
+
+/**
+ * Flushes pending work when the page goes: on `pagehide` (reload, tab or browser closed; the requests are
+ * sent as keep-alive ones), and in the host when its window is asked to close, which the host holds until
+ * the page says it is done (or its own time limit). Returns the stop.
+ */
+export function followPageLeave(target: Window = window): () => void {
+  const onHide = () => {
+    leaving = true;
+    void flushPendingWork();
+  };
+  const onShow = () => {
+    leaving = false;
+  };
+  target.addEventListener('pagehide', onHide);
+  target.addEventListener('pageshow', onShow);
+  let stopHost = () => {};
+  if (inHost()) stopHost = followHostClose();
+  return () => {
+    target.removeEventListener('pagehide', onHide);
+    target.removeEventListener('pageshow', onShow);
+    stopHost();
+  };
+}
+
+function followHostClose(): () => void {
+  const label = currentWindowLabel();
+  let closing = false;
+  const callback = registerCallback(() => {
+    if (closing) return;
+    closing = true;
+    void flushPendingWork().finally(() => invokeHost('plugin:window|destroy', { label }).catch(() => undefined));
+  });
+  let eventId: number | undefined;
+  let stopped = false;
+  invokeHost<number>('plugin:event|listen', { event: CLOSE_REQUESTED_EVENT, target: { kind: 'Window', label }, handler: callback })
+    .then((id) => {
+      eventId = id;
+      if (stopped) invokeHost('plugin:event|unlisten', { event: CLOSE_REQUESTED_EVENT, eventId: id }).catch(() => undefined);
+    })
+    .catch(() => unregisterCallback(callback));
+  return () => {
+    stopped = true;
+    unregisterCallback(callback);
+    if (eventId !== undefined) invokeHost('plugin:event|unlisten', { event: CLOSE_REQUESTED_EVENT, eventId }).catch(() => undefined);
+  };
+}
