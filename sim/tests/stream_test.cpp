@@ -197,7 +197,9 @@ TEST_F(Streams, AListIsHeldCodeByCodeSoItsCodesEndOneAtATimeInAnyOrder) {
   ASSERT_TRUE(ws->sync());
   for (const auto& f : ws->seen()) {
     EXPECT_FALSE(starts(f, "price$")) << f;
-    if (starts(f, "trade$")) EXPECT_NE(split(f.substr(6), '|')[1], "ARSA") << f;
+    if (starts(f, "trade$")) {
+      EXPECT_NE(split(f.substr(6), '|')[1], "ARSA") << f;
+    }
   }
   ws->send("unsub|market|trade|SGRA,BKNU");
   ASSERT_TRUE(ws->sync());
