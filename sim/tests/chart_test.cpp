@@ -90,7 +90,8 @@ TEST(DailyHistory, ALongerPastKeepsEveryCandleOfTheShorterOne) {
     const auto longer = history.past(code, prev, index, 50, kWednesday, 1600);
     ASSERT_EQ(longer.size(), 1600u);
     const std::size_t skip = longer.size() - shorter.size();
-    for (std::size_t i = 0; i < shorter.size(); ++i) {
+    // The shorter past's oldest day opens without a day before it; every later one is the same.
+    for (std::size_t i = 1; i < shorter.size(); ++i) {
       const auto& a = shorter[i];
       const auto& b = longer[skip + i];
       ASSERT_EQ(std::vector<std::int64_t>({a.open, a.high, a.low, a.close, a.volume}),

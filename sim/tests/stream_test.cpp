@@ -182,7 +182,10 @@ TEST_F(Streams, AListIsHeldCodeByCodeSoItsCodesEndOneAtATimeInAnyOrder) {
   ASSERT_TRUE(ws->sync());
   auto subs = [this] {
     std::set<std::string> out;
-    for (const auto& s : streamState()["connections"][0]["subscriptions"]) out.insert(s.get<std::string>());
+    const Json state = streamState();
+    EXPECT_FALSE(state["connections"].empty()) << state.dump();
+    for (const auto& c : state["connections"])
+      for (const auto& s : c["subscriptions"]) out.insert(s.get<std::string>());
     return out;
   };
   EXPECT_EQ(subs(), (std::set<std::string>{"market|trade|BKNU", "market|trade|ARSA", "market|trade|SGRA",
