@@ -77,7 +77,9 @@ test('the corporate-action dialog marks agenda days, shows the agenda and the ta
   const agenda = dialog.getByTestId('ca-agenda');
   await expect(agenda.getByTestId('ca-agenda-group').first()).toContainText('Dividend');
   await expect(agenda.getByTestId('ca-agenda-row').first()).toContainText('SMTA');
-  await expect(agenda.getByTestId('ca-agenda-row').first()).toContainText('Rp 87.75');
+  // 87.75 a share, shown as whole rupiah.
+  await expect(agenda.getByTestId('ca-agenda-row').first()).toContainText('Rp 88');
+  await expect(agenda.getByTestId('ca-agenda-row').first()).not.toContainText('87.75');
 
   // A day with a meeting: its venue's markup stays text.
   await dialog.locator('[data-day="2026-12-31"]').click();
@@ -225,6 +227,21 @@ test('the financials tab shows the five statements yearly and quarterly, as sim 
     await expect(table.getByTestId('statement-row')).toHaveCount(rows);
     await expect(yearRow).toHaveCount(8);
   }
+});
+
+test('a right publishes no statements: the financials tab says so, with no cells and no error', async ({ page, context }) => {
+  await start(page, context);
+  const win = await openWindow(page, 'BKNU-R');
+  await windowTab(win, 'Financials').click();
+  const panel = win.getByTestId('financials-panel');
+  for (const name of ['Market Info', 'Financial Ratio']) {
+    await panel.getByRole('tab', { name }).click();
+    await expect(panel.getByTestId('statement-empty')).toHaveText('No financial statements published');
+    await expect(panel.getByTestId('statement-cell')).toHaveCount(0);
+    await expect(panel.getByRole('button', { name: 'Try Again' })).toHaveCount(0);
+  }
+  await panel.getByTestId('financials-granularity').selectOption('quarterly');
+  await expect(panel.getByTestId('statement-empty')).toBeVisible();
 });
 
 test('the Add Widget menu\'s Financials opens the company window on its financials tab without a code', async ({ page, context }) => {

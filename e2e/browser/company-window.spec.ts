@@ -1,6 +1,7 @@
 import { expect, test, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
+import { expectFrameContained } from '../support/frames';
 
 // budi holds none of BKNU and 60 lots of SGRA; the market moves only when stepped unless a test says otherwise.
 const CODE = 'BKNU';
@@ -189,6 +190,21 @@ test('a stock searched from the top bar opens its window; each of its eight tabs
   await expect(win).toHaveCount(0);
 });
 
+test("the window's tab bar keeps its labels while the window has its full width, at any screen size or zoom", async ({ page, context }) => {
+  await start(page, context);
+  const win = await searchAndOpen(page, CODE);
+  const label = win.getByRole('tablist').first().getByRole('tab', { name: 'Financials', exact: true }).getByText('Financials');
+  // 1366 px at 110 %, then a large screen, then a window too narrow for the dialog's full width.
+  for (const [width, shown] of [[1242, true], [1600, true], [1024, false]] as const) {
+    await page.setViewportSize({ width, height: 800 });
+    if (shown) await expect(label).toBeVisible();
+    else await expect(label).toBeHidden();
+    const bar = (await win.getByRole('tablist').first().boundingBox())!;
+    const box = (await win.boundingBox())!;
+    expect(bar.x + bar.width).toBeLessThanOrEqual(box.x + box.width);
+  }
+});
+
 test('a short application window shows the short dialog without the order list', async ({ page, context }) => {
   await start(page, context);
   await unlockTrading(page);
@@ -224,6 +240,7 @@ test('the chart tab frames the chart page, which gets the session and draws; a f
   const frame = win.frameLocator('iframe[title="Trading View"]');
   await expect(frame.locator('body')).toHaveAttribute('data-state', 'drawn', { timeout: 15_000 });
   await expect(frame.locator('#symbol')).toHaveText(`IDX:${CODE}`);
+  await expectFrameContained(page, (await (await win.locator('iframe[title="Trading View"]').elementHandle())!.contentFrame())!);
 
   await win.getByRole('tab', { name: 'Market', exact: true }).click();
   await sim.control('POST', '/chart-page', { fail: true });

@@ -4,6 +4,7 @@ import { expect, test, type Page, type Request } from '../support/test';
 import { routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
+import { expectFrameContained } from '../support/frames';
 
 let sim: Sim;
 let token: string;
@@ -243,6 +244,7 @@ test('the bonds page frames the bond site signed in, and a theme change takes a 
   await expect(site.locator('body')).toHaveAttribute('data-state', 'signed-in');
   await expect(site.locator('#status')).toContainText('Budi Santoso');
   await expect(page.getByTestId('bonds-page')).toHaveAttribute('data-loaded', 'true');
+  await expectFrameContained(page, (await (await frameEl.elementHandle())!.contentFrame())!);
 
   const setTheme = async (name: string) => {
     await sideBar(page).getByRole('button', { name: 'Settings' }).click();

@@ -142,6 +142,24 @@ test('the status bar: the IHSG button opens its dialog, and a ticker item opens 
   await expect(page.getByTestId('company-window').getByTestId('company-code')).toHaveText(code);
 });
 
+test('a failed index price shows in the IHSG dialog with "Try Again" beside the figures that loaded, and the retry brings it', async ({ page }) => {
+  await openApp(page);
+  const button = page.getByTestId('status-bar').getByTestId('ihsg-button');
+  await expect(button).toHaveText(/^IHSG:\s*\d,\d{3}\.\d{2}/, { timeout: 15_000 });
+  await sim.control('POST', '/force', { path: '/catalog/company/IHSG/price', method: 'GET', status: 500, message: 'Index price unavailable' });
+  await button.click();
+  const dialog = page.getByTestId('ihsg-dialog');
+  const failed = dialog.getByTestId('ihsg-price-failed');
+  await expect(failed).toBeVisible({ timeout: 15_000 });
+  await expect(dialog.getByTestId('ihsg-loading')).toBeHidden();
+  // The order book's figures still came and are not covered.
+  await expect(dialog.getByTestId('ihsg-prev')).toHaveText(/^\d,\d{3}\.\d{2}$/, { timeout: 15_000 });
+  await failed.getByRole('button', { name: 'Try Again' }).click();
+  await expect(dialog.getByTestId('ihsg-value')).toHaveText(/^\d,\d{3}\.\d{2}$/, { timeout: 15_000 });
+  await expect(failed).toBeHidden();
+  await expect(dialog.getByTestId('ihsg-loading')).toBeHidden();
+});
+
 test.describe('the market strip', () => {
   let server: ViteDevServer;
   let baseUrl: string;

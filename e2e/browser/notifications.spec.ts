@@ -36,15 +36,20 @@ test.afterEach(async () => {
   await sim?.stop();
 });
 
-async function placeOrder(lots: number): Promise<number> {
+const headers = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
+
+async function tradingToken(): Promise<string> {
   const access = await apiToken(sim, USER);
-  const headers = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
   const trade = await fetch(`${sim.baseUrl}/api/identity/trade/login`, {
     method: 'POST',
     headers: { ...headers, Authorization: `Bearer ${access}` },
     body: JSON.stringify({ pin: USER.pin }),
   });
-  const token = (await trade.json()).data.token.accessToken as string;
+  return (await trade.json()).data.token.accessToken as string;
+}
+
+async function placeOrder(lots: number): Promise<number> {
+  const token = await tradingToken();
   const answer = await fetch(`${sim.baseUrl}/api/portfolio/order`, {
     method: 'POST',
     headers: { ...headers, Authorization: `Bearer ${token}`, 'X-APP-FORM': 'ro' },
@@ -108,4 +113,27 @@ test('under "Silent" a fill shows nothing and plays nothing', async ({ page }) =
   await page.waitForTimeout(1500);
   await expect(strip(page).getByTestId('notification-item')).toHaveCount(0);
   expect((await plays(page)).length).toBe(before);
+});
+
+test('a withdrawal the exchange refuses raises a "WITHDRAW" error entry with its reason and the "bad" sound; the order stays open', async ({ page }) => {
+  const id = await placeOrder(10);
+  await expect(entry(page, `OPEN • BUY • ${CODE}@${PRICE} • 10L`)).toBeVisible();
+  const reason = 'Order already in matching queue';
+  await sim.control('POST', '/portfolio/refuse-withdraw', { message: reason });
+  const token = await tradingToken();
+  const before = (await plays(page)).filter((src) => src.includes('bad')).length;
+  const answer = await fetch(`${sim.baseUrl}/api/portfolio/order/batch/cancel-ids`, {
+    method: 'PUT',
+    headers: { ...headers, Authorization: `Bearer ${token}` },
+    body: JSON.stringify([id]),
+  });
+  expect(answer.status).toBe(200);
+
+  const refused = entry(page, `WITHDRAW • ${reason}`);
+  await expect(refused).toBeVisible();
+  await expect(refused).toHaveAttribute('data-type', 'error');
+  await expect.poll(async () => (await plays(page)).filter((src) => src.includes('bad')).length, { timeout: 10_000 }).toBeGreaterThan(before);
+  await expect(strip(page).getByTestId('notification-item').filter({ hasText: 'WITHDRAWN' })).toHaveCount(0);
+  const state = (await sim.control<{ orders: { id: number; status: string }[] }>('GET', `/portfolio/state?username=${USER.username}`)).body.data!;
+  expect(state.orders.find((o) => o.id === id)?.status).toBe('OPEN');
 });

@@ -4,6 +4,7 @@ import { expect, test, type Locator, type Page } from '../support/test';
 import { routeAllToSim, signIn, startMarketSim, type DemoUser } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
+import { expectFrameContained } from '../support/frames';
 
 let sim: Sim;
 
@@ -188,6 +189,7 @@ test('education: articles by category, videos and their locks, events and classe
   const frame = page.getByRole('dialog').getByTestId('embed-frame');
   await expect(frame).toHaveAttribute('src', /\/__sim\/media\/research\/video\/6090\?lang=id&modestbranding=1&rel=0&showinfo=0&controls=1$/);
   await expect(page.frameLocator('[data-testid="embed-frame"]').locator('[data-video-player]')).toContainText('Candlestick patterns');
+  await expectFrameContained(page, (await (await frame.elementHandle())!.contentFrame())!);
   await page.keyboard.press('Escape');
 
   await browser.getByRole('tab', { name: 'Events & Classes' }).click();

@@ -82,6 +82,26 @@ TEST(DailyHistory, TheOlderPastLeavesTheRecentDaysAsTheyWere) {
   }
 }
 
+TEST(DailyHistory, ALongerPastKeepsEveryCandleOfTheShorterOne) {
+  const DailyHistory history(42);
+  for (const auto& [code, prev, index] : std::vector<std::tuple<std::string, std::int64_t, bool>>{
+           {"MIDP", 1985, false}, {"IHSG", 71234567, true}}) {
+    const auto shorter = history.past(code, prev, index, 50, kWednesday);
+    const auto longer = history.past(code, prev, index, 50, kWednesday, 1600);
+    ASSERT_EQ(longer.size(), 1600u);
+    const std::size_t skip = longer.size() - shorter.size();
+    // The shorter past's oldest day opens without a day before it; every later one is the same.
+    for (std::size_t i = 1; i < shorter.size(); ++i) {
+      const auto& a = shorter[i];
+      const auto& b = longer[skip + i];
+      ASSERT_EQ(std::vector<std::int64_t>({a.open, a.high, a.low, a.close, a.volume}),
+                std::vector<std::int64_t>({b.open, b.high, b.low, b.close, b.volume}))
+          << code << " " << sim::market::isoDate(a.day);
+    }
+    for (const auto& c : longer) expectCandle(c, index, 50, code + " " + sim::market::isoDate(c.day));
+  }
+}
+
 TEST(DailyHistory, RepeatsForTheSameSeedAndDiffersForAnother) {
   const auto a = DailyHistory(7).past("BKNU", 1500, false, 50, kWednesday);
   const auto b = DailyHistory(7).past("BKNU", 1500, false, 50, kWednesday);

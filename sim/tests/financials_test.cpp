@@ -1,8 +1,12 @@
 // Financial statements through HTTP: every figure adds up and the ratios follow from the statements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "market/daily_history.hpp"
+#include "market/instruments.hpp"
+#include "market/ticks.hpp"
 #include "sim_harness.hpp"
 
 namespace {
@@ -107,32 +111,103 @@ TEST_F(Financials, EveryStatementAddsUp) {
         const double cl = b["currentLiabilities"].get<double>(), ca = b["currentAsset"].get<double>();
         const double ebit = in["ebt"].get<double>() + in["financeCost"].get<double>();
         const double ev = num(r, "enterpriseValue");
+        // Every ratio is on a yearly basis: a quarter's flows count four times.
+        const double k = std::string(g) == "quarterly" ? 4 : 1;
         const std::pair<const char*, double> expected[] = {
-            {"earningPerShares", ni / shares},
+            {"earningPerShares", k * ni / shares},
             {"bookValuePerShare", te / shares},
-            {"evEbit", ev / ebit},
-            {"evRevenue", ev / sales},
+            {"evEbit", ev / (k * ebit)},
+            {"evRevenue", ev / (k * sales)},
             {"cashRatio", b["cashAndEquivalent"].get<double>() / cl},
             {"currentRatio", ca / cl},
             {"quickRatio", (ca - b["inventories"].get<double>()) / cl},
             {"debtToAssetRatio", tl / ta},
             {"debtToEquityRatio", tl / te},
-            {"returnOnAsset", 100 * ni / ta},
-            {"returnOnEquity", 100 * ni / te},
+            {"returnOnAsset", 100 * k * ni / ta},
+            {"returnOnEquity", 100 * k * ni / te},
             {"netProfitMargin", 100 * ni / sales},
             {"operatingProfitMargin", 100 * in["operatingProfit"].get<double>() / sales},
             {"ebitMargin", 100 * ebit / sales},
             {"grossProfitMarginPercentage", 100 * in["grossProfit"].get<double>() / sales},
-            {"totalAssetTurnover", sales / ta},
+            {"totalAssetTurnover", k * sales / ta},
         };
         for (const auto& [k, v] : expected) EXPECT_NEAR(num(r, k), v, 0.006) << k;
         EXPECT_LT(num(r, "evEbitda"), num(r, "evEbit"));
         // Enterprise value: market capitalisation plus loans less cash.
         EXPECT_NEAR(ev, m["marketCapitalization"].get<double>() + b["shortTermLoans"].get<double>() +
                             b["longTermLoansNetOfCurrentMaturitiesBankLoans"].get<double>() - b["cashAndEquivalent"].get<double>(), 1.0);
+        // The price-earnings ratio of the market information is the price over the same earnings per share.
+        const double price = m["marketCapitalization"].get<double>() / shares;
+        EXPECT_NEAR(num(m, "earningPerShares"), price / num(r, "earningPerShares"), std::abs(num(m, "earningPerShares")) * 0.01 + 0.01);
         EXPECT_GT(num(m, "highest52Price"), num(m, "lowest52Price"));
+        EXPECT_GE(num(m, "highest52Price") * 1.0001, price);
+        EXPECT_LE(num(m, "lowest52Price") * 0.9999, price);
         const int haircut = m["haircut"].get<int>();
         EXPECT_TRUE(haircut >= 0 && haircut <= 100 && haircut % 25 == 0) << haircut;
+      }
+    }
+  }
+}
+
+TEST_F(Financials, QuarterlyAndYearlyRatiosReadAlike) {
+  const Json years = get("BKNU", "financial-ratio", "annually");
+  const Json quarters = get("BKNU", "financial-ratio", "quarterly");
+  for (const char* k : {"evEbit", "evRevenue", "returnOnEquity", "returnOnAsset", "totalAssetTurnover", "earningPerShares"}) {
+    const double y = num(years.back(), k), q = num(quarters.back(), k);
+    EXPECT_GT(q, y / 1.6) << k;
+    EXPECT_LT(q, y * 1.6) << k;
+  }
+}
+
+TEST_F(Financials, TheYearsHighAndLowComeFromTheDailyHistoryOnThePriceGrid) {
+  using namespace std::chrono;
+  const sys_days today{year{2026} / December / 16};
+  const sim::market::DailyHistory history(42);
+  for (const char* code : {"BKNU", "KRNG"}) {
+    const auto& listings = sim::market::listings();
+    const auto l = std::find_if(listings.begin(), listings.end(), [&](const auto& x) { return x.code == code; });
+    ASSERT_NE(l, listings.end());
+    const auto days = history.past(code, l->prevClose, false, l->accel ? 1 : 50, today, 2000);
+    const Json chart = sim.call("GET", std::string("/api/chart/history?symbol=IDX:") + code, std::nullopt, access).data()["candles"];
+    for (const char* g : {"annually", "quarterly"}) {
+      const Json mi = get(code, "market-info", g);
+      for (const auto& m : mi) {
+        const std::string label = m["label"];
+        SCOPED_TRACE(std::string(code) + " " + label);
+        // The period's last day.
+        const sys_days end = label[0] == 'Q'
+                                 ? sys_days{year{std::stoi(label.substr(3))} / month{static_cast<unsigned>((label[1] - '0') * 3)} / last}
+                                 : sys_days{year{std::stoi(label)} / December / last};
+        std::int64_t hi = 0, lo = 0;
+        for (const auto& d : days) {
+          if (d.day > end || d.day <= end - weeks{52}) continue;
+          hi = std::max(hi, d.high);
+          lo = lo == 0 ? d.low : std::min(lo, d.low);
+        }
+        const auto high = m["highest52Price"].get<std::int64_t>(), low = m["lowest52Price"].get<std::int64_t>();
+        EXPECT_EQ(high, hi);
+        EXPECT_EQ(low, lo);
+        EXPECT_TRUE(sim::market::onTick(high)) << high;
+        EXPECT_TRUE(sim::market::onTick(low)) << low;
+        // What the chart shows of those weeks lies within them.
+        for (const auto& c : chart) {
+          const std::string date = c["date"];
+          if (date > sim::market::isoDate(end) || date <= sim::market::isoDate(end - weeks{52})) continue;
+          EXPECT_LE(c["high"].get<std::int64_t>(), high) << date;
+          EXPECT_GE(c["low"].get<std::int64_t>(), low) << date;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Financials, RightsAndWarrantsPublishNoStatements) {
+  for (const char* code : {"BKNU-R", "ARSA-W"}) {
+    for (const char* which : {"income-statement", "balance-sheet", "cash-flow", "market-info", "financial-ratio"}) {
+      for (const char* g : {"annually", "quarterly"}) {
+        const Json records = get(code, which, g);
+        EXPECT_TRUE(records.is_array()) << code << " " << which;
+        EXPECT_TRUE(records.empty()) << code << " " << which << " " << g;
       }
     }
   }

@@ -250,6 +250,40 @@ TEST_F(Portfolio, AmendThenWithdraw) {
   EXPECT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({newId})).status, 400u);
 }
 
+TEST_F(Portfolio, AForcedWithdrawalRefusalLeavesTheOrderOpenAndSaysWhyInAFrameWithoutStatus) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const Json b = book(code);
+  const std::int64_t low = b["bids"][b["bids"].size() - 1]["price"];
+  const auto placed = buy(code, low, 3);
+  ASSERT_EQ(placed.status, 200u) << placed.body;
+  const std::int64_t id = placed.data()["ids"][0];
+  const auto open = get("/portfolio/balance").data()["open"];
+  auto ws = tradeStream();
+  EXPECT_EQ(sim.control("/portfolio/refuse-withdraw", Json::object()).status, 400u);
+  ASSERT_EQ(sim.control("/portfolio/refuse-withdraw", {{"message", "Order already matched"}}).status, 200u);
+
+  ASSERT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({id})).status, 200u);
+  auto next = ws->next([](const std::string& s) { return s.rfind("order$", 0) == 0; });
+  ASSERT_TRUE(next);
+  auto f = fieldsOf(*next);
+  EXPECT_EQ(f[0], "W");
+  EXPECT_EQ(f[1], "");
+  EXPECT_EQ(f[2], std::to_string(id));
+  EXPECT_EQ(f[7], "Order already matched");
+  EXPECT_EQ(get("/portfolio/order").data()[0]["status"], "OPEN");
+  EXPECT_EQ(get("/portfolio/balance").data()["open"], open);
+
+  // Only once: the next withdrawal goes through.
+  ws->clearSeen();
+  ASSERT_EQ(send("PUT", "/portfolio/order/batch/cancel-ids", Json::array({id})).status, 200u);
+  next = ws->next([](const std::string& s) { return s.rfind("order$", 0) == 0; });
+  ASSERT_TRUE(next);
+  f = fieldsOf(*next);
+  EXPECT_EQ(f[1], "WITHDRAWN");
+  EXPECT_EQ(get("/portfolio/order").data()[0]["status"], "WITHDRAWN");
+}
+
 TEST_F(Portfolio, BatchAmendAndCancelByPrice) {
   const std::string code = freshCode();
   ASSERT_FALSE(code.empty());

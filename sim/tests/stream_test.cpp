@@ -173,6 +173,42 @@ TEST_F(Streams, TradeSubscriptionsByListAndUnsubscribe) {
   for (const auto& f : ws->seen()) EXPECT_EQ(f, "pong");
 }
 
+TEST_F(Streams, AListIsHeldCodeByCodeSoItsCodesEndOneAtATimeInAnyOrder) {
+  auto ws = market();
+  ASSERT_TRUE(ws);
+  status(3);
+  ws->send("sub|market|trade|BKNU,ARSA,SGRA");
+  ws->send("sub|market|price|BKNU,ARSA");
+  ASSERT_TRUE(ws->sync());
+  auto subs = [this] {
+    std::set<std::string> out;
+    const Json state = streamState();
+    EXPECT_FALSE(state["connections"].empty()) << state.dump();
+    for (const auto& c : state["connections"])
+      for (const auto& s : c["subscriptions"]) out.insert(s.get<std::string>());
+    return out;
+  };
+  EXPECT_EQ(subs(), (std::set<std::string>{"market|trade|BKNU", "market|trade|ARSA", "market|trade|SGRA",
+                                           "market|price|BKNU", "market|price|ARSA"}));
+  // One code of the list, then the rest in another order.
+  ws->send("unsub|market|trade|ARSA");
+  ws->send("unsub|market|price|ARSA,BKNU");
+  ASSERT_TRUE(ws->sync());
+  EXPECT_EQ(subs(), (std::set<std::string>{"market|trade|BKNU", "market|trade|SGRA"}));
+  ws->clearSeen();
+  step(80);
+  ASSERT_TRUE(ws->sync());
+  for (const auto& f : ws->seen()) {
+    EXPECT_FALSE(starts(f, "price$")) << f;
+    if (starts(f, "trade$")) {
+      EXPECT_NE(split(f.substr(6), '|')[1], "ARSA") << f;
+    }
+  }
+  ws->send("unsub|market|trade|SGRA,BKNU");
+  ASSERT_TRUE(ws->sync());
+  EXPECT_TRUE(subs().empty());
+}
+
 TEST_F(Streams, TradeFramesForOneCodeAndForAllAgreeWithTheQuotes) {
   auto one = market();
   auto all = market();

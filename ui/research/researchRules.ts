@@ -1,3 +1,5 @@
+import { classifyLink } from '../shell/host/openExternal';
+
 /** The refusal of a premium item: "PREMIUM_" and the transaction value that unlocks it. */
 export const PREMIUM_PREFIX = 'PREMIUM_';
 
@@ -22,6 +24,12 @@ export function webAddress(url: unknown): string | null {
   } catch {
     return null;
   }
+}
+
+/** An address from data that a link may open: http(s), mailto or tel, as absolute text; else null. */
+export function linkAddress(url: unknown): string | null {
+  if (typeof url !== 'string' || classifyLink(url.trim()) !== 'external') return null;
+  return new URL(url.trim()).href;
 }
 
 /** Adds query parameters before any fragment, after "?" when the address has no query yet, else after "&". */

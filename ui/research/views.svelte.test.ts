@@ -51,6 +51,7 @@ describe('research views', () => {
   ])('EmbedViewerDialog frames %s as %s', (link, src) => {
     const root = render(EmbedViewerDialog, { title: 'T', link, class: 'w-[50vw]' });
     expect(root.querySelector('iframe')?.getAttribute('src') ?? null).toBe(src);
+    if (src) expect(root.querySelector('iframe')!.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
     expect(root.querySelector('[data-testid="embed-viewer"]')!.className).toContain('w-[50vw]');
   });
 });

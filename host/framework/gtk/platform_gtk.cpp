@@ -211,8 +211,8 @@ class GtkWindowImpl final : public Window {
     if (ev->type == GDK_BUTTON_PRESS) w->press_ = {ev->button, ev->x_root, ev->y_root, ev->time, true};
     return FALSE;
   }
-  bool navigation(NavigationStep step, const char* uri) {
-    return !events_.navigation || events_.navigation(step, uri ? uri : "");
+  bool navigation(NavigationStep step, const char* uri, bool user_gesture = false) {
+    return !events_.navigation || events_.navigation(step, uri ? uri : "", user_gesture);
   }
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self) {
@@ -226,7 +226,7 @@ class GtkWindowImpl final : public Window {
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         allow = w->navigation(type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationStep::NewWindow
                                                                                    : NavigationStep::AnyFrame,
-                              uri);
+                              uri, webkit_navigation_action_is_user_gesture(action));
         break;
       }
       case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {

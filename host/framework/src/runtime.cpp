@@ -223,7 +223,9 @@ std::optional<std::string> Runtime::open_window(const context::WindowDefinition&
     emit_to_listeners(kMoveEvent, Json{{"x", pos.x}, {"y", pos.y}}, label);
   };
   ev.destroyed = [this, label] { on_window_destroyed(label); };
-  ev.navigation = [this, label](NavigationStep step, const std::string& uri) { return on_navigation(label, step, uri); };
+  ev.navigation = [this, label](NavigationStep step, const std::string& uri, bool user_gesture) {
+    return on_navigation(label, step, uri, user_gesture);
+  };
   ev.page_crashed = [this, label] { on_page_crashed(label); };
   ev.close_requested = [this, label] { return on_close_requested(label); };
   std::string route = spec.url;
@@ -234,12 +236,32 @@ std::optional<std::string> Runtime::open_window(const context::WindowDefinition&
   return std::nullopt;
 }
 
-bool Runtime::on_navigation(const std::string& label, NavigationStep step, const std::string& uri) {
+bool Runtime::may_open_outside(PageState& page, bool user_gesture) {
+  const auto now = clock_();
+  if (!user_gesture && page.last_outside && now - *page.last_outside < std::chrono::seconds(1)) return false;
+  page.last_outside = now;
+  return true;
+}
+
+bool Runtime::on_navigation(const std::string& label, NavigationStep step, const std::string& uri, bool user_gesture) {
   auto verdict = judge_navigation(step, uri, own_origin());
   auto page = pages_.find(label);
   if (page == pages_.end()) return verdict.allow;
   if (step == NavigationStep::Committed && verdict.allow) page->second.route = uri;
-  if (verdict.open_outside) open_outside(label, uri);
+  // The engine knows of the gesture only when the navigation starts; its top document comes after.
+  if (step == NavigationStep::AnyFrame) page->second.gesture_uri = user_gesture ? uri : std::string();
+  if (step == NavigationStep::TopDocument || step == NavigationStep::Unreachable) {
+    user_gesture = user_gesture || (!page->second.gesture_uri.empty() && page->second.gesture_uri == uri);
+    page->second.gesture_uri.clear();
+  }
+  if (verdict.open_outside) {
+    if (may_open_outside(page->second, user_gesture)) {
+      open_outside(label, uri);
+    } else {
+      std::fprintf(stderr, "%s was not opened outside: window %s asked again within a second without a user's gesture\n",
+                   uri.c_str(), label.c_str());
+    }
+  }
   if (verdict.back_to_route) {
     // Not from inside the engine's own notification.
     platform_->post([this, label] {

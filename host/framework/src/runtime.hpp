@@ -2,6 +2,7 @@
 // The running application: windows by label, the command dispatcher, events, resources.
 // Implements what plug-ins see of it (AppHandle). Everything runs on the main thread.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -73,7 +74,7 @@ class Runtime final : public AppHandle {
   void on_window_destroyed(const std::string& label);
   // True while the window's page is given its time to finish (see kCloseRequestedEvent).
   bool on_close_requested(const std::string& label);
-  bool on_navigation(const std::string& label, NavigationStep step, const std::string& uri);
+  bool on_navigation(const std::string& label, NavigationStep step, const std::string& uri, bool user_gesture);
   void on_page_crashed(const std::string& label);
   // Through the opener plug-in, under its scope, as if the window's page had asked.
   void open_outside(const std::string& label, const std::string& uri);
@@ -96,7 +97,12 @@ class Runtime final : public AppHandle {
   struct PageState {
     std::string route;  // the window's last own top document
     CrashRecovery recovery;
+    std::string gesture_uri;  // the last address the user's gesture led to, until its top document is judged
+    std::optional<std::chrono::steady_clock::time_point> last_outside;  // the last address handed outside
   };
+  // Whether a refused address may go to the desktop's browser now: always on the user's gesture, else at
+  // most one a second per window, so a page that keeps navigating cannot open tabs without end.
+  bool may_open_outside(PageState& page, bool user_gesture);
   std::map<std::string, PageState> pages_;
   CrashRecovery::Clock clock_;
   EventRegistry events_;

@@ -245,12 +245,12 @@ TEST(Runtime, AWindowStaysOnItsOwnPagesAndHandsWebAddressesToTheOpener) {
   std::vector<std::string> shown;
   platform->script = [&](FakePlatform& p) {
     auto& ev = p.windows.at("main")->events;
-    allowed["framed page"] = ev.navigation(NavigationStep::AnyFrame, "https://chart.example.invalid/");
-    allowed["top page"] = ev.navigation(NavigationStep::TopDocument, "https://example.invalid/news");
-    allowed["new window"] = ev.navigation(NavigationStep::NewWindow, "http://example.invalid/w");
-    allowed["mail link"] = ev.navigation(NavigationStep::TopDocument, "mailto:cs@example.invalid");
-    allowed["own route"] = ev.navigation(NavigationStep::Committed, "app://localhost/login");
-    allowed["blank top"] = ev.navigation(NavigationStep::Committed, "about:blank");
+    allowed["framed page"] = ev.navigation(NavigationStep::AnyFrame, "https://chart.example.invalid/", false);
+    allowed["top page"] = ev.navigation(NavigationStep::TopDocument, "https://example.invalid/news", false);
+    allowed["new window"] = ev.navigation(NavigationStep::NewWindow, "http://example.invalid/w", true);
+    allowed["mail link"] = ev.navigation(NavigationStep::TopDocument, "mailto:cs@example.invalid", false);
+    allowed["own route"] = ev.navigation(NavigationStep::Committed, "app://localhost/login", false);
+    allowed["blank top"] = ev.navigation(NavigationStep::Committed, "about:blank", false);
     p.drain();
     shown = p.windows.at("main")->view.shown;
   };
@@ -272,6 +272,35 @@ TEST(Runtime, AWindowStaysOnItsOwnPagesAndHandsWebAddressesToTheOpener) {
   EXPECT_EQ(shown, std::vector<std::string>{"load app://localhost/login"});
 }
 
+TEST(Runtime, APageThatKeepsNavigatingOpensAtMostOneBrowserTabASecondButEveryClickOpensOne) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  std::vector<Invocation> opened;
+  auto platform = std::make_unique<FakePlatform>();
+  platform->script = [&](FakePlatform& p) {
+    auto& ev = p.windows.at("main")->events;
+    // A framed page asking for new windows in a loop, without any click.
+    for (int i = 0; i < 50; ++i) ev.navigation(NavigationStep::NewWindow, "https://spam.example.invalid/" + std::to_string(i), false);
+    // Top documents too; one reached by the user's click goes out at once.
+    ev.navigation(NavigationStep::TopDocument, "https://spam.example.invalid/top", false);
+    ev.navigation(NavigationStep::AnyFrame, "https://news.example.invalid/clicked", true);
+    ev.navigation(NavigationStep::TopDocument, "https://news.example.invalid/clicked", false);
+    ev.navigation(NavigationStep::NewWindow, "https://news.example.invalid/clicked-tab", true);
+    now += std::chrono::milliseconds(999);
+    ev.navigation(NavigationStep::NewWindow, "https://spam.example.invalid/early", false);
+    now += std::chrono::seconds(1);
+    ev.navigation(NavigationStep::NewWindow, "https://spam.example.invalid/later", false);
+    ev.navigation(NavigationStep::NewWindow, "https://spam.example.invalid/again", false);
+  };
+  std::vector<PluginPtr> plugins;
+  plugins.push_back(std::make_unique<RecordingOpener>(&opened));
+  Runtime rt(test_context(), std::move(plugins), nullptr, std::move(platform), [&] { return now; });
+  EXPECT_FALSE(rt.run().error);
+  std::vector<std::string> urls;
+  for (const auto& inv : opened) urls.push_back(inv.args["url"]);
+  EXPECT_EQ(urls, (std::vector<std::string>{"https://spam.example.invalid/0", "https://news.example.invalid/clicked",
+                                            "https://news.example.invalid/clicked-tab", "https://spam.example.invalid/later"}));
+}
+
 TEST(Runtime, ACrashedPageReloadsOnItsRouteAndASecondCrashWithinAMinuteShowsTheErrorPage) {
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   auto platform = std::make_unique<FakePlatform>();
@@ -279,7 +308,7 @@ TEST(Runtime, ACrashedPageReloadsOnItsRouteAndASecondCrashWithinAMinuteShowsTheE
   std::string html;
   platform->script = [&](FakePlatform& p) {
     auto* w = p.windows.at("main");
-    w->events.navigation(NavigationStep::Committed, "app://localhost/?trade=abc");
+    w->events.navigation(NavigationStep::Committed, "app://localhost/?trade=abc", false);
     w->view.uri_ = "";  // a crashed view may have lost its address
     w->events.page_crashed();
     p.drain();

@@ -90,7 +90,7 @@ SimApp::SimApp(SimOptions options)
   corporate_.registerRoutes(api_);
   feed_.registerRoutes(api_, control_);
   research_.registerRoutes(api_, control_);
-  financials::registerRoutes(api_, clock_);
+  financials::registerRoutes(api_, clock_, financialsHistory_);
   insights_.registerRoutes(api_);
   update_.registerControl(control_);
   update_.registerSite(updateSite_);

@@ -15,6 +15,7 @@
 #include "identity/socket_keys.hpp"
 #include "identity/token_service.hpp"
 #include "insights/insights_api.hpp"
+#include "market/daily_history.hpp"
 #include "market/market.hpp"
 #include "news/feed_api.hpp"
 #include "research/research_api.hpp"
@@ -124,6 +125,7 @@ private:
   news::FeedArea feed_;
   research::ResearchArea research_;
   insights::InsightsArea insights_;
+  market::DailyHistory financialsHistory_{seed_};  // the chart's days, reaching further back
   update::UpdateArea update_;
   server::Router updateApi_, updateControl_, updateSite_;
   server::StaticFiles noFiles_;

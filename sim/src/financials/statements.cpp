@@ -44,14 +44,23 @@ struct Period {
   std::string label;
   int index;       // 0 for the oldest shown; -1 for the one before it (the cash flow's start)
   bool quarter;
+  std::chrono::sys_days end{};  // the period's last calendar day
 };
+
+// A quarter's flows (sales, earnings, EBIT) count four times, so every quarterly ratio is a yearly rate like
+// the annual ones.
+double annualised(bool quarter) { return quarter ? 4.0 : 1.0; }
 
 std::vector<Period> periods(Granularity g, std::chrono::sys_days today) {
   const std::chrono::year_month_day ymd{today};
   const int year = static_cast<int>(ymd.year());
   std::vector<Period> v;
+  using namespace std::chrono;
   if (g == Granularity::Annually) {
-    for (int i = 0; i < 5; ++i) v.push_back({std::to_string(year - 5 + i), i, false});
+    for (int i = 0; i < 5; ++i) {
+      const int y = year - 5 + i;
+      v.push_back({std::to_string(y), i, false, sys_days{std::chrono::year{y} / December / last}});
+    }
     return v;
   }
   // The quarter before the current one is the newest published.
@@ -63,7 +72,9 @@ std::vector<Period> periods(Granularity g, std::chrono::sys_days today) {
       q = 3;
       --y;
     }
-    back.push_back({"Q" + std::to_string(q + 1) + " " + std::to_string(y), 7 - i, true});
+    const month lastMonth{static_cast<unsigned>(q * 3 + 3)};
+    back.push_back({"Q" + std::to_string(q + 1) + " " + std::to_string(y), 7 - i, true,
+                    sys_days{std::chrono::year{y} / lastMonth / last}});
   }
   std::reverse(back.begin(), back.end());
   return back;
@@ -73,14 +84,40 @@ std::int64_t listedShares(const market::Listing& l) {
   return static_cast<std::int64_t>(pick(l.code, 11, 2.0, 40.0) * 1e9) / 100 * 100;
 }
 
-// The stock's price at a period's end: a path that ends near yesterday's close.
-double periodPrice(const market::Listing& l, const Period& p) {
-  const int steps = p.quarter ? 8 : 5;
-  const double drift = pick(l.code, 13, 0.75, 1.1);
-  const double t = static_cast<double>(p.index + 1) / steps;
-  const double wobble = pick(l.code, 100 + static_cast<std::uint64_t>(p.index + 2) * (p.quarter ? 7 : 3), 0.94, 1.06);
-  return std::max(1.0, std::round(static_cast<double>(l.prevClose) * (drift + (1 - drift) * t) * wobble));
-}
+// The stock's daily history, reaching 52 weeks before the oldest period's end; the chart shows its newest part.
+class PriceHistory {
+public:
+  PriceHistory(const market::DailyHistory& history, const market::Listing& l, std::chrono::sys_days today,
+               std::chrono::sys_days oldestEnd) {
+    const auto span = (today - (oldestEnd - std::chrono::weeks{53})).count();
+    const int weekdays = static_cast<int>(span / 7 * 5 + 5);
+    days_ = history.past(l.code, l.prevClose, false, l.accel ? 1 : 50, today,
+                         std::max(weekdays, market::DailyHistory::kPastDays));
+  }
+  // The close of the period's last trading day.
+  double closeAt(std::chrono::sys_days end) const {
+    double close = days_.empty() ? 1.0 : static_cast<double>(days_.front().close);
+    for (const auto& d : days_) {
+      if (d.day > end) break;
+      close = static_cast<double>(d.close);
+    }
+    return close;
+  }
+  // The highest high and lowest low of the 52 weeks up to the period's end.
+  std::pair<std::int64_t, std::int64_t> range52(std::chrono::sys_days end) const {
+    std::int64_t hi = 0, lo = 0;
+    for (const auto& d : days_) {
+      if (d.day > end) break;
+      if (d.day <= end - std::chrono::weeks{52}) continue;
+      hi = std::max(hi, d.high);
+      lo = lo == 0 ? d.low : std::min(lo, d.low);
+    }
+    return {hi, lo};
+  }
+
+private:
+  std::vector<market::DailyCandle> days_;
+};
 
 struct Figures {
   // income
@@ -249,15 +286,16 @@ Json cashFlowRecord(const market::Listing& l, const Period& p, const Figures& f)
               {"endingCashAndCashEquivalent", f.cash}};
 }
 
-Json ratioRecord(const market::Listing& l, const Period& p, const Figures& f) {
+Json ratioRecord(const market::Listing& l, const Period& p, const Figures& f, double price) {
   const double shares = static_cast<double>(listedShares(l));
-  const double price = periodPrice(l, p);
   const double ev = price * shares + static_cast<double>(f.stLoans + f.ltLoans - f.cash);
-  const double ebit = static_cast<double>(f.ebt + f.financeCost);
+  const double k = annualised(p.quarter);
+  const double ebit = k * static_cast<double>(f.ebt + f.financeCost);
   // Straight-line depreciation of the fixed assets over ten years.
-  const double ebitda = ebit + static_cast<double>(f.fixedAsset) / (p.quarter ? 40.0 : 10.0);
-  const double sales = static_cast<double>(f.totalSales);
-  return Json{{"earningPerShares", ratio(static_cast<double>(f.netIncome), shares)},
+  const double ebitda = ebit + static_cast<double>(f.fixedAsset) / 10.0;
+  const double sales = k * static_cast<double>(f.totalSales);
+  const double netIncome = k * static_cast<double>(f.netIncome);
+  return Json{{"earningPerShares", ratio(netIncome, shares)},
               {"bookValuePerShare", ratio(static_cast<double>(f.totalEquity), shares)},
               {"enterpriseValue", static_cast<Money>(std::llround(ev))},
               {"evEbit", ratio(ev, ebit)},
@@ -268,23 +306,24 @@ Json ratioRecord(const market::Listing& l, const Period& p, const Figures& f) {
               {"quickRatio", ratio(static_cast<double>(f.currentAsset - f.inventories), static_cast<double>(f.currentLiabilities))},
               {"debtToAssetRatio", ratio(static_cast<double>(f.totalLiabilities), static_cast<double>(f.totalAsset))},
               {"debtToEquityRatio", ratio(static_cast<double>(f.totalLiabilities), static_cast<double>(f.totalEquity))},
-              {"returnOnAsset", ratio(100.0 * static_cast<double>(f.netIncome), static_cast<double>(f.totalAsset))},
-              {"returnOnEquity", ratio(100.0 * static_cast<double>(f.netIncome), static_cast<double>(f.totalEquity))},
-              {"netProfitMargin", ratio(100.0 * static_cast<double>(f.netIncome), sales)},
-              {"operatingProfitMargin", ratio(100.0 * static_cast<double>(f.operatingProfit), sales)},
+              {"returnOnAsset", ratio(100.0 * netIncome, static_cast<double>(f.totalAsset))},
+              {"returnOnEquity", ratio(100.0 * netIncome, static_cast<double>(f.totalEquity))},
+              {"netProfitMargin", ratio(100.0 * netIncome, sales)},
+              {"operatingProfitMargin", ratio(100.0 * k * static_cast<double>(f.operatingProfit), sales)},
               {"ebitMargin", ratio(100.0 * ebit, sales)},
-              {"grossProfitMarginPercentage", ratio(100.0 * static_cast<double>(f.grossProfit), sales)},
+              {"grossProfitMarginPercentage", ratio(100.0 * k * static_cast<double>(f.grossProfit), sales)},
               {"totalAssetTurnover", ratio(sales, static_cast<double>(f.totalAsset))}};
 }
 
-Json marketInfoRecord(const market::Listing& l, const Period& p, const Figures& f, const std::vector<Period>& all) {
+Json marketInfoRecord(const market::Listing& l, const Period& p, const Figures& f, const PriceHistory& prices,
+                      const std::vector<Period>& all, const std::vector<std::pair<std::int64_t, PriceHistory>>& others) {
   const double shares = static_cast<double>(listedShares(l));
-  const double price = periodPrice(l, p);
-  // A quarter's earnings count four times toward the yearly price-earnings ratio.
-  const double eps = static_cast<double>(f.netIncome) / shares * (p.quarter ? 4 : 1);
+  const double price = prices.closeAt(p.end);
+  const double eps = annualised(p.quarter) * static_cast<double>(f.netIncome) / shares;
   const double bvps = static_cast<double>(f.totalEquity) / shares;
-  Json r{{"highest52Price", std::round(price * 1.22)},
-         {"lowest52Price", std::round(price * 0.81)},
+  const auto [high52, low52] = prices.range52(p.end);
+  Json r{{"highest52Price", high52},
+         {"lowest52Price", low52},
          {"earningPerShares", eps == 0 ? 0.0 : round2(price / eps)},
          {"bookValuePerShare", bvps == 0 ? 0.0 : round2(price / bvps)},
          {"marketCapitalization", static_cast<Money>(std::llround(price * shares))},
@@ -294,8 +333,8 @@ Json marketInfoRecord(const market::Listing& l, const Period& p, const Figures& 
   if (p.index != all.front().index) {
     int rank = 1;
     const double mine = price * shares;
-    for (const auto& o : market::listings())
-      if (o.code != l.code && periodPrice(o, p) * static_cast<double>(listedShares(o)) > mine) ++rank;
+    for (const auto& [otherShares, otherPrices] : others)
+      if (otherPrices.closeAt(p.end) * static_cast<double>(otherShares) > mine) ++rank;
     r["marketCapitalizationRank"] = rank;
   }
   return r;
@@ -309,10 +348,19 @@ const market::Listing* listingOf(const std::string& code) {
 
 }  // namespace
 
-Json statement(const std::string& code, Statement which, Granularity granularity, std::chrono::sys_days today) {
+Json statement(const std::string& code, Statement which, Granularity granularity, std::chrono::sys_days today,
+               const market::DailyHistory& history) {
   const market::Listing* l = listingOf(code);
   if (!l) return nullptr;
+  // Rights and warrants are quoted but publish no statements.
+  if (l->derivative) return Json::array();
   const auto all = periods(granularity, today);
+  const PriceHistory prices(history, *l, today, all.front().end);
+  std::vector<std::pair<std::int64_t, PriceHistory>> others;
+  if (which == Statement::MarketInfo) {
+    for (const auto& o : market::listings())
+      if (o.code != l->code && !o.derivative) others.emplace_back(listedShares(o), PriceHistory(history, o, today, all[1].end));
+  }
   Json out = Json::array();
   for (const auto& p : all) {
     const Figures f = figuresOf(*l, p);
@@ -321,8 +369,8 @@ Json statement(const std::string& code, Statement which, Granularity granularity
       case Statement::IncomeStatement: r = incomeRecord(f); break;
       case Statement::BalanceSheet: r = balanceRecord(f); break;
       case Statement::CashFlow: r = cashFlowRecord(*l, p, f); break;
-      case Statement::MarketInfo: r = marketInfoRecord(*l, p, f, all); break;
-      case Statement::FinancialRatio: r = ratioRecord(*l, p, f); break;
+      case Statement::MarketInfo: r = marketInfoRecord(*l, p, f, prices, all, others); break;
+      case Statement::FinancialRatio: r = ratioRecord(*l, p, f, prices.closeAt(p.end)); break;
     }
     r["label"] = p.label;
     out.push_back(std::move(r));
@@ -330,7 +378,7 @@ Json statement(const std::string& code, Statement which, Granularity granularity
   return out;
 }
 
-void registerRoutes(server::Router& api, const Clock& clock) {
+void registerRoutes(server::Router& api, const Clock& clock, const market::DailyHistory& history) {
   const std::pair<const char*, Statement> kinds[] = {{"income-statement", Statement::IncomeStatement},
                                                      {"balance-sheet", Statement::BalanceSheet},
                                                      {"cash-flow", Statement::CashFlow},
@@ -338,12 +386,12 @@ void registerRoutes(server::Router& api, const Clock& clock) {
                                                      {"financial-ratio", Statement::FinancialRatio}};
   for (const auto& [path, which] : kinds) {
     const Statement kind = which;
-    api.get(std::string("/analytics/financial/{code}/") + path, Guard::Access, [kind, &clock](Request& req) -> Response {
+    api.get(std::string("/analytics/financial/{code}/") + path, Guard::Access, [kind, &clock, &history](Request& req) -> Response {
       const auto g = req.query.count("granularity") ? req.query["granularity"] : std::string("annually");
       if (g != "annually" && g != "quarterly") return fail(400, "Invalid granularity");
       const Json data = statement(catalog::normalizeCode(req.params["code"]), kind,
                                   g == "annually" ? Granularity::Annually : Granularity::Quarterly,
-                                  market::jakartaDay(clock.wallNow()));
+                                  market::jakartaDay(clock.wallNow()), history);
       if (data.is_null()) return fail(404, "Company not found");
       return ok(data);
     });

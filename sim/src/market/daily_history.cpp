@@ -62,8 +62,8 @@ std::vector<std::chrono::sys_days> pastTradingDays(std::chrono::sys_days today, 
 }
 
 std::vector<DailyCandle> DailyHistory::past(const std::string& code, std::int64_t prevClose, bool index,
-                                            std::int64_t floorPrice, std::chrono::sys_days today) const {
-  const auto days = pastTradingDays(today, kPastDays);
+                                            std::int64_t floorPrice, std::chrono::sys_days today, int count) const {
+  const auto days = pastTradingDays(today, std::max(count, 0));
   const auto n = days.size();
   std::vector<DailyCandle> out(n);
   if (n == 0 || prevClose <= 0) return out;
@@ -72,6 +72,8 @@ std::vector<DailyCandle> DailyHistory::past(const std::string& code, std::int64_
   // walking on back from the oldest of those, so lengthening the past moves no recent price.
   Draw recentDraw(key);
   Draw olderDraw(key ^ 0xd1b54a32d192ed03ULL);
+  // The older days' candles are drawn newest first from one more stream, so a longer past keeps them too.
+  Draw olderFill(key ^ 0x94d049bb133111ebULL);
   const std::size_t recent = std::min<std::size_t>(n, kRecentDays);
   const std::size_t older = n - recent;
   const std::int64_t lowest = index ? 1 : std::max<std::int64_t>(floorPrice, 1);
@@ -106,7 +108,7 @@ std::vector<DailyCandle> DailyHistory::past(const std::string& code, std::int64_
     c.volume = static_cast<std::int64_t>(baseVolume * draw.between(0.4, 1.6));
   };
   for (std::size_t i = older; i < n; ++i) fill(i, recentDraw);
-  for (std::size_t i = 0; i < older; ++i) fill(i, olderDraw);
+  for (std::size_t i = older; i > 0; --i) fill(i - 1, olderFill);
   return out;
 }
 

@@ -37,9 +37,10 @@ public:
   explicit DailyHistory(std::uint64_t seed) : seed_(seed) {}
   void reset(std::uint64_t seed) { seed_ = seed; }
 
-  // The past days of one instrument, oldest first. `floorPrice` is the board's lowest price of a stock.
+  // The past days of one instrument, oldest first. `floorPrice` is the board's lowest price of a stock. A
+  // longer `count` reaches further back and leaves every day of a shorter one as it was.
   std::vector<DailyCandle> past(const std::string& code, std::int64_t prevClose, bool index, std::int64_t floorPrice,
-                                std::chrono::sys_days today) const;
+                                std::chrono::sys_days today, int count = kPastDays) const;
   // Today's candle as the quote stands (a stock that has not traded stands at its last price).
   static DailyCandle todayOf(const Quote& q, std::chrono::sys_days today);
   // The past and, on a weekday, today.

@@ -34,6 +34,7 @@ void Ledger::reset(const std::vector<Account>& seeded) {
   accounts_.clear();
   for (const auto& a : seeded) accounts_[a.username] = a;
   forced_.clear();
+  withdrawRefusals_.clear();
   nextId_ = 1001;
   nextSeq_ = 1;
 }
@@ -109,6 +110,10 @@ void Ledger::forceRejection(std::string message, bool atEntry, int count) {
   forced_.push_back(Forced{std::move(message), atEntry, count});
 }
 
+void Ledger::forceWithdrawRefusal(std::string message, int count) {
+  withdrawRefusals_.push_back(Forced{std::move(message), false, count});
+}
+
 std::optional<std::string> Ledger::check(const Account& a, const NewOrder& o, double extraLimit,
                                          std::int64_t extraLots) const {
   const market::Listing* l = market_.listing(o.code);
@@ -137,8 +142,9 @@ std::optional<std::string> Ledger::check(const Account& a, const NewOrder& o, do
   return std::nullopt;
 }
 
-void Ledger::emit(Change::Kind k, const std::string& user, const std::string& action, std::int64_t id, std::int64_t done) {
-  if (listener_) listener_(Change{k, user, action, id, done});
+void Ledger::emit(Change::Kind k, const std::string& user, const std::string& action, std::int64_t id, std::int64_t done,
+                  std::string refusal) {
+  if (listener_) listener_(Change{k, user, action, id, done, std::move(refusal)});
 }
 
 std::int64_t Ledger::enter(Account& a, Order o) {
@@ -372,14 +378,22 @@ Result<int> Ledger::amendAt(const std::string& username, const std::string& code
   return n;
 }
 
-int Ledger::withdraw(const std::string& username, const std::vector<std::int64_t>& ids) {
+Ledger::Withdrawn Ledger::withdraw(const std::string& username, const std::vector<std::int64_t>& ids) {
+  Withdrawn out;
   Account* a = account(username);
-  if (!a) return 0;
-  int n = 0;
+  if (!a) return out;
+  int& n = out.withdrawn;
   bool sells = false;
   for (auto id : ids) {
     Order* o = find(*a, id);
     if (!o || !o->inProgress()) continue;
+    if (!withdrawRefusals_.empty()) {
+      const std::string why = withdrawRefusals_.front().message;
+      if (--withdrawRefusals_.front().remaining <= 0) withdrawRefusals_.erase(withdrawRefusals_.begin());
+      emit(Change::OrderChange, username, "W", id, o->done, why);
+      ++out.refused;
+      continue;
+    }
     release(*a, *o);
     o->status = "WITHDRAWN";
     syncBook(*o);
@@ -389,7 +403,7 @@ int Ledger::withdraw(const std::string& username, const std::vector<std::int64_t
   }
   if (n) emit(Change::Balance, username);
   if (sells) emit(Change::Stock, username);
-  return n;
+  return out;
 }
 
 std::vector<std::int64_t> Ledger::select(const std::string& username, const std::string& code, std::int64_t price,

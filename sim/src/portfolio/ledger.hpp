@@ -83,6 +83,8 @@ struct Change {
   std::string action;  // for orders: "O" accepted, "M" match, "A" amendment, "W" withdrawal, "R" rejection
   std::int64_t orderId = 0;
   std::int64_t doneField = 0;  // a match's lots for a partial match; the order's matched total otherwise
+  // A withdrawal the exchange refused: the order stays as it was, the frame has no status and this reason.
+  std::string refusal;
 };
 
 template <class T>
@@ -123,8 +125,12 @@ public:
   // Moves every open order of one stock, side and price to another price; how many moved.
   Result<int> amendAt(const std::string& username, const std::string& code, bool buy, std::int64_t fromPrice,
                       std::int64_t toPrice);
-  // Withdraws the orders in progress among `ids`; how many.
-  int withdraw(const std::string& username, const std::vector<std::int64_t>& ids);
+  struct Withdrawn {
+    int withdrawn = 0;
+    int refused = 0;  // by a forced refusal: the orders stay in progress
+  };
+  // Withdraws the orders in progress among `ids`.
+  Withdrawn withdraw(const std::string& username, const std::vector<std::int64_t>& ids);
   // Ids of the user's orders in progress: code or "ALL", price or -1, type "BUY", "SELL" or "ALL".
   std::vector<std::int64_t> select(const std::string& username, const std::string& code, std::int64_t price,
                                    const std::string& type) const;
@@ -138,6 +144,8 @@ public:
   // The next new order is refused with this message: at once (`atEntry`), or by the exchange after it was
   // accepted, as a BAD order.
   void forceRejection(std::string message, bool atEntry, int count);
+  // The exchange refuses the next `count` withdrawals of orders in progress with this message.
+  void forceWithdrawRefusal(std::string message, int count);
 
 private:
   struct Forced {
@@ -155,7 +163,7 @@ private:
   // Tells the market's book what of the order still rests there (nothing once it is final).
   void syncBook(Order& o);
   void emit(Change::Kind k, const std::string& user, const std::string& action = "", std::int64_t id = 0,
-            std::int64_t done = 0);
+            std::int64_t done = 0, std::string refusal = "");
   void walkFill(const std::string& code, bool buys, std::int64_t price, std::int64_t lots, const std::string& user);
 
   Clock& clock_;
@@ -165,6 +173,7 @@ private:
   std::int64_t nextId_ = 1001;
   std::uint64_t nextSeq_ = 1;
   std::vector<Forced> forced_;
+  std::vector<Forced> withdrawRefusals_;
   bool taking_ = false;  // our own trades in the book are not the walk's flow
 };
 

@@ -223,7 +223,15 @@ void PortfolioArea::publish(const Change& c) {
   switch (c.kind) {
     case Change::OrderChange: {
       const Order* o = ledger_.order(c.username, c.orderId);
-      if (o) deps_.streams.publishPortfolio(a->accountNumber, "order", orderFrame(*o, c.action, c.doneField));
+      if (!o) break;
+      if (c.refusal.empty()) {
+        deps_.streams.publishPortfolio(a->accountNumber, "order", orderFrame(*o, c.action, c.doneField));
+      } else {
+        Order refused = *o;
+        refused.status.clear();
+        refused.message = c.refusal;
+        deps_.streams.publishPortfolio(a->accountNumber, "order", orderFrame(refused, c.action, c.doneField));
+      }
       break;
     }
     case Change::Balance:
@@ -285,6 +293,14 @@ void PortfolioArea::registerRoutes(server::Router& api, server::Router& control)
     if (count < 1) return fail(400, "count must be at least 1");
     ledger_.forceRejection(*message, mode == "answer", count);
     return ok(nullptr, "The next order is refused");
+  });
+  control.post("/portfolio/refuse-withdraw", Guard::None, [this](Request& req) {
+    const auto message = req.text("message");
+    if (!message || message->empty()) return fail(400, "message is required");
+    const int count = req.json.value("count", 1);
+    if (count < 1) return fail(400, "count must be at least 1");
+    ledger_.forceWithdrawRefusal(*message, count);
+    return ok(nullptr, "The next withdrawal is refused");
   });
   control.post("/portfolio/account", Guard::None, [this](Request& req) {
     Account* a = ledger_.account(req.text("username").value_or(""));
@@ -450,6 +466,14 @@ Response PortfolioArea::batchAmend(Request& req) {
   return ok(Json{{"amended", std::get<int>(r)}}, "Orders amended");
 }
 
+namespace {
+// A withdrawal the exchange refuses later was still taken: only its frame tells the refusal.
+Response withdrawAnswer(const Ledger::Withdrawn& w) {
+  if (w.withdrawn == 0 && w.refused == 0) return fail(400, "No open order to withdraw");
+  return ok(Json{{"withdrawn", w.withdrawn}}, "Orders withdrawn");
+}
+}  // namespace
+
 Response PortfolioArea::batchCancel(Request& req) {
   const auto code = req.text("code");
   const auto price = whole(req.json, "price");
@@ -458,9 +482,7 @@ Response PortfolioArea::batchCancel(Request& req) {
   const std::string t = upper(*type);
   if (t != "BUY" && t != "SELL" && t != "ALL") return fail(400, "type must be BUY, SELL or ALL");
   const auto ids = ledger_.select(req.principal->username, upper(*code), *price, t);
-  const int n = ledger_.withdraw(req.principal->username, ids);
-  if (n == 0) return fail(400, "No open order to withdraw");
-  return ok(Json{{"withdrawn", n}}, "Orders withdrawn");
+  return withdrawAnswer(ledger_.withdraw(req.principal->username, ids));
 }
 
 Response PortfolioArea::cancelIds(Request& req) {
@@ -470,9 +492,7 @@ Response PortfolioArea::cancelIds(Request& req) {
     if (!v.is_number_integer()) return fail(400, "Order ids are whole numbers");
     ids.push_back(v.get<std::int64_t>());
   }
-  const int n = ledger_.withdraw(req.principal->username, ids);
-  if (n == 0) return fail(400, "No open order to withdraw");
-  return ok(Json{{"withdrawn", n}}, "Orders withdrawn");
+  return withdrawAnswer(ledger_.withdraw(req.principal->username, ids));
 }
 
 Response PortfolioArea::done(Request& req) {

@@ -2,6 +2,8 @@
 
 #include "stream/frames.hpp"
 
+#include "core/text.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -28,18 +30,6 @@ bool endpointOf(const Request& req, std::optional<Endpoint>& out) {
   if (name == "market") out = Endpoint::Market;
   if (name == "trade") out = Endpoint::Trade;
   return out || name == "all";
-}
-
-bool listHas(const std::string& list, const std::string& code) {
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const auto comma = list.find(',', start);
-    const auto end = comma == std::string::npos ? list.size() : comma;
-    if (list.compare(start, end - start, code) == 0) return true;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return false;
 }
 
 }  // namespace
@@ -146,11 +136,17 @@ void StreamHub::receive(Conn& c, const std::string& text) {
     ++c.refused;
     return;
   }
-  const std::string sub = cmd->channel + '|' + cmd->type + '|' + cmd->key;
-  if (cmd->subscribe) {
-    c.subs.insert(sub);
-  } else {
-    c.subs.erase(sub);
+  // A market key may list codes; each code is its own subscription, so an "unsub" of some of them, in any
+  // order, ends exactly those.
+  const auto keys = c.endpoint == Endpoint::Market ? core::split(cmd->key, ',') : std::vector<std::string>{cmd->key};
+  for (const auto& key : keys) {
+    if (key.empty()) continue;
+    const std::string sub = cmd->channel + '|' + cmd->type + '|' + key;
+    if (cmd->subscribe) {
+      c.subs.insert(sub);
+    } else {
+      c.subs.erase(sub);
+    }
   }
 }
 
@@ -178,19 +174,10 @@ void StreamHub::send(Conn& c, const std::string& text) {
 
 void StreamHub::publish(const std::string& type, const std::string& code, const std::string& text) {
   const std::string exact = "market|" + type + '|' + code;
-  const std::string tradePrefix = "market|trade|";
+  const std::string allTrades = "market|trade|ALL";
   for (auto& [id, c] : conns_) {
     if (c->endpoint != Endpoint::Market) continue;
-    bool wanted = c->subs.count(exact) > 0;
-    if (!wanted && type == "trade") {
-      for (auto it = c->subs.lower_bound(tradePrefix); it != c->subs.end() && it->rfind(tradePrefix, 0) == 0; ++it) {
-        const std::string key = it->substr(tradePrefix.size());
-        if (key == "ALL" || listHas(key, code)) {
-          wanted = true;
-          break;
-        }
-      }
-    }
+    const bool wanted = c->subs.count(exact) > 0 || (type == "trade" && c->subs.count(allTrades) > 0);
     if (wanted) send(*c, text);
   }
 }

@@ -38,8 +38,8 @@ public:
   // Closes every connection and clears the faults.
   void reset();
 
-  // Market frames go to connections subscribed to "market", that type and that key; trades also to "ALL"
-  // and to lists of codes; status frames to every "status" subscription.
+  // Market frames go to connections subscribed to "market", that type and that code; trades also to "ALL";
+  // status frames to every "status" subscription.
   void publish(const std::string& type, const std::string& code, const std::string& text);
   void publishStatus(const std::string& text);
   // Trade-connection frames of one account ("portfolio" channel).
@@ -56,7 +56,7 @@ private:
     Endpoint endpoint;
     SoupWebsocketConnection* ws;
     identity::KeyGrant grant;
-    std::set<std::string> subs;  // "channel|type|key"
+    std::set<std::string> subs;  // "channel|type|key", one per code of a market command
     std::uint64_t pings = 0, pongs = 0, commands = 0, refused = 0, sent = 0;
     gulong onMessage = 0, onClosed = 0;
   };

@@ -24,16 +24,22 @@ afterAll(async () => {
 });
 
 const signal = () => new AbortController().signal;
+
+/** The address of the next request, which then goes out as usual. */
+function recordNextFetch(): string[] {
+  const seen: string[] = [];
+  const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(((input: RequestInfo | URL, init?: RequestInit) => {
+    seen.push(String(input));
+    spy.mockRestore();
+    return fetch(input, init);
+  }) as typeof fetch);
+  return seen;
+}
 const RANGE = { start: '2026-12-01', end: '2026-12-16' };
 
 describe('the broker-analytics and pivot clients against the sandbox broker', () => {
   it('all investors and all boards send no investor or market key', async () => {
-    const seen: string[] = [];
-    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(((input: RequestInfo | URL, init?: RequestInit) => {
-      seen.push(String(input));
-      spy.mockRestore();
-      return fetch(input, init);
-    }) as typeof fetch);
+    const seen = recordNextFetch();
     const res = await BrokerAnalyticsService.getBrokerSummary(signal(), 'BKNU', { ...RANGE, market: '', investor: '', net: 'false' });
     expect(res.success).toBe(true);
     const url = new URL(seen[0]!);
@@ -74,6 +80,22 @@ describe('the broker-analytics and pivot clients against the sandbox broker', ()
     const bare = await PivotService.getPivot(signal(), 'IHSG', { idea: false });
     expect(bare.data?.idea).toBeUndefined();
     expect(bare.data?.supports).toHaveLength(3);
+  });
+
+  it('the foreign and domestic activity of a code over a range, IHSG or one stock', async () => {
+    const seen = recordNextFetch();
+    const ihsg = await BrokerAnalyticsService.getForeignDomestic(signal(), 'IHSG', RANGE);
+    const url = new URL(seen[0]!);
+    expect(url.pathname).toBe('/api/analytics/broker/foreign-domestic/IHSG');
+    expect(Object.fromEntries(url.searchParams)).toEqual(RANGE);
+    expect(ihsg.data?.foreignBuyVal).toBeGreaterThan(0);
+    expect(ihsg.data?.foreignRg).toEqual(expect.objectContaining({ buyVal: expect.any(Number), sellFreq: expect.any(Number) }));
+    const one = await BrokerAnalyticsService.getForeignDomestic(signal(), 'BKNU', RANGE);
+    expect(one.data?.foreignBuyVal).toBeLessThan(ihsg.data!.foreignBuyVal);
+    const controller = new AbortController();
+    const pending = BrokerAnalyticsService.getForeignDomestic(controller.signal, 'IHSG', RANGE);
+    controller.abort();
+    expect((await pending).canceled).toBe(true);
   });
 
   it('a refusal comes back with the server message, and an aborted call as cancelled', async () => {

@@ -1,5 +1,13 @@
 import { apiRequest, type ApiResult } from '../../session/api/apiRequest';
-import type { Broker, BrokerActivityRow, BrokerQuery, BrokerRank, BrokerSummary, TopStockHistoryRow } from './types';
+import type {
+  Broker,
+  BrokerActivityRow,
+  BrokerQuery,
+  BrokerRank,
+  BrokerSummary,
+  ForeignDomesticActivity,
+  TopStockHistoryRow,
+} from './types';
 
 const pick = (query: BrokerQuery, keys: readonly (keyof BrokerQuery)[]) =>
   Object.fromEntries(keys.map((k) => [k, query[k]]));
@@ -38,6 +46,19 @@ export class BrokerAnalyticsService {
     return apiRequest<BrokerRank[]>({
       url: '/analytics/broker/rank',
       queries: pick(query, ['start', 'end', 'market']),
+      abortSignal: signal,
+    });
+  }
+
+  /** Dates as the date range picker gives them ("yyyy-MM-dd"). */
+  static getForeignDomestic(
+    signal: AbortSignal,
+    code: string,
+    query: Pick<BrokerQuery, 'start' | 'end'>,
+  ): Promise<ApiResult<ForeignDomesticActivity>> {
+    return apiRequest<ForeignDomesticActivity>({
+      url: `/analytics/broker/foreign-domestic/${encodeURIComponent(code)}`,
+      queries: pick(query, ['start', 'end']),
       abortSignal: signal,
     });
   }

@@ -81,3 +81,33 @@ export const INVESTOR_OPTIONS = [
 
 /** The house broker's member code. */
 export const HOUSE_BROKER = 'ZV';
+
+/** One board's buy and sell figures of one investor kind. */
+export interface BoardFlow {
+  buyVal: number;
+  sellVal: number;
+  buyVol: number;
+  sellVol: number;
+  buyFreq: number;
+  sellFreq: number;
+}
+
+/** Foreign and domestic buy and sell value, volume and frequency over a range: all boards and per board. */
+export interface ForeignDomesticActivity {
+  foreignBuyVal: number;
+  foreignSellVal: number;
+  foreignBuyVol: number;
+  foreignSellVol: number;
+  foreignBuyFreq: number;
+  foreignSellFreq: number;
+  domesticBuyVal: number;
+  domesticSellVal: number;
+  domesticBuyVol: number;
+  domesticSellVol: number;
+  domesticBuyFreq: number;
+  domesticSellFreq: number;
+  foreignRg: BoardFlow;
+  foreignNg: BoardFlow;
+  foreignTn: BoardFlow;
+  domesticRg: BoardFlow;
+}

@@ -71,6 +71,9 @@ describe('AdvancedChartFrame', () => {
     expect(box.className).toBe('h-80 relative flex flex-1 p-2 pt-1');
     const frame = root.querySelector('iframe')!;
     expect(frame.title).toBe('Trading View');
+    // Its scripts on its own origin, nothing past the frame.
+    expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
+    expect(frame.getAttribute('allow')).toBe('fullscreen');
     expect(frame.getAttribute('src')).toBe(chartAddress('BBCA', false, ENDPOINT_CONFIG));
     expect(root.querySelector('.bg-base-100 svg')).not.toBeNull();
     themeStore.setUserTheme('light');

@@ -100,7 +100,7 @@ describe('agenda', () => {
     ]);
     expect(groups).toEqual([
       { type: 'Warrant', rows: [{ code: 'PRWA', texts: ['Rp 150', 'Trading Start'] }] },
-      { type: 'Dividend', rows: [{ code: 'SMTA', texts: ['Rp 87.75', 'Cum Date'] }, { code: 'NSRA', texts: ['Rp 25.5', 'Ex Date'] }] },
+      { type: 'Dividend', rows: [{ code: 'SMTA', texts: ['Rp 88', 'Cum Date'] }, { code: 'NSRA', texts: ['Rp 26', 'Ex Date'] }] },
     ]);
     expect(agendaRows('nope')).toEqual([]);
   });

@@ -278,7 +278,7 @@ export function agendaRows(groups: unknown): AgendaRowsGroup[] {
       const texts: string[] = [];
       for (const v of [i.dividend, i.rightPrice, i.warrantPrice]) {
         const n = num(v);
-        if (n !== undefined && n > 0) texts.push(formatRupiah(n, 2));
+        if (n !== undefined && n > 0) texts.push(formatRupiah(n));
       }
       texts.push(text(i.agenda));
       return { code: text(i.code), texts };

@@ -26,8 +26,13 @@ describe('bond frame address', () => {
 describe('bond token requests', () => {
   function deferred() {
     const calls: Array<(r: ApiResult<BondToken>) => void> = [];
-    const request = () => new Promise<ApiResult<BondToken>>((resolve) => calls.push(resolve));
-    return { calls, request };
+    const signals: AbortSignal[] = [];
+    const request = (signal: AbortSignal) =>
+      new Promise<ApiResult<BondToken>>((resolve) => {
+        signals.push(signal);
+        calls.push(resolve);
+      });
+    return { calls, signals, request };
   }
   const ok = (token: string): ApiResult<BondToken> => ({ success: true, code: 200, data: { url: 'https://b.example', token } });
 
@@ -52,6 +57,16 @@ describe('bond token requests', () => {
     expect(token).toHaveBeenCalledTimes(1);
     expect(calls).toHaveLength(3);
     expect(error).not.toHaveBeenCalled();
+  });
+
+  it('cancels the request a new one supersedes, and the one pending when the page goes', () => {
+    const { signals, request } = deferred();
+    const requests = createBondTokenRequests(request, { token: vi.fn(), error: vi.fn() });
+    requests.renew();
+    requests.renew();
+    expect(signals.map((s) => s.aborted)).toEqual([true, false]);
+    requests.stop();
+    expect(signals.map((s) => s.aborted)).toEqual([true, true]);
   });
 
   it('reports a failure but not a cancellation', async () => {

@@ -30,25 +30,33 @@ export interface BondTokenRequests {
   stop(): void;
 }
 
-/** One-time tokens for the bond site, each request superseding the ones before it. */
+/**
+ * One-time tokens for the bond site, each request superseding the ones before it. A superseded request, and
+ * the one pending when the page goes, is cancelled, so no token is issued for nothing.
+ */
 export function createBondTokenRequests(
-  request: () => Promise<ApiResult<BondToken>>,
+  request: (signal: AbortSignal) => Promise<ApiResult<BondToken>>,
   on: { token(answer: BondToken): void; error(message: string): void },
 ): BondTokenRequests {
-  let serial = 0;
+  let pending: AbortController | undefined;
   let stopped = false;
   return {
     renew() {
       if (stopped) return;
-      const mine = ++serial;
-      void request().then((res) => {
-        if (stopped || mine !== serial) return;
+      pending?.abort();
+      const mine = new AbortController();
+      pending = mine;
+      void request(mine.signal).then((res) => {
+        if (stopped || mine !== pending) return;
+        pending = undefined;
         if (res.success && res.data && typeof res.data === 'object') on.token(res.data);
         else if (!res.canceled) on.error(res.message || 'Failed to open the bond page');
       });
     },
     stop() {
       stopped = true;
+      pending?.abort();
+      pending = undefined;
     },
   };
 }

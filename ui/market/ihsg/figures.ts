@@ -10,6 +10,9 @@ export function formatIndex(n: number | null | undefined): string {
   return finite(n) ? formatNumber(n / INDEX_PRICE_SCALE, 2, 2) : '-';
 }
 
+/** The intraday chart's tooltip of an index value already divided by the scale: exactly 2 decimals. */
+export const indexTooltip = (value: number): string => formatNumber(value, 2, 2);
+
 /** Like `formatIndex`, but 0 reads "-" (a figure the day has not set yet). */
 export function formatIndexOrDash(n: number | null | undefined): string {
   return finite(n) && n !== 0 ? formatIndex(n) : '-';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ApiResult } from '../../session/api/apiRequest';
-import { barWidth, breadthShares, formatIndex, formatIndexOrDash, shareOf, shareText, signedPercent } from './figures';
+import { barWidth, breadthShares, formatIndex, formatIndexOrDash, indexTooltip, shareOf, shareText, signedPercent } from './figures';
 import { foreignShares, netLines, flowBar } from './foreign';
 import { MARKET_SUMMARY_REFRESH_MS, MarketSummaryStore } from './marketSummaryStore';
 import type { ForeignDomesticActivity, MarketSummary } from './types';
@@ -15,6 +15,14 @@ describe('index figures', () => {
     [undefined, '-'],
   ])('%s shows as %s', (value, text) => {
     expect(formatIndex(value)).toBe(text);
+  });
+
+  it.each([
+    [7012.5, '7,012.50'],
+    [7012, '7,012.00'],
+    [7012.345, '7,012.35'],
+  ])('the chart tooltip shows %s as %s', (value, text) => {
+    expect(indexTooltip(value)).toBe(text);
   });
 
   it('summary prices of 0 read "-"', () => {

@@ -1,15 +1,7 @@
 import { apiRequest, type ApiResult } from '../../session/api/apiRequest';
-import type { ForeignDomesticActivity, MarketSummary } from './types';
+import type { MarketSummary } from './types';
 
 /** The market-wide day: totals per board. */
 export function getMarketSummary(signal?: AbortSignal): Promise<ApiResult<MarketSummary>> {
   return apiRequest({ url: '/trade-book/trade-book/market', abortSignal: signal });
-}
-
-/** The composite's foreign and domestic activity over a range of dates ("yyyy-MM-dd"). */
-export function getIhsgForeignDomestic(
-  signal: AbortSignal | undefined,
-  query: { start: string; end: string },
-): Promise<ApiResult<ForeignDomesticActivity>> {
-  return apiRequest({ url: '/analytics/broker/foreign-domestic/IHSG', queries: { ...query }, abortSignal: signal });
 }

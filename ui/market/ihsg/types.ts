@@ -16,30 +16,4 @@ export interface MarketSummary {
   unchangedCount: number;
 }
 
-export interface BoardFlow {
-  buyVal: number;
-  sellVal: number;
-  buyVol: number;
-  sellVol: number;
-  buyFreq: number;
-  sellFreq: number;
-}
-
-export interface ForeignDomesticActivity {
-  foreignBuyVal: number;
-  foreignSellVal: number;
-  foreignBuyVol: number;
-  foreignSellVol: number;
-  foreignBuyFreq: number;
-  foreignSellFreq: number;
-  domesticBuyVal: number;
-  domesticSellVal: number;
-  domesticBuyVol: number;
-  domesticSellVol: number;
-  domesticBuyFreq: number;
-  domesticSellFreq: number;
-  foreignRg: BoardFlow;
-  foreignNg: BoardFlow;
-  foreignTn: BoardFlow;
-  domesticRg: BoardFlow;
-}
+export type { BoardFlow, ForeignDomesticActivity } from '../../analytics/broker/types';

@@ -42,17 +42,20 @@ describe('education rules', () => {
     [{ status: 'Coming Soon', hidePremium: true, place: 'https://e.invalid/a' }, { kind: 'disabled' }],
     [{ status: 'Register', hidePremium: true, place: 'https://e.invalid/a' }, { kind: 'warn' }],
     [{ status: 'Register', hidePremium: false, place: 'javascript:alert(1)' }, { kind: 'disabled' }],
-    [{ status: 'Register', hidePremium: false, place: 'mailto:a@b.c' }, { kind: 'disabled' }],
+    [{ status: 'Register', hidePremium: false, place: 'mailto:a@b.c' }, { kind: 'open', url: 'mailto:a@b.c' }],
+    [{ status: 'Register', hidePremium: false, place: ' tel:+62215550100 ' }, { kind: 'open', url: 'tel:+62215550100' }],
+    [{ status: 'Register', hidePremium: false, place: 'data:text/html,x' }, { kind: 'disabled' }],
+    [{ status: 'Register', hidePremium: false, place: 'Jakarta Convention Center' }, { kind: 'disabled' }],
   ])('an event %j: main button %j', (ev, action) => {
     expect(classMainAction(ev)).toEqual(action);
   });
 
-  it('opens calendars only as http(s)', () => {
-    expect(['https://c.invalid/add?e=1', 'data:text/html,x', ''].map((calendar) => calendarAddress({ calendar }))).toEqual([
-      'https://c.invalid/add?e=1',
-      null,
-      null,
-    ]);
+  it('opens calendars as http(s), mailto and tel only', () => {
+    expect(
+      ['https://c.invalid/add?e=1', 'mailto:events@c.invalid', 'tel:1500-000', 'data:text/html,x', 'javascript:x()', '/relative', ''].map((calendar) =>
+        calendarAddress({ calendar }),
+      ),
+    ).toEqual(['https://c.invalid/add?e=1', 'mailto:events@c.invalid', 'tel:1500-000', null, null, null, null]);
   });
 
   it('splits the date badge into its parts, without the year', () => {

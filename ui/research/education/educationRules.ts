@@ -1,6 +1,6 @@
 import { formatDate } from '../../shell/format/date';
 import type { EducationClass, EducationKind, EducationVideo } from '../researchService';
-import { videoPlayerAddress, webAddress } from '../researchRules';
+import { linkAddress, videoPlayerAddress } from '../researchRules';
 
 export type EducationSize = 'sm' | 'md' | 'lg';
 
@@ -38,16 +38,16 @@ export const videoLocked = (video: Pick<EducationVideo, 'isPremium' | 'preview'>
 
 export type ClassAction = { kind: 'disabled' } | { kind: 'warn' } | { kind: 'open'; url: string };
 
-/** The main button of an event: disabled while "Coming Soon" or without a web address, a warning when premium is hidden. */
+/** The main button of an event: disabled while "Coming Soon" or without a link address, a warning when premium is hidden. */
 export function classMainAction(ev: Pick<EducationClass, 'status' | 'hidePremium' | 'place'>): ClassAction {
   if (ev.status === 'Coming Soon') return { kind: 'disabled' };
   if (ev.hidePremium) return { kind: 'warn' };
-  const url = webAddress(ev.place);
+  const url = linkAddress(ev.place);
   return url ? { kind: 'open', url } : { kind: 'disabled' };
 }
 
-/** The calendar entry's web address, or null. */
-export const calendarAddress = (ev: Pick<EducationClass, 'calendar'>): string | null => webAddress(ev.calendar);
+/** The calendar entry's link address (http(s), mailto or tel), or null. */
+export const calendarAddress = (ev: Pick<EducationClass, 'calendar'>): string | null => linkAddress(ev.calendar);
 
 /** The date badge's lines: the day and month of the event ("id-ID", no year), one part per line. */
 export function dateBadgeLines(date: string): string[] {

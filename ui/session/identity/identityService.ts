@@ -74,8 +74,8 @@ export class IdentityService {
     return apiRequest({ url: '/identity/forgot-password/reset', method: 'post', payload: body });
   }
 
-  generateBondToken(): Promise<ApiResult<BondToken>> {
-    return apiRequest({ url: '/identity/bond/token', method: 'post' });
+  generateBondToken(signal?: AbortSignal): Promise<ApiResult<BondToken>> {
+    return apiRequest({ url: '/identity/bond/token', method: 'post', abortSignal: signal });
   }
 }
 

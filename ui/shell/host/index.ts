@@ -28,3 +28,4 @@ export {
 } from './operations';
 export { openExternal, isExternalUrlAllowed, classifyLink } from './openExternal';
 export { default as Link } from './Link.svelte';
+export { OUTSIDE_FORM_SANDBOX, OUTSIDE_PAGE_ALLOW, OUTSIDE_PAGE_SANDBOX, OUTSIDE_PLAYER_ALLOW } from './outsideFrames';

@@ -44,7 +44,8 @@ struct WindowEvents {
   std::function<void(PhysicalPosition)> moved;
   std::function<void()> destroyed;  // the window is gone; do not touch it afterwards
   // True lets the engine go on; false stops it there (for Unreachable: shows no error page of its own).
-  std::function<bool(NavigationStep, const std::string& uri)> navigation;
+  // `user_gesture`: the engine saw the user's click or key behind it (known for AnyFrame and NewWindow).
+  std::function<bool(NavigationStep, const std::string& uri, bool user_gesture)> navigation;
   // The page's web process ended on its own (crash, memory limit): the view is blank.
   std::function<void()> page_crashed;
   // The user or the system asks the window to close (not `destroy`). True keeps it open for now: the core
