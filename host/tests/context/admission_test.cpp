@@ -42,7 +42,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kGranted = {
     {"updater", {"check", "download", "install"}},
     {"webview", {"create_webview_window", "get_all_webviews", "internal_toggle_devtools", "set_webview_size",
                  "set_webview_zoom", "webview_close", "webview_position", "webview_size"}},
-    {"window", {"available_monitors", "close", "current_monitor", "cursor_position", "get_all_windows",
+    {"window", {"available_monitors", "close", "current_monitor", "destroy", "cursor_position", "get_all_windows",
                 "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
                 "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
                 "is_minimizable", "is_minimized", "is_resizable", "is_visible", "maximize", "minimize",
@@ -81,11 +81,11 @@ TEST(PermissionTable, HasTheGrantedKeysAndRows) {
   for (const auto& [plugin, commands] : kGranted) {
     for (const auto& c : commands) expected.insert("plugin:" + plugin + "|" + c);
   }
-  ASSERT_EQ(expected.size(), 135u);
+  ASSERT_EQ(expected.size(), 136u);
   std::set<std::string> actual;
   for (const auto& [key, rows] : table.allowed) actual.insert(key);
   EXPECT_EQ(actual, expected);
-  EXPECT_EQ(table.row_count(), 137u);
+  EXPECT_EQ(table.row_count(), 138u);
   EXPECT_EQ(table.allowed.at("plugin:fs|create").size(), 2u);
   EXPECT_EQ(table.allowed.at("plugin:resources|close").size(), 2u);
   EXPECT_TRUE(table.denied.empty());
@@ -151,7 +151,7 @@ TEST(Admission, AdmitsEveryGrantedKeyWithItsScopes) {
       ++admitted;
     }
   }
-  EXPECT_EQ(admitted, 135);
+  EXPECT_EQ(admitted, 136);
 }
 
 TEST(Admission, SandboxHttpScopeIsLoopback) {
