@@ -4,7 +4,7 @@ import { Pager, type PageAnswer, type PageAt } from './pager.svelte';
 const SIZE = 3;
 const LATENCY_MS = 50;
 
-type Reply = 'full' | 'short' | 'empty' | 'fail' | 'cancel' | 'throw';
+type Reply = 'full' | 'bare' | 'short' | 'empty' | 'fail' | 'cancel' | 'throw';
 type Step = 'reset' | 'reset@Q' | 'clear' | 'end' | 'retry' | 'stop' | 'wait';
 
 interface Case {
@@ -30,8 +30,10 @@ function backEnd(replies: Reply[]) {
         if (reply === 'throw') return reject(new Error('boom'));
         if (reply === 'fail') return resolve({ success: false, message: `page ${at.page} failed` });
         if (reply === 'cancel' || signal.aborted) return resolve({ success: false, canceled: true });
-        const n = reply === 'full' ? SIZE : reply === 'short' ? 1 : 0;
+        const n = reply === 'full' || reply === 'bare' ? SIZE : reply === 'short' ? 1 : 0;
         const data = Array.from({ length: n }, () => ({ id: `i${served++}` }));
+        // A damaged last item that carries no id.
+        if (reply === 'bare') data[n - 1] = { id: '' };
         resolve({ success: true, data: [...data, null, 'not an item'] });
       }, LATENCY_MS);
     });
@@ -42,6 +44,7 @@ const CASES: Case[] = [
   { name: 'pages by index until one comes short', replies: ['full', 'full', 'short'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p2'], items: 7, toasts: 0, more: false },
   { name: 'an empty first page ends the list', replies: ['empty'], steps: ['reset', 'wait', 'end', 'wait'], asked: ['p0'], items: 0, toasts: 0, more: false },
   { name: 'pages by cursor: the start first, then the last item held', cursor: true, replies: ['full', 'full'], steps: ['reset@Q', 'wait', 'end', 'wait'], asked: ['p0:Q', 'p1:i2'], items: 6, toasts: 0 },
+  { name: 'an item without a cursor: the next page follows the last one that has one', cursor: true, replies: ['bare', 'full'], steps: ['reset', 'wait', 'end', 'wait'], asked: ['p0:', 'p1:i1'], items: 6, toasts: 0 },
   { name: 'a failed page is asked again at the next end, not skipped', cursor: true, replies: ['full', 'fail', 'full'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0:', 'p1:i2', 'p1:i2'], items: 6, toasts: 1, failed: false },
   { name: 'a standing failure is told once however often it is asked', replies: ['full', 'fail', 'fail', 'fail'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait', 'retry', 'wait'], asked: ['p0', 'p1', 'p1', 'p1'], items: 3, toasts: 1, failed: true },
   { name: 'a new failure after a success is told again', replies: ['full', 'fail', 'full', 'fail'], steps: ['reset', 'wait', 'end', 'wait', 'retry', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p1', 'p2'], items: 6, toasts: 2, failed: true },
@@ -85,7 +88,7 @@ describe('pager', () => {
     expect(asked).toEqual(c.asked);
     expect(pager.items).toHaveLength(c.items);
     // No page is skipped or taken twice: the items held are the ones served, in order (a reset serves anew).
-    const ids = pager.items.map((i) => Number(i.id.slice(1)));
+    const ids = pager.items.filter((i) => i.id).map((i) => Number(i.id.slice(1)));
     expect(ids).toEqual([...ids].sort((a, b) => a - b));
     expect(new Set(ids).size).toBe(ids.length);
     expect(toasts).toHaveLength(c.toasts);

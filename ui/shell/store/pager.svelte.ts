@@ -20,7 +20,7 @@ export interface PagerOptions<T> {
   pageSize: number;
   /** The items of one answer's data; by default the objects of a list. */
   read?: (data: unknown) => T[];
-  /** The cursor that follows an item, for lists paged by cursor. */
+  /** The cursor that follows an item, for lists paged by cursor; empty when the item has none. */
   cursorOf?: (item: T) => string;
   /** Whether another page may follow this one; by default when it came full. */
   hasMore?: (page: T[], data: unknown) => boolean;
@@ -87,9 +87,15 @@ export class Pager<T> {
   }
 
   #at(): PageAt {
-    const last = this.items[this.items.length - 1];
-    const cursor = this.#pages > 0 && last !== undefined && this.#o.cursorOf ? this.#o.cursorOf(last) : this.#start;
-    return { page: this.#pages, cursor };
+    // The last item that has a cursor: one without (a damaged row) would start the list over.
+    const cursorOf = this.#o.cursorOf;
+    if (this.#pages > 0 && cursorOf) {
+      for (let i = this.items.length - 1; i >= 0; i--) {
+        const cursor = cursorOf(this.items[i]!);
+        if (cursor) return { page: this.#pages, cursor };
+      }
+    }
+    return { page: this.#pages, cursor: this.#start };
   }
 
   async #load(): Promise<void> {
