@@ -33,6 +33,11 @@ const SCENES: { name: string; scene: GarbleScene }[] = [
     name: 'broken answers and frames',
     scene: { seed: 202, answers: { paths: GARBLED_PATHS, mode: 'envelope', rate: 0.5 }, frames: { mode: 'shape', rate: 0.5 } },
   },
+  {
+    // Well-formed answers and frames whose rows come twice: keyed lists must not break on the same key.
+    name: 'repeated rows and keys',
+    scene: { seed: 303, answers: { paths: [...GARBLED_PATHS, '/analytics/*'], mode: 'repeat', rate: 1 }, frames: { mode: 'repeat', rate: 0.5 } },
+  },
 ];
 
 interface Step {
