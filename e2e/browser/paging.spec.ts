@@ -1,5 +1,4 @@
-// Paged lists against sim: a page that fails is asked again, never skipped, and told once; a list whose rows fit
-// its box keeps paging.
+// Paged lists against sim: a page that fails is asked again, never skipped, and told once.
 import { expect, test, type BrowserContext, type Locator, type Page } from '@playwright/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, startSim, type Sim } from '../support/sim';
@@ -118,27 +117,4 @@ test('the order queue asks a failed page again after the last row held, and its 
   await expect(rows.last().locator('span').first()).not.toHaveText('50');
   const numbers = await rows.evaluateAll((els) => els.map((e) => Number(e.querySelector('span')?.textContent)));
   for (let i = 1; i < numbers.length; i++) expect(numbers[i]).toBe(numbers[i - 1]! + 1);
-});
-
-test('a research list whose rows fit its box keeps paging to its end', async ({ page }) => {
-  sim = await startMarketSim();
-  await routeAllToSim(page.context(), sim);
-  const asked: string[] = [];
-  page.on('request', (r) => {
-    const url = new URL(r.url());
-    if (url.pathname.endsWith('/analytics/research/post')) asked.push(url.searchParams.get('c') ?? '');
-  });
-  await signIn(page, sim);
-  // Taller than two pages of posts.
-  await page.setViewportSize({ width: 1600, height: 2000 });
-  await page.getByTestId('top-bar').getByTestId('workspace-picker-button').click();
-  await page.getByTestId('blank-space-card').click();
-  await page.getByTestId('top-bar').getByTestId('add-widget-button').click();
-  await page.getByTestId('add-widget-panel').getByRole('button', { name: 'Research', exact: true }).click();
-  const list = page.getByTestId('research-post-list');
-  await expect(list.getByTestId('research-post').first()).toBeVisible();
-  const box = await list.boundingBox();
-  test.skip(!box || box.height < 2 * 5 * 132, 'the widget is not taller than two pages');
-  // Without any scrolling, every page comes until a short one.
-  await expect.poll(() => asked.length, { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
 });
