@@ -133,9 +133,12 @@ test('the news tab pages by the last item, opens only http(s) links and shows ma
   const cards = tab.getByTestId('company-news-card');
   await expect(cards).toHaveCount(10);
   // The sentinel after the cards asks for the page after the tenth item; that page of 4 is the last.
+  // Each page brings a new sentinel, so the one scrolled to may already be gone once the page came.
   await cards.nth(9).scrollIntoViewIfNeeded();
-  await tab.getByTestId('company-news-sentinel').scrollIntoViewIfNeeded();
-  await expect(cards).toHaveCount(14);
+  await expect(async () => {
+    await tab.getByTestId('company-news-sentinel').scrollIntoViewIfNeeded({ timeout: 1000 });
+    await expect(cards).toHaveCount(14, { timeout: 1000 });
+  }).toPass();
   expect(asked[0]).toBe('?keywords=BKNU');
   expect(asked[1]).toMatch(/^\?c=\d+&keywords=BKNU$/);
   expect(asked).toHaveLength(2);

@@ -33,6 +33,11 @@ const SCENES: { name: string; scene: GarbleScene }[] = [
     name: 'broken answers and frames',
     scene: { seed: 202, answers: { paths: GARBLED_PATHS, mode: 'envelope', rate: 0.5 }, frames: { mode: 'shape', rate: 0.5 } },
   },
+  {
+    // Well-formed answers and frames whose rows come twice: keyed lists must not break on the same key.
+    name: 'repeated rows and keys',
+    scene: { seed: 303, answers: { paths: [...GARBLED_PATHS, '/analytics/*'], mode: 'repeat', rate: 1 }, frames: { mode: 'repeat', rate: 0.5 } },
+  },
 ];
 
 interface Step {
@@ -1064,7 +1069,21 @@ const STEPS: Step[] = [
 // Crashes on garbled data that the UI does not handle yet, by what the page throws. Which step sees one
 // depends on when the store behind it loads, so they are matched by the error, not by the step. Each is
 // reported on the test instead of failing it; take a row out once the UI handles that input.
-const KNOWN_FAILURES: { error: RegExp; where: string; input: string }[] = [];
+const KNOWN_FAILURES: { error: RegExp; where: string; input: string; scene?: string; step?: string }[] = [
+  {
+    scene: 'repeated rows and keys',
+    error: /effect_update_depth_exceeded/,
+    where: 'a view of the signed-in workspace and of the company window market tab loops its updates',
+    input: 'answers whose list rows come twice',
+  },
+  {
+    scene: 'repeated rows and keys',
+    step: 'top bar: workspace picker, Save and the name form',
+    error: /did not finish/,
+    where: 'the workspace picker does not get to its Save form',
+    input: 'a workspace list whose entries come twice',
+  },
+];
 
 let sim: Sim;
 
@@ -1160,11 +1179,14 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
       const found = errors.slice(before);
       const blank = !(await page.getByTestId('main-layout').isVisible());
       if (blank) found.push('the main layout is gone');
-      if (thrown && step.required) failures.push(`${step.name}: did not finish: ${thrown}`);
+      const knownStop = KNOWN_FAILURES.some((k) => k.step === step.name && k.scene === name && k.error.test('did not finish'));
+      if (thrown && step.required && !knownStop) failures.push(`${step.name}: did not finish: ${thrown}`);
       else if (thrown) test.info().annotations.push({ type: 'step did not finish', description: `${step.name}: ${thrown}` });
       if (thrown && process.env.WALK_TRACE) console.log(`walk: did not finish: ${step.name}: ${thrown}`);
       for (const error of found) {
-        const known = KNOWN_FAILURES.find((k) => k.error.test(error));
+        const known = KNOWN_FAILURES.find(
+          (k) => k.error.test(error) && (k.scene === undefined || k.scene === name) && (k.step === undefined || k.step === step.name),
+        );
         if (known) test.info().annotations.push({ type: 'known failure', description: `${step.name}: ${known.where}, on ${known.input}` });
         else failures.push(`${step.name}: ${error}`);
       }

@@ -47,8 +47,8 @@ export const DEFAULT_START_TIME = '2026-12-16T19:30:00+07:00';
 /** What `POST /__sim/garble` takes: answers of chosen API paths and frames of chosen types come back damaged. */
 export interface GarbleScene {
   seed?: number;
-  answers?: { paths: string[]; method?: string; mode?: 'data' | 'envelope'; rate?: number };
-  frames?: { types?: string[]; endpoint?: 'market' | 'trade'; mode?: 'fields' | 'shape'; rate?: number };
+  answers?: { paths: string[]; method?: string; mode?: 'data' | 'envelope' | 'repeat'; rate?: number };
+  frames?: { types?: string[]; endpoint?: 'market' | 'trade'; mode?: 'fields' | 'shape' | 'repeat'; rate?: number };
 }
 
 export interface SimAnswer<T = unknown> {

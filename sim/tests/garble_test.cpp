@@ -1,6 +1,7 @@
 // Garbled answers and frames: the rules on their own, and the control surface through HTTP and the streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "server/garble.hpp"
@@ -93,6 +94,31 @@ TEST(Garble, FramesKeepOrLoseTheirShape) {
     const auto f = g.frame("trade", "order$O|OPEN|1001|x");
     EXPECT_FALSE(starts(f, "order$")) << f;
   }
+}
+
+TEST(Garble, RepeatedRowsAndFramesCarryTheSameKeys) {
+  Garbler g(1);
+  g.set(5, Garbler::Answers{{"/catalog/*"}, "", Garbler::AnswerMode::Repeat, 1}, std::nullopt);
+  const Json rows = Json::array({Json{{"seq", "1"}}, Json{{"seq", "2"}}, Json{{"seq", "3"}}});
+  auto r = sim::server::ok(Json{{"items", rows}, {"total", 3}});
+  ASSERT_TRUE(g.answer("GET", "/catalog/order-queue/BKNU", r));
+  const Json& got = r.json["data"]["items"];
+  ASSERT_GT(got.size(), rows.size());
+  // Every row is kept, in order; the extra ones are copies right after the row they repeat.
+  std::vector<std::string> seqs;
+  for (const auto& row : got) seqs.push_back(row["seq"].get<std::string>());
+  auto unique = seqs;
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  EXPECT_EQ(unique, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(r.json["data"]["total"], 3);
+  EXPECT_EQ(r.json["message"], "Success");
+
+  const std::string a = "trade$12|BKNU|S|09:15:02|4|990|+|0.51", b = "trade$13|BKNU|B|09:15:03|1|995|+|1.02";
+  g.set(5, std::nullopt, Garbler::Frames{{"trade"}, "", Garbler::FrameMode::Repeat, 1});
+  EXPECT_EQ(g.frame("market", a), a);  // nothing to repeat yet
+  EXPECT_EQ(g.frame("market", b), a);  // the one before, again
+  EXPECT_EQ(g.frame("trade", b), b);   // another endpoint keeps its own
+  EXPECT_EQ(g.describe()["frames"]["mode"], "repeat");
 }
 
 class GarbleControl : public ::testing::Test {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { ApiResult } from '../session/api/apiRequest';
-import { CursorPager } from './cursorPager.svelte';
+import { researchPager, researchPages } from './researchPager';
 import { readPosts, type PagedQuery, type ResearchPost } from './researchService';
 import { pdfViewerAddress, premiumAmount, videoPlayerAddress, webAddress, withQuery } from './researchRules';
 import { linkOfClick, sanitizeContent } from './sanitize';
@@ -111,21 +111,22 @@ describe('sanitised content', () => {
 
 describe('cursor paging', () => {
   const posts = (ids: number[]) => ids.map((id) => ({ id, title: `t${id}` }));
-  function pager(pages: unknown[][]) {
+  function pager(pages: unknown[][], paged = true) {
     const calls: PagedQuery[] = [];
     const fetch = vi.fn(async (_s: AbortSignal, q: PagedQuery): Promise<ApiResult<unknown>> => {
       calls.push(q);
-      return { success: true, code: 200, data: pages[calls.length - 1] ?? [] };
+      const page = pages[calls.length - 1];
+      return page ? { success: true, code: 200, data: page } : { success: false, code: 500, message: 'Boom' };
     });
     const onError = vi.fn();
-    const p = new CursorPager<ResearchPost>({ fetch, read: readPosts, idOf: (x) => String(x.id), onError });
-    return { p, calls, onError };
+    const p = researchPager<ResearchPost>(readPosts, paged, onError);
+    return { p, calls, onError, reset: (q: Omit<PagedQuery, 'c'>) => p.reset(researchPages(fetch, q, paged)) };
   }
   const settle = () => new Promise((r) => setTimeout(r, 0));
 
   it('a full page allows the next, from the last id; a short page ends it', async () => {
-    const { p, calls } = pager([posts([50, 40, 30, 20, 10]), posts([9, 8, 7, 6])]);
-    p.reset({ category: '0', q: 'ANTM' });
+    const { p, calls, reset } = pager([posts([50, 40, 30, 20, 10]), posts([9, 8, 7, 6])]);
+    reset({ category: '0', q: 'ANTM' });
     await settle();
     expect(p.more).toBe(true);
     p.reachedEnd();
@@ -139,48 +140,22 @@ describe('cursor paging', () => {
     ]);
   });
 
-  it('asks for nothing while a page loads or the list is empty', async () => {
-    const { p, calls } = pager([[]]);
-    p.reset({});
-    p.reachedEnd();
+  it('a failed page is told once and asked again from the same id, not skipped', async () => {
+    const { p, calls, onError, reset } = pager([posts([50, 40, 30, 20, 10])]);
+    reset({});
     await settle();
     p.reachedEnd();
-    expect(calls.length).toBe(1);
-  });
-
-  it('ignores the late answer of a cancelled load; a failure keeps the list and is shown', async () => {
-    let release: (v: ApiResult<unknown>) => void = () => {};
-    const answers = [
-      new Promise<ApiResult<unknown>>((r) => (release = r)),
-      Promise.resolve<ApiResult<unknown>>({ success: true, code: 200, data: posts([3]) }),
-      Promise.resolve<ApiResult<unknown>>({ success: false, code: 500, message: 'Boom' }),
-      Promise.resolve<ApiResult<unknown>>({ success: false, code: 501, canceled: true, message: 'x' }),
-    ];
-    let n = 0;
-    const onError = vi.fn();
-    const p = new CursorPager<ResearchPost>({ fetch: async () => answers[n++]!, read: readPosts, idOf: (x) => String(x.id), onError, pageSize: 1 });
-    p.reset({ q: 'old' });
-    p.reset({ q: 'new' });
     await settle();
-    release({ success: true, code: 200, data: posts([99]) });
-    await settle();
-    expect(p.items.map((x) => x.id)).toEqual(['3']);
     p.reachedEnd();
     await settle();
-    expect(p.items.map((x) => x.id)).toEqual(['3']);
-    expect(onError).toHaveBeenCalledWith('Boom');
-    p.reachedEnd();
-    await settle();
+    expect(calls.map((q) => q.c)).toEqual([undefined, '10', '10']);
     expect(onError).toHaveBeenCalledTimes(1);
+    expect([p.failed, p.items.length]).toEqual([true, 5]);
   });
 
   it('an unpaged list loads once per query without a cursor', async () => {
-    const calls: PagedQuery[] = [];
-    const p = new CursorPager<ResearchPost>({
-      fetch: async (_s, q) => (calls.push(q), { success: true, code: 200, data: posts([1, 2, 3, 4, 5]) }),
-      read: readPosts,
-    });
-    p.reset({ category: '31' });
+    const { p, calls, reset } = pager([posts([1, 2, 3, 4, 5])], false);
+    reset({ category: '31' });
     await settle();
     p.reachedEnd();
     expect([p.more, calls]).toEqual([false, [{ category: '31' }]]);

@@ -452,7 +452,7 @@ void SimApp::registerGarbleControl() {
       }
       if (a.contains("mode")) {
         const auto m = a["mode"].is_string() ? server::Garbler::answerMode(a["mode"].get<std::string>()) : std::nullopt;
-        if (!m) return fail(400, "answers.mode must be \"data\" or \"envelope\"");
+        if (!m) return fail(400, "answers.mode must be \"data\", \"envelope\" or \"repeat\"");
         g.mode = *m;
       }
       if (!rate(a, g.rate)) return fail(400, "answers.rate must be above 0 and at most 1");
@@ -470,7 +470,7 @@ void SimApp::registerGarbleControl() {
       }
       if (f.contains("mode")) {
         const auto m = f["mode"].is_string() ? server::Garbler::frameMode(f["mode"].get<std::string>()) : std::nullopt;
-        if (!m) return fail(400, "frames.mode must be \"fields\" or \"shape\"");
+        if (!m) return fail(400, "frames.mode must be \"fields\", \"shape\" or \"repeat\"");
         g.mode = *m;
       }
       if (!rate(f, g.rate)) return fail(400, "frames.rate must be above 0 and at most 1");

@@ -6,8 +6,8 @@
 namespace sim::server {
 namespace {
 
-const char* const kAnswerModes[] = {"data", "envelope"};
-const char* const kFrameModes[] = {"fields", "shape"};
+const char* const kAnswerModes[] = {"data", "envelope", "repeat"};
+const char* const kFrameModes[] = {"fields", "shape", "repeat"};
 
 using sim::core::split;
 
@@ -18,18 +18,21 @@ void Garbler::set(std::uint64_t seed, std::optional<Answers> answers, std::optio
   random_.reseed(seed);
   answers_ = std::move(answers);
   frames_ = std::move(frames);
+  lastFrames_.clear();
   answersDamaged_ = framesDamaged_ = 0;
 }
 
 std::optional<Garbler::AnswerMode> Garbler::answerMode(const std::string& name) {
   if (name == kAnswerModes[0]) return AnswerMode::Data;
   if (name == kAnswerModes[1]) return AnswerMode::Envelope;
+  if (name == kAnswerModes[2]) return AnswerMode::Repeat;
   return std::nullopt;
 }
 
 std::optional<Garbler::FrameMode> Garbler::frameMode(const std::string& name) {
   if (name == kFrameModes[0]) return FrameMode::Fields;
   if (name == kFrameModes[1]) return FrameMode::Shape;
+  if (name == kFrameModes[2]) return FrameMode::Repeat;
   return std::nullopt;
 }
 
@@ -135,6 +138,29 @@ Json Garbler::damageData(const Json& data) {
   return damageValue(out, 1);
 }
 
+Json Garbler::repeatRows(const Json& data, int depth) {
+  // Every list of objects gets copies of some of its items right after them; the lists inside items too.
+  if (depth > 6) return data;
+  Json out = data;
+  if (out.is_object()) {
+    for (auto it = out.begin(); it != out.end(); ++it) it.value() = repeatRows(it.value(), depth + 1);
+    return out;
+  }
+  if (!out.is_array()) return out;
+  Json rows = Json::array();
+  bool repeated = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    Json row = repeatRows(out[i], depth + 1);
+    rows.push_back(row);
+    // At least the last object repeats when no other did.
+    if (row.is_object() && (chance(0.3) || (!repeated && i + 1 == out.size()))) {
+      rows.push_back(row);
+      repeated = true;
+    }
+  }
+  return rows;
+}
+
 bool Garbler::answer(const std::string& method, const std::string& path, Response& r) {
   if (!answers_ || r.raw) return false;
   if (!answers_->method.empty() && answers_->method != method) return false;
@@ -145,6 +171,10 @@ bool Garbler::answer(const std::string& method, const std::string& path, Respons
   if (answers_->mode == AnswerMode::Data) {
     if (!r.json.is_object()) r.json = Json::object();
     r.json["data"] = damageData(r.json.contains("data") ? r.json["data"] : Json(nullptr));
+    return true;
+  }
+  if (answers_->mode == AnswerMode::Repeat) {
+    if (r.json.is_object() && r.json.contains("data")) r.json["data"] = repeatRows(r.json["data"], 0);
     return true;
   }
   static const char* const kBroken[] = {
@@ -175,6 +205,15 @@ std::string Garbler::frame(const std::string& endpoint, const std::string& text)
   const std::string type = text.substr(0, dollar);
   if (!frames_->types.empty() && std::find(frames_->types.begin(), frames_->types.end(), type) == frames_->types.end())
     return text;
+  if (frames_->mode == FrameMode::Repeat) {
+    auto& last = lastFrames_[endpoint + ' ' + type];
+    if (last.empty() || !chance(frames_->rate)) {
+      last = text;
+      return text;
+    }
+    ++framesDamaged_;
+    return last;
+  }
   if (!chance(frames_->rate)) return text;
   ++framesDamaged_;
   if (frames_->mode == FrameMode::Shape) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +17,12 @@ public:
   enum class AnswerMode {
     Data,      // `{data, message}` stays; inside `data`: wrong types, missing fields, null, empty lists, long texts
     Envelope,  // the answer itself breaks: not an object, no `data`, not JSON at all
+    Repeat,    // lists inside `data` repeat rows, so the keys of their items repeat
   };
   enum class FrameMode {
     Fields,  // "type$fields" stays; fields are emptied, dropped, retyped, lengthened
     Shape,   // the frame loses its shape: no "$", no type, empty, JSON, very long
+    Repeat,  // the last frame of the same type goes out again in its place (its ids repeat)
   };
   struct Answers {
     std::vector<std::string> paths;  // API paths without "/api"; "*" matches any run of characters
@@ -54,6 +57,7 @@ private:
   bool chance(double p);
   Json damageValue(const Json& v, int depth);
   Json damageData(const Json& data);
+  Json repeatRows(const Json& data, int depth);
   std::string longText();
   std::string damageField(const std::string& f);
 
@@ -61,6 +65,7 @@ private:
   std::uint64_t seed_;
   std::optional<Answers> answers_;
   std::optional<Frames> frames_;
+  std::map<std::string, std::string> lastFrames_;  // by endpoint and type, for Repeat
   std::uint64_t answersDamaged_ = 0, framesDamaged_ = 0;
 };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { actionRateOf, appendPage, brokerTypeClass, foreignFigures, freshPages, gaugeMarkerLeft, nextPage, summaryPairs } from './brokerRules';
+import { actionRateOf, brokerTypeClass, foreignFigures, gaugeMarkerLeft, summaryPairs } from './brokerRules';
 import type { BrokerSummaryRow } from './types';
 
 const row = (code: string): BrokerSummaryRow => ({ code, type: 'D', val: 1, vol: 1, avg: 1 });
@@ -37,26 +37,5 @@ describe('broker rules', () => {
   it('foreign figures count absent values as 0', () => {
     expect(foreignFigures({ buys: [], sells: [], foreign: { foreignBuyVal: 5e9 } })).toEqual({ buy: 5e9, sell: 0, net: 5e9 });
     expect(foreignFigures(null)).toEqual({ buy: 0, sell: 0, net: 0 });
-  });
-
-  it.each([
-    ['50, 50 and 12 rows stop after the third page', [50, 50, 12], 3],
-    ['exactly 50 then an empty page stops after the empty one', [50, 0], 2],
-    ['a first short page asks no more', [12], 1],
-  ])('paging: %s', (_, answers, expectedLoads) => {
-    let state = freshPages<number>();
-    let loads = 0;
-    for (;;) {
-      const size = answers[loads]!;
-      loads += 1;
-      state = appendPage(state, Array.from({ length: size }, (_, i) => i), 50);
-      const next = nextPage(state, false);
-      if (!next) break;
-      expect(next.page).toBe(state.page + 1);
-      state = next;
-    }
-    expect(loads).toBe(expectedLoads);
-    expect(nextPage({ page: 0, rows: [1], more: true }, true)).toBeNull();
-    expect(nextPage({ page: 0, rows: [], more: true }, false)).toBeNull();
   });
 });

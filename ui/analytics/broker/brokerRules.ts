@@ -50,26 +50,6 @@ export const signClass = (n: number) => (n > 0 ? 'text-success' : n < 0 ? 'text-
 
 export const PAGE_SIZE = 50;
 
-/** Paged list state: rows held, whether another page may follow, and the page asked for. */
-export interface PagedRows<T> {
-  page: number;
-  rows: T[];
-  more: boolean;
-}
-
-export const freshPages = <T>(): PagedRows<T> => ({ page: 0, rows: [], more: true });
-
-/** An answer appended: another page may follow only after a full one. */
-export function appendPage<T>(state: PagedRows<T>, answer: readonly T[], pageSize: number): PagedRows<T> {
-  return { page: state.page, rows: [...state.rows, ...answer], more: answer.length >= pageSize };
-}
-
-/** The list's end came into view: the next page, when one may follow and nothing is loading. */
-export function nextPage<T>(state: PagedRows<T>, loading: boolean): PagedRows<T> | null {
-  if (!state.more || loading || state.rows.length === 0) return null;
-  return { ...state, page: state.page + 1 };
-}
-
 /** Rows of the activity list: the answer's entries that are objects. */
 export function activityRows(answer: unknown): BrokerActivityRow[] {
   return Array.isArray(answer) ? answer.filter((r): r is BrokerActivityRow => !!r && typeof r === 'object') : [];

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { feedClick, feedLink, feedPicture, readFeedItems, type FeedItem, type FeedQuery } from './feed';
-import { FeedPager } from './feedPager.svelte';
+import { feedPager, feedPages } from './feedPager';
 import { watchVisibility } from './watchVisibility';
 
 const item = (id: number, extra: Partial<FeedItem> = {}): FeedItem => ({
@@ -55,23 +55,21 @@ describe('feed paging', () => {
     const asked: FeedQuery[] = [];
     const errors: (string | undefined)[] = [];
     let n = 0;
-    const pager = new FeedPager(
-      async (_signal, query) => {
-        asked.push(query);
-        if (typeof pages === 'function') return (await pages(query)) as never;
-        return { success: true, code: 200, data: pages[n++] ?? [] };
-      },
-      (m) => errors.push(m),
-    );
-    return { pager, asked, errors };
+    const pager = feedPager((m) => errors.push(m));
+    const fetch = async (_signal: AbortSignal, query: FeedQuery) => {
+      asked.push(query);
+      if (typeof pages === 'function') return (await pages(query)) as never;
+      return { success: true, code: 200, data: pages[n++] ?? [] } as never;
+    };
+    return { pager, asked, errors, reset: (query: Omit<FeedQuery, 'c'>) => pager.reset(feedPages(query, fetch)) };
   }
   const settle = () => new Promise((r) => setTimeout(r, 0));
 
   it('asks for the next page by the last id and stops after a short page', async () => {
     const first = Array.from({ length: 10 }, (_, i) => item(100 - i));
     const second = Array.from({ length: 4 }, (_, i) => item(50 - i));
-    const { pager, asked } = pagerWith([first, second]);
-    pager.reset({ keywords: 'BKNU' });
+    const { pager, asked, reset } = pagerWith([first, second]);
+    reset({ keywords: 'BKNU' });
     await settle();
     expect(pager.items).toHaveLength(10);
     expect(pager.more).toBe(true);
@@ -89,8 +87,8 @@ describe('feed paging', () => {
 
   it('asks for nothing while a page loads or nothing is held', async () => {
     let release: (v: unknown) => void = () => {};
-    const { pager, asked } = pagerWith(() => new Promise((r) => (release = r)));
-    pager.reset({});
+    const { pager, asked, reset } = pagerWith(() => new Promise((r) => (release = r)));
+    reset({});
     pager.reachedEnd();
     expect(asked).toHaveLength(1);
     release({ success: true, code: 200, data: [] });
@@ -99,25 +97,31 @@ describe('feed paging', () => {
     expect(asked).toHaveLength(1);
   });
 
-  it('keeps what it holds after a failed page and reports the message', async () => {
+  it('keeps what it holds after a failed page, tells it once and asks the same page again at the next end', async () => {
     const first = Array.from({ length: 10 }, (_, i) => item(100 - i));
-    const { pager, errors } = pagerWith((q) =>
-      Promise.resolve(q.c ? { success: false, code: 500, message: 'Server down' } : { success: true, code: 200, data: first }),
+    let down = 2;
+    const { pager, errors, asked, reset } = pagerWith((q) =>
+      Promise.resolve(q.c && down-- > 0 ? { success: false, code: 500, message: 'Server down' } : { success: true, code: 200, data: q.c ? [item(7)] : first }),
     );
-    pager.reset({});
+    reset({});
     await settle();
     pager.reachedEnd();
     await settle();
     expect(pager.items).toHaveLength(10);
-    expect(pager.cursor).toBe('91');
+    pager.reachedEnd();
+    await settle();
     expect(errors).toEqual(['Server down']);
+    pager.reachedEnd();
+    await settle();
+    expect(asked.map((q) => q.c)).toEqual([undefined, '91', '91', '91']);
+    expect(pager.items.map((i) => i.id).slice(-2)).toEqual(['91', '7']);
   });
 
   it('drops the answer of a load that a reset replaced', async () => {
     const releases: ((v: unknown) => void)[] = [];
-    const { pager } = pagerWith(() => new Promise((r) => releases.push(r)));
-    pager.reset({ q: 'a' });
-    pager.reset({ q: 'ab' });
+    const { pager, reset } = pagerWith(() => new Promise((r) => releases.push(r)));
+    reset({ q: 'a' });
+    reset({ q: 'ab' });
     releases[1]!({ success: true, code: 200, data: [item(2)] });
     releases[0]!({ success: true, code: 200, data: [item(1)] });
     await settle();

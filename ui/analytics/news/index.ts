@@ -5,4 +5,4 @@ export { default as CompanyNewsList } from './CompanyNewsList.svelte';
 export { default as CompanyNewsTab } from './CompanyNewsTab.svelte';
 export { watchVisibility, type WatchVisibilityParams } from './watchVisibility';
 export * from './feed';
-export { FeedPager } from './feedPager.svelte';
+export { feedPager, feedPages } from './feedPager';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { delayedLivePrice, hasMorePages, sectorIcon, wantsNextPage } from './overview';
+import { delayedLivePrice, hasMorePages, sectorIcon } from './overview';
 
 describe('special-board paging', () => {
   it.each([
@@ -10,13 +10,6 @@ describe('special-board paging', () => {
     ['index', 50, true],
   ])('board %s with a page of %s rows: more = %s', (board, rows, more) => {
     expect(hasMorePages(board, rows)).toBe(more);
-  });
-
-  it('the end of the list asks again only with rows, more pages and nothing loading', () => {
-    expect(wantsNextPage({ more: true, rows: 50, loading: false })).toBe(true);
-    expect(wantsNextPage({ more: true, rows: 0, loading: false })).toBe(false);
-    expect(wantsNextPage({ more: true, rows: 50, loading: true })).toBe(false);
-    expect(wantsNextPage({ more: false, rows: 50, loading: false })).toBe(false);
   });
 
   it('a sector code outside the table has no icon', () => {

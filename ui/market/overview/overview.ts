@@ -65,11 +65,6 @@ export function hasMorePages(board: string, pageRows: number): boolean {
   return board !== 'day_trade' && pageRows >= BOARD_PAGE_SIZE;
 }
 
-/** Whether reaching the list's end asks for the next page. */
-export function wantsNextPage(state: { more: boolean; rows: number; loading: boolean }): boolean {
-  return state.more && state.rows > 0 && !state.loading;
-}
-
 export const SECTOR_PRICE_DELAY_MS = 200;
 export const BOARD_PRICE_DELAY_MS = 500;
 

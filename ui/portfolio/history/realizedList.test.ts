@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import {
   applyRealizedPage,
-  cursorAtEnd,
   initialRealized,
+  onlyHidden,
+  readRealizedRows,
   realizedDetailText,
+  realizedHasMore,
   REALIZED_PAGE_SIZE,
   toggleRealizedGroup,
   type RealizedState,
@@ -25,43 +27,36 @@ const detail = (month: string, code = 'BBCA', extra: Partial<RealizedGainLossRow
 const shown = (s: RealizedState) => s.rows.map((r) => r.code ?? r.group);
 
 describe('realized gain and loss by month', () => {
-  it('ends the paging on a short page', () => {
-    const cases = [
-      { size: REALIZED_PAGE_SIZE, more: true },
-      { size: REALIZED_PAGE_SIZE - 1, more: false },
-    ];
-    for (const c of cases) {
-      const page = [group('2026-12'), ...Array.from({ length: c.size - 1 }, () => detail('2026-12'))];
-      const s = applyRealizedPage(initialRealized(), page);
-      expect(s.more, `${c.size} rows`).toBe(c.more);
-      expect(cursorAtEnd(s, false)).toBe(c.more ? page[page.length - 1].createdAt : undefined);
-      expect(cursorAtEnd(s, true)).toBeUndefined();
-    }
+  it('ends the paging on a short page; rows that are not objects count toward a full one', () => {
+    const full = [null, group('2026-12'), ...Array.from({ length: REALIZED_PAGE_SIZE - 2 }, () => detail('2026-12'))];
+    expect(realizedHasMore(full)).toBe(true);
+    expect(realizedHasMore(full.slice(1))).toBe(false);
+    expect(realizedHasMore({ data: full })).toBe(false);
   });
 
   it('passes over rows that are not objects in a garbled page', () => {
     const page = [null, group('2026-12'), 7, detail('2026-12', 'AAAA')] as unknown as RealizedGainLossRow[];
+    expect(shown(applyRealizedPage(initialRealized(), readRealizedRows(page)))).toEqual(['2026-12', 'AAAA']);
     expect(shown(applyRealizedPage(initialRealized(), page))).toEqual(['2026-12', 'AAAA']);
   });
 
-  it('hides a collapsed month and pages on after its hidden rows', () => {
+  it('hides a collapsed month, also the rows that come for it later, and tells a page that showed nothing', () => {
     const dec = group('2026-12');
     let s = applyRealizedPage(initialRealized(), [dec, detail('2026-12', 'AAAA'), detail('2026-12', 'BBBB')]);
     s = toggleRealizedGroup(s, '2026-12');
     expect(shown(s)).toEqual(['2026-12']);
-    // The month's row now carries the last hidden row's key, so scrolling to the end continues after it.
-    expect(cursorAtEnd({ ...s, more: true }, false)).toBe(s.hidden['2026-12'][1].createdAt);
 
-    // A page that only adds to the collapsed month moves the cursor by itself.
-    const late = detail('2026-12', 'CCCC');
-    s = applyRealizedPage({ ...s, cursor: 'x' }, [late]);
+    // A page that only adds to the collapsed month shows nothing new.
+    let before = s;
+    s = applyRealizedPage(s, [detail('2026-12', 'CCCC')]);
     expect(shown(s)).toEqual(['2026-12']);
-    expect(s.cursor).toBe(late.createdAt);
+    expect(onlyHidden(before, s)).toBe(true);
 
-    // A page with a shown row leaves the cursor to the scrolling.
+    before = s;
     s = applyRealizedPage(s, [detail('2026-12', 'DDDD'), group('2026-11'), detail('2026-11', 'EEEE')]);
-    expect(s.cursor).toBe(late.createdAt);
+    expect(onlyHidden(before, s)).toBe(false);
     expect(shown(s)).toEqual(['2026-12', '2026-11', 'EEEE']);
+    expect(onlyHidden(s, applyRealizedPage(s, []))).toBe(false);
 
     // Opening puts every hidden row, the late ones too, directly under the month.
     s = toggleRealizedGroup(s, '2026-12');

@@ -4,54 +4,44 @@ import type { RealizedGainLossRow } from './types';
 export const REALIZED_PAGE_SIZE = 50;
 export const REALIZED_ROW_PX = 32;
 
-/** What the realized list holds between pages. */
+/** What the realized list shows: group rows and the detail rows of open months, in the order received. */
 export interface RealizedState {
-  /** Group rows and the detail rows of open months, in the order received. */
   rows: RealizedGainLossRow[];
   /** The detail rows of each collapsed month, by `group`; a month is collapsed while it has an entry. */
   hidden: Record<string, RealizedGainLossRow[]>;
-  cursor: string;
-  more: boolean;
 }
 
-export const initialRealized = (): RealizedState => ({ rows: [], hidden: {}, cursor: '', more: true });
+export const initialRealized = (): RealizedState => ({ rows: [], hidden: {} });
 
 export const isGroupRow = (row: RealizedGainLossRow): boolean => !row.code;
 
-/**
- * Takes in one page. When the whole page went under collapsed months, the cursor moves past it at once so
- * that the next page loads without any scrolling.
- */
+const isRow = (row: unknown): row is RealizedGainLossRow => typeof row === 'object' && row !== null;
+
+/** The cursor after a row: its time. */
+export const realizedCursor = (row: RealizedGainLossRow): string => (typeof row.createdAt === 'string' ? row.createdAt : '');
+
+/** A page of 50 rows may have a next one; a row that is not an object still counts toward a full page. */
+export const realizedHasMore = (data: unknown): boolean => Array.isArray(data) && data.length >= REALIZED_PAGE_SIZE;
+
+export const readRealizedRows = (data: unknown): RealizedGainLossRow[] => (Array.isArray(data) ? data.filter(isRow) : []);
+
+/** Takes in one page: rows of collapsed months go under them. */
 export function applyRealizedPage(state: RealizedState, page: readonly RealizedGainLossRow[]): RealizedState {
   const rows = [...state.rows];
   const hidden = { ...state.hidden };
-  let shown = 0;
-  let lastHidden: string | undefined;
   for (const row of page) {
-    // A row that is not an object is nothing to show; it still counts toward a full page.
-    if (typeof row !== 'object' || row === null) continue;
+    if (!isRow(row)) continue;
     const collapsed = hidden[row.group];
-    if (isGroupRow(row) || !collapsed) {
-      rows.push(row);
-      shown += 1;
-    } else {
-      hidden[row.group] = [...collapsed, row];
-      lastHidden = row.createdAt;
-      // Paging from this month's row goes on after what it hides.
-      const at = rows.findIndex((r) => isGroupRow(r) && r.group === row.group);
-      if (at >= 0) rows[at] = { ...rows[at], createdAt: row.createdAt };
-    }
+    if (isGroupRow(row) || !collapsed) rows.push(row);
+    else hidden[row.group] = [...collapsed, row];
   }
-  const next: RealizedState = { rows, hidden, cursor: state.cursor, more: page.length >= REALIZED_PAGE_SIZE };
-  if (shown === 0 && lastHidden !== undefined) next.cursor = lastHidden;
-  return next;
+  return { rows, hidden };
 }
 
-/** The cursor of the next page when the list is scrolled to its end; undefined when nothing is to load. */
-export function cursorAtEnd(state: RealizedState, loading: boolean): string | undefined {
-  if (!state.more || loading || state.rows.length === 0) return undefined;
-  return state.rows[state.rows.length - 1].createdAt;
-}
+/** Whether a page added rows and showed none of them (they all went under collapsed months). */
+export const onlyHidden = (before: RealizedState, after: RealizedState): boolean =>
+  after.rows.length === before.rows.length && after.hidden !== before.hidden &&
+  Object.keys(after.hidden).some((g) => after.hidden[g]!.length !== (before.hidden[g]?.length ?? 0));
 
 /** Collapses an open month or opens a collapsed one (its hidden rows go back directly under it). */
 export function toggleRealizedGroup(state: RealizedState, group: string): RealizedState {
@@ -61,17 +51,10 @@ export function toggleRealizedGroup(state: RealizedState, group: string): Realiz
   const back = hidden[group];
   if (back) {
     delete hidden[group];
-    const rows = [...state.rows.slice(0, at + 1), ...back, ...state.rows.slice(at + 1)];
-    return { ...state, rows, hidden };
+    return { rows: [...state.rows.slice(0, at + 1), ...back, ...state.rows.slice(at + 1)], hidden };
   }
-  const details = state.rows.filter((r) => !isGroupRow(r) && r.group === group);
-  const rows = state.rows.filter((r) => isGroupRow(r) || r.group !== group);
-  hidden[group] = details;
-  if (details.length > 0) {
-    const i = rows.findIndex((r) => isGroupRow(r) && r.group === group);
-    rows[i] = { ...rows[i], createdAt: details[details.length - 1].createdAt };
-  }
-  return { ...state, rows, hidden };
+  hidden[group] = state.rows.filter((r) => !isGroupRow(r) && r.group === group);
+  return { rows: state.rows.filter((r) => isGroupRow(r) || r.group !== group), hidden };
 }
 
 const signed2 = (n: number): string => `${n > 0 ? '+' : ''}${formatNumber(n, 2, 2)}`;

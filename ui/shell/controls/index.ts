@@ -10,6 +10,7 @@ export { default as Skeleton } from './Skeleton.svelte';
 export { default as Avatar } from './Avatar.svelte';
 export { default as ScrollArea } from './ScrollArea.svelte';
 export { default as VirtualList } from './VirtualList.svelte';
+export { default as PageRetry } from './PageRetry.svelte';
 export { default as TabStrip } from './TabStrip.svelte';
 export { default as TabBar } from './TabBar.svelte';
 export { default as Dropdown } from './Dropdown.svelte';
@@ -21,7 +22,7 @@ export { default as SearchSelect } from './SearchSelect.svelte';
 export { isoDate, localDate, lastWorkingDay, presetRange, type DateRangePreset } from './dateRange';
 export { FILE_TYPE_ACCEPT, type FileType } from './upload';
 export type { TabOption, TabVariant } from './tabs';
-export type { ListScroll } from './virtualList';
+export { uniqueKeys, type ListScroll } from './virtualList';
 export type { StepSize } from './numberStepper';
 export {
   connectSessionGate,

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { computeListWindow, createEndReachedTracker, scrollOffsetFor, visibleRowCount } from './virtualList';
+import { computeListWindow, createEndReachedTracker, scrollOffsetFor, uniqueKeys, visibleRowCount } from './virtualList';
 
 describe('virtual list windowing', () => {
   it('draws 3 rows and 6 placeholders for 3 items in a 300 px box of 40 px rows, without scrolling', () => {
@@ -35,7 +35,7 @@ describe('virtual list windowing', () => {
     const onEnd = vi.fn();
     const tracker = createEndReachedTracker(onEnd);
     const at = (scrollTop: number, itemCount = 100) =>
-      tracker.update(computeListWindow({ scrollTop, viewportHeight: 300, itemHeight: 40, itemCount }).atEnd);
+      tracker.update(computeListWindow({ scrollTop, viewportHeight: 300, itemHeight: 40, itemCount }).atEnd, itemCount);
     at(0);
     at(3700);
     at(3710);
@@ -48,6 +48,37 @@ describe('virtual list windowing', () => {
     at(3700, 150);
     at(5700, 150);
     expect(onEnd).toHaveBeenCalledTimes(3);
+  });
+
+  it('rows that fit the box report the end again for each page that arrives, and not for the same rows', () => {
+    const onEnd = vi.fn();
+    const tracker = createEndReachedTracker(onEnd);
+    const fit = (itemCount: number) =>
+      tracker.update(computeListWindow({ scrollTop: 0, viewportHeight: 1190, itemHeight: 132, itemCount }).atEnd, itemCount);
+    fit(5);
+    fit(5);
+    expect(onEnd).toHaveBeenCalledTimes(1);
+    // A page came: the end is still in view, so the next one is wanted.
+    fit(8);
+    expect(onEnd).toHaveBeenCalledTimes(2);
+    // Rows folded away leave the end in view with fewer rows.
+    fit(6);
+    expect(onEnd).toHaveBeenCalledTimes(3);
+    // A failed page changes nothing: no call again and again.
+    fit(6);
+    fit(6);
+    expect(onEnd).toHaveBeenCalledTimes(3);
+  });
+
+  it.each([
+    { name: 'distinct keys stay as they are', keys: ['a', 'b', 'c'], from: 0, unique: ['a', 'b', 'c'] },
+    { name: 'a repeated key takes its position', keys: ['a', 'b', 'a', 'a'], from: 10, unique: ['a', 'b', 'a\u000012', 'a\u000013'] },
+    { name: 'missing keys are told apart', keys: [undefined, undefined], from: 0, unique: ['undefined', 'undefined\u00001'] },
+    { name: 'a made key that is already taken is not reused', keys: ['a\u00001', 'a', 'a'], from: 0, unique: ['a\u00001', 'a', 'a\u00002'] },
+  ])('unique keys: $name', ({ keys, from, unique }) => {
+    const got = uniqueKeys(keys, (k) => k, from);
+    expect(got).toEqual(unique);
+    expect(new Set(got).size).toBe(keys.length);
   });
 
   it.each([

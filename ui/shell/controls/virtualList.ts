@@ -50,21 +50,34 @@ export function computeListWindow({ scrollTop, viewportHeight, itemHeight, itemC
 }
 
 /**
- * Calls back once when the end comes into view and arms again once the last drawn row is no longer
- * the last item (scrolling back, or the list growing).
+ * Calls back when the end comes into view, and again while it stays in view whenever the number of items
+ * changed (a page that arrived still fits the box, or rows were folded away). Leaving the end arms it again.
  */
 export function createEndReachedTracker(onEndReached: () => void) {
-  let fired = false;
+  let firedAt: number | undefined;
   return {
-    update(atEnd: boolean) {
-      if (atEnd && !fired) {
-        fired = true;
+    update(atEnd: boolean, itemCount = 0) {
+      if (!atEnd) firedAt = undefined;
+      else if (firedAt !== itemCount) {
+        firedAt = itemCount;
         onEndReached();
-      } else if (!atEnd) {
-        fired = false;
       }
     },
   };
+}
+
+/**
+ * Keys for keyed rows that never repeat: a key seen before in the same list (a back end may send the same id
+ * twice) is made unique with its position.
+ */
+export function uniqueKeys<T>(items: readonly T[], keyOf: (item: T, index: number) => unknown, from = 0): string[] {
+  const seen = new Set<string>();
+  return items.map((item, k) => {
+    let key = String(keyOf(item, from + k));
+    while (seen.has(key)) key = `${key}\u0000${from + k}`;
+    seen.add(key);
+    return key;
+  });
 }
 
 export type ScrollToPosition = 'center' | 'bottom' | (string & {});
