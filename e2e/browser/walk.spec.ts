@@ -110,7 +110,7 @@ async function marketsPageWalk(page: Page): Promise<void> {
   await tape.getByTestId('running-trade-filter').click();
   await tape.getByTestId('running-trade-filter-search').fill('BK');
   await page.waitForTimeout(600);
-  await tape.locator('[data-search-popup] [data-stock-row]').first().click({ timeout: 1_000 }).catch(() => {});
+  await page.locator('[data-search-popup] [data-stock-row]').first().click({ timeout: 1_000 }).catch(() => {});
   await page.keyboard.press('Escape');
   await markets.getByTestId('markets-movers-card').getByRole('tab', { name: 'Top Value' }).click();
   await markets.getByTestId('markets-ca-card').getByRole('tab', { name: 'Right Issue' }).click();

@@ -240,7 +240,7 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   const search = tape.getByTestId('running-trade-filter-search');
   await expect(search).toBeFocused();
   await expect(search).toHaveAttribute('placeholder', 'Search');
-  const popup = tape.locator('[data-search-popup]');
+  const popup = page.locator('[data-search-popup]');
   await expect(popup.getByTestId('running-trade-filter-selection')).toHaveText('All stocks');
 
   await search.fill('Bank');
@@ -276,7 +276,7 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   // The close button applies too; saved with the workspace, the filter comes back after a reload.
   await tape.getByTestId('running-trade-filter-open').click();
   await tape.getByTestId('running-trade-filter-search').fill('PTRK');
-  await tape.locator('[data-search-popup] [data-stock-row="PTRK"]').click();
+  await page.locator('[data-search-popup] [data-stock-row="PTRK"]').click();
   await tape.getByTestId('running-trade-filter-close').click();
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
   await expect(tape.getByTestId('running-trade-more')).toHaveText('+1');
