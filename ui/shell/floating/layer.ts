@@ -104,10 +104,11 @@ function onPress(e: Event) {
   }
 }
 
-// Dialogs close on Escape's release, so the release of a key the layer took is swallowed too.
-let swallowRelease = false;
 function onKeydown(e: KeyboardEvent) {
   if (e.key !== 'Escape' || e.defaultPrevented) return;
+  // A release that never came (the window lost the focus) is not waited for past the next press.
+  if (pendingRelease) window.removeEventListener('keyup', pendingRelease, true);
+  pendingRelease = null;
   const top = topDialog();
   for (let i = open.length - 1; i >= 0; i--) {
     const entry = open[i];
@@ -116,15 +117,23 @@ function onKeydown(e: KeyboardEvent) {
     if (entry.owner !== top) return;
     e.preventDefault();
     e.stopImmediatePropagation();
-    swallowRelease = true;
+    swallowRelease();
     entry.close();
     return;
   }
 }
-function onKeyup(e: KeyboardEvent) {
-  if (e.key !== 'Escape' || !swallowRelease) return;
-  swallowRelease = false;
-  e.stopImmediatePropagation();
+
+// Dialogs close on Escape's release: the release of a key the layer took is its own too, also once the box is gone.
+let pendingRelease: ((e: KeyboardEvent) => void) | null = null;
+function swallowRelease() {
+  const up = (e: KeyboardEvent) => {
+    if (e.key !== 'Escape') return;
+    e.stopImmediatePropagation();
+    window.removeEventListener('keyup', up, true);
+    if (pendingRelease === up) pendingRelease = null;
+  };
+  pendingRelease = up;
+  window.addEventListener('keyup', up, true);
 }
 
 function closeOrphans() {
@@ -137,7 +146,6 @@ function listen(on: boolean) {
   const f = on ? window.addEventListener : window.removeEventListener;
   f('pointerdown', onPress, true);
   f('keydown', onKeydown, true);
-  f('keyup', onKeyup, true);
   if (on) unsubscribe = modalStack.entries.subscribe(closeOrphans);
   else {
     unsubscribe?.();
