@@ -127,7 +127,7 @@ test.describe('menu', () => {
 });
 
 test.describe('popup', () => {
-  test('a speed popup from the company window: inside the window, closed by a click elsewhere in it, one at a time, gone with the window', async ({ page }) => {
+  async function speedPopup(page: Page) {
     await start(page);
     const win = await openCompanyWindow(page, 'BKNU', 'Market');
     const prices = win.getByTestId('book-row').locator('button.font-semibold');
@@ -136,25 +136,30 @@ test.describe('popup', () => {
     const popup = page.getByTestId('floating-popup');
     await expect(popup.getByTestId('speed-order')).toBeVisible();
     await expectInWindow(page, popup);
+    return { win, prices, popup };
+  }
 
-    // A double click on another price leaves one popup.
+  test('a click elsewhere in the company window closes its speed popup; double clicks on other prices leave one', async ({ page }) => {
+    const { win, prices, popup } = await speedPopup(page);
     await prices.nth(1).dblclick();
     await expect(popup).toHaveCount(1);
     await expect(popup.getByTestId('speed-order')).toBeVisible();
-
     await clickWhereDrawn(page, win.getByTestId('company-code'));
     await expect(popup).toHaveCount(0);
+    await expect(win).toBeVisible();
+  });
 
-    // Escape closes the popup first; the window stays.
-    await prices.first().dblclick();
-    await expect(popup.getByTestId('speed-order')).toBeVisible();
+  test('Escape in a speed popup over the company window closes the popup first, then the window', async ({ page }) => {
+    const { win, popup } = await speedPopup(page);
     await page.keyboard.press('Escape');
     await expect(popup).toHaveCount(0);
     await expect(win).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(win).toHaveCount(0);
+  });
 
-    // Closing the window closes its popup.
-    await prices.first().dblclick();
-    await expect(popup.getByTestId('speed-order')).toBeVisible();
+  test('a speed popup opened from the company window closes with it', async ({ page }) => {
+    const { win, popup } = await speedPopup(page);
     await page.evaluate(() => window.dispatchEvent(new PopStateEvent('popstate')));
     await expect(win).toHaveCount(0);
     await expect(popup).toHaveCount(0);
