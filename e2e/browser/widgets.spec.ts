@@ -52,7 +52,7 @@ async function moveFrame(page: Page, frame: Locator, x: number, y: number): Prom
 
 async function setChannel(page: Page, frame: Locator, channel: string): Promise<void> {
   await frame.getByTestId('widget-group-button').click();
-  await frame.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
+  await page.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
   await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', channel);
   await page.mouse.click(5, 880);
 }
