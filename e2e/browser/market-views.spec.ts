@@ -75,7 +75,7 @@ test.describe('market widgets against sim', () => {
     await moveFrame(page, movers, 20, 20);
     for (const frame of [movers, trades]) {
       await frame.getByTestId('widget-group-button').click();
-      await frame.getByTestId('widget-group-popover').getByRole('button', { name: 'Group 2', exact: true }).click();
+      await page.getByTestId('widget-group-popover').getByRole('button', { name: 'Group 2', exact: true }).click();
       await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', '2');
       await page.mouse.click(5, 880);
     }

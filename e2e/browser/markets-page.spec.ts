@@ -71,7 +71,7 @@ test('the side bar\'s Markets draws every card, live', async ({ page }) => {
   }).toPass({ timeout: 20_000 });
   await tape.getByTestId('running-trade-filter').click();
   await tape.getByTestId('running-trade-filter-search').fill('BKNU');
-  await tape.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
+  await page.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
   await page.keyboard.press('Escape');
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);
   await expect(async () => {

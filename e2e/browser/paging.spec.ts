@@ -1,5 +1,5 @@
 // Paged lists against sim: a page that fails is asked again, never skipped, and told once.
-import { expect, test, type BrowserContext, type Locator, type Page } from '@playwright/test';
+import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, startSim, type Sim } from '../support/sim';
 

@@ -115,7 +115,7 @@ async function marketsPageWalk(page: Page): Promise<void> {
   await tape.getByTestId('running-trade-filter').click();
   await tape.getByTestId('running-trade-filter-search').fill('BK');
   await page.waitForTimeout(600);
-  await tape.locator('[data-search-popup] [data-stock-row]').first().click({ timeout: 1_000 }).catch(() => {});
+  await page.locator('[data-search-popup] [data-stock-row]').first().click({ timeout: 1_000 }).catch(() => {});
   await page.keyboard.press('Escape');
   await markets.getByTestId('markets-movers-card').getByRole('tab', { name: 'Top Value' }).click();
   await markets.getByTestId('markets-ca-card').getByRole('tab', { name: 'Right Issue' }).click();
@@ -153,13 +153,13 @@ const STEPS: Step[] = [
     run: async (page) => {
       const widget = watchlistWidget(page);
       await widget.getByTestId('watchlist-selector').click();
-      await widget.getByTestId('watchlist-create').click();
+      await page.getByTestId('watchlist-create').click();
       await expect(page.getByTestId('watchlist-name-dialog')).toBeVisible();
       await page.getByTestId('watchlist-name-input').fill('Walk');
       await page.getByTestId('watchlist-name-submit').click();
       await page.waitForTimeout(500);
       await closeDialogs(page);
-      if (!(await widget.getByTestId('watchlist-options').isVisible())) await widget.getByTestId('watchlist-selector').click();
+      if (!(await page.getByTestId('watchlist-options').isVisible())) await widget.getByTestId('watchlist-selector').click();
       await widget.getByTestId('watchlist-option-edit').first().click();
       await expect(page.getByTestId('watchlist-name-dialog')).toBeVisible();
       await page.waitForTimeout(300);
@@ -169,8 +169,8 @@ const STEPS: Step[] = [
       await page.waitForTimeout(500);
       await page.mouse.click(900, 700);
       await widget.getByTestId('watchlist-sort').click();
-      await widget.getByTestId('watchlist-sort-option').nth(1).click();
-      await widget.getByTestId('watchlist-sort-option').nth(3).click();
+      await page.getByTestId('watchlist-sort-option').nth(1).click();
+      await page.getByTestId('watchlist-sort-option').nth(3).click();
       await page.waitForTimeout(700);
       await page.mouse.click(900, 700);
       await widget.getByTestId('watchlist-add').click();

@@ -8,7 +8,8 @@ const sim = useRoutedSim({ port: 0 });
 const widget = (page: Page) => page.getByTestId('widget-frame').filter({ has: page.getByTestId('watchlist-widget') });
 const rows = (page: Page) => widget(page).getByTestId('watchlist-row');
 const selector = (page: Page) => widget(page).getByTestId('watchlist-selector');
-const options = (page: Page) => widget(page).getByTestId('watchlist-option');
+// The selector's list and the sort menu float above the page, outside the widget.
+const options = (page: Page) => page.getByTestId('watchlist-option');
 
 async function addCompany(page: Page, code: string) {
   const search = widget(page).getByTestId('watchlist-editor-search');
@@ -27,7 +28,7 @@ test('watchlists are created, filled, sorted, emptied, renamed and deleted from 
 
   await selector(page).click();
   await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
-  await widget(page).getByTestId('watchlist-create').click();
+  await page.getByTestId('watchlist-create').click();
   const dialog = page.getByTestId('watchlist-name-dialog');
   await expect(page.getByRole('heading', { name: 'Create Favorites' })).toBeVisible();
   await expect(dialog.getByTestId('watchlist-name-submit')).toBeDisabled();
@@ -53,7 +54,7 @@ test('watchlists are created, filled, sorted, emptied, renamed and deleted from 
     if (r.method() === 'PUT' && /\/workspace\/watchlist\/[^/]+$/.test(r.url())) puts.push(r.postData() ?? '');
   });
   await widget(page).getByTestId('watchlist-sort').click();
-  const menu = widget(page).getByTestId('watchlist-sort-menu');
+  const menu = page.getByTestId('watchlist-sort-menu');
   // Two choices within 500 ms: saved once, together.
   const saved = page.waitForResponse((r) => r.request().method() === 'PUT' && /\/workspace\/watchlist\/[^/]+$/.test(r.url()));
   await menu.getByRole('button', { name: 'Price Change' }).click();

@@ -52,7 +52,7 @@ async function moveFrame(page: Page, frame: Locator, x: number, y: number): Prom
 
 async function setChannel(page: Page, frame: Locator, channel: string): Promise<void> {
   await frame.getByTestId('widget-group-button').click();
-  await frame.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
+  await page.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
   await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', channel);
   await page.mouse.click(5, 880);
 }
@@ -240,7 +240,7 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   const search = tape.getByTestId('running-trade-filter-search');
   await expect(search).toBeFocused();
   await expect(search).toHaveAttribute('placeholder', 'Search');
-  const popup = tape.locator('[data-search-popup]');
+  const popup = page.locator('[data-search-popup]');
   await expect(popup.getByTestId('running-trade-filter-selection')).toHaveText('All stocks');
 
   await search.fill('Bank');
@@ -276,7 +276,7 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   // The close button applies too; saved with the workspace, the filter comes back after a reload.
   await tape.getByTestId('running-trade-filter-open').click();
   await tape.getByTestId('running-trade-filter-search').fill('PTRK');
-  await tape.locator('[data-search-popup] [data-stock-row="PTRK"]').click();
+  await page.locator('[data-search-popup] [data-stock-row="PTRK"]').click();
   await tape.getByTestId('running-trade-filter-close').click();
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
   await expect(tape.getByTestId('running-trade-more')).toHaveText('+1');

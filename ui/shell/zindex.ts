@@ -6,7 +6,8 @@ export const ZIndex = {
 } as const;
 
 // Same scale as class names. Dialog layers, the busy overlay, the context menu and the toasts use
-// `modal`; dropdown menus use `modalContent`; the top bar's groups use `navbarMenu`.
+// `modal`; the floating layer puts a dialog's boxes at `modalContent` inside that dialog's layer and the page's
+// at `navbarMenu`; the top bar's groups use `navbarMenu`.
 export const Z_INDEX_CLASSES = {
   widget: 'z-[10]',
   navbar: 'z-[300]',

@@ -75,7 +75,8 @@ describe('group selector and widget header', () => {
     expect(root.querySelector('[data-testid="channel"]')!.textContent).toBe('');
     root.querySelector<HTMLElement>('[data-testid="widget-group-button"]')!.click();
     flushSync();
-    const popover = root.querySelector('[data-testid="widget-group-popover"]')!;
+    // The popover floats in the window's layer, outside the header.
+    const popover = document.querySelector('[data-testid="widget-group-popover"]')!;
     expect(popover.textContent).toContain('Select Widget Group');
     const choices = [...popover.querySelectorAll<HTMLButtonElement>('button')];
     expect(choices.map((b) => b.getAttribute('aria-label'))).toEqual(['No group', ...[1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => `Group ${n}`)]);
@@ -83,11 +84,11 @@ describe('group selector and widget header', () => {
     choices[3]!.click();
     flushSync();
     expect(root.querySelector('[data-testid="channel"]')!.textContent).toBe('3');
-    expect(root.querySelector('[data-testid="widget-group-popover"]')).not.toBeNull();
-    expect(root.querySelector<HTMLButtonElement>('[aria-label="Group 3"]')!.disabled).toBe(true);
-    root.querySelector<HTMLElement>('[data-testid="outside"]')!.click();
+    expect(document.querySelector('[data-testid="widget-group-popover"]')).not.toBeNull();
+    expect(document.querySelector<HTMLButtonElement>('[aria-label="Group 3"]')!.disabled).toBe(true);
+    root.querySelector<HTMLElement>('[data-testid="outside"]')!.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true }));
     flushSync();
-    expect(root.querySelector('[data-testid="widget-group-popover"]')).toBeNull();
+    expect(document.querySelector('[data-testid="widget-group-popover"]')).toBeNull();
   });
 
   it('a press on the header controls never reaches the frame strip', () => {

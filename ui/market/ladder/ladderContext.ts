@@ -24,8 +24,6 @@ export interface LadderContext {
   /** Whether a drag begun in this ladder is at `rowPrice` of `side` (so that row is not tinted). */
   dragFrom(side: LadderSide, rowPrice: number): boolean;
   drop(side: LadderSide, row: LadderRow, e: DragEvent): void;
-  /** The index of the first drawn row, so the tooltips of the top and bottom rows open inwards. */
-  tooltipPlace(index: number, drawnIndex: number, visibleCount: number, side: LadderSide): string;
 }
 
 export interface LadderItem {

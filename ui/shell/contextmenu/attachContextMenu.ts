@@ -36,7 +36,7 @@ export const attachContextMenu: Action<HTMLElement, AttachContextMenuOptions> = 
       opts.position,
       opts.positionY,
     );
-    openContextMenu(point, items);
+    openContextMenu(point, items, node);
   };
 
   node.addEventListener(eventName, handler);

@@ -5,7 +5,6 @@ import {
   closeContextMenu,
   contextMenu,
   openContextMenu,
-  placeContextMenu,
   type ContextMenuItem,
 } from './contextMenu';
 import { attachContextMenu, triggerEventName } from './attachContextMenu';
@@ -13,22 +12,7 @@ import { attachContextMenu, triggerEventName } from './attachContextMenu';
 const items = (n: number): ContextMenuItem[] =>
   Array.from({ length: n }, (_, i) => ({ label: `Item ${i}`, onClick: vi.fn() }));
 
-describe('context menu placement', () => {
-  const W = 1000;
-  const H = 800;
-  it.each([
-    // 4 items need (4 + 2) x 30 = 180 px below the point.
-    { name: 'room everywhere', point: { x: 100, y: 100 }, n: 4, expected: { left: 100, top: 100, upward: false, leftward: false } },
-    { name: '150 px above the bottom opens upward', point: { x: 100, y: H - 150 }, n: 4, expected: { left: 100, bottom: 150, upward: true } },
-    { name: 'exactly 180 px above the bottom opens upward', point: { x: 100, y: H - 180 }, n: 4, expected: { bottom: 180, upward: true } },
-    { name: '181 px above the bottom opens downward', point: { x: 100, y: H - 181 }, n: 4, expected: { top: H - 181, upward: false } },
-    { name: '170 px from the right edge opens leftward', point: { x: W - 170, y: 100 }, n: 4, expected: { right: 170, top: 100, leftward: true } },
-    { name: '171 px from the right edge opens rightward', point: { x: W - 171, y: 100 }, n: 4, expected: { left: W - 171, leftward: false } },
-    { name: 'bottom-right corner', point: { x: W - 10, y: H - 10 }, n: 2, expected: { right: 10, bottom: 10, upward: true, leftward: true } },
-  ])('$name', ({ point, n, expected }) => {
-    expect(placeContextMenu(point, n, W, H)).toMatchObject(expected);
-  });
-
+describe('context menu anchor', () => {
   it('anchors on the node unless the position asks for the pointer', () => {
     const rect = { right: 300, top: 100, bottom: 140, height: 40 };
     const pointer = { x: 5, y: 6 };
@@ -77,7 +61,7 @@ describe('context menu state and action', () => {
     node.dispatchEvent(ev);
     expect(ev.defaultPrevented).toBe(true);
     expect(parentSaw).not.toHaveBeenCalled();
-    expect(get(contextMenu)).toEqual({ point: { x: 200, y: 60 }, items: list });
+    expect(get(contextMenu)).toEqual({ point: { x: 200, y: 60 }, items: list, origin: node });
 
     // Updating the options re-binds: now a single click at the pointer, propagating.
     closeContextMenu();

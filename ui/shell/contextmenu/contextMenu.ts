@@ -14,6 +14,8 @@ export interface Point {
 export interface ContextMenuState {
   point: Point;
   items: ContextMenuItem[];
+  /** The element it was opened from: a menu opened inside a dialog belongs to that dialog. */
+  origin?: Element | null;
 }
 
 export const MENU_WIDTH_PX = 170;
@@ -25,39 +27,13 @@ const state = writable<ContextMenuState | null>(null);
 export const contextMenu: Readable<ContextMenuState | null> = { subscribe: state.subscribe };
 
 /** Opens the menu at a point; an open menu is replaced; an empty list does nothing. */
-export function openContextMenu(point: Point, items: ContextMenuItem[]): void {
+export function openContextMenu(point: Point, items: ContextMenuItem[], origin?: Element | null): void {
   if (items.length === 0) return;
-  state.set({ point: { ...point }, items: [...items] });
+  state.set({ point: { ...point }, items: [...items], ...(origin ? { origin } : {}) });
 }
 
 export function closeContextMenu(): void {
   state.set(null);
-}
-
-export interface MenuPlacement {
-  /** CSS offsets for a fixed box: `left` or `right`, `top` or `bottom`, in px. */
-  left?: number;
-  right?: number;
-  top?: number;
-  bottom?: number;
-  upward: boolean;
-  leftward: boolean;
-}
-
-/**
- * The box's top-left corner sits at the point, unless the room below is at most (items + 2) rows
- * (then it is drawn upward, its bottom at the point) or the room to the right is at most the box
- * width (then it is drawn leftward, its right edge at the point).
- */
-export function placeContextMenu(point: Point, itemCount: number, windowWidth: number, windowHeight: number): MenuPlacement {
-  const upward = windowHeight - point.y <= (itemCount + 2) * MENU_ROW_PX;
-  const leftward = windowWidth - point.x <= MENU_WIDTH_PX;
-  return {
-    upward,
-    leftward,
-    ...(upward ? { bottom: windowHeight - point.y } : { top: point.y }),
-    ...(leftward ? { right: windowWidth - point.x } : { left: point.x }),
-  };
 }
 
 export type AnchorPosition = 'relative' | 'pointer' | (string & {});

@@ -2,13 +2,11 @@ export {
   contextMenu,
   openContextMenu,
   closeContextMenu,
-  placeContextMenu,
   anchorPoint,
   MENU_ROW_PX,
   MENU_WIDTH_PX,
   type ContextMenuItem,
   type ContextMenuState,
-  type MenuPlacement,
   type Point,
 } from './contextMenu';
 export { attachContextMenu, triggerEventName, type AttachContextMenuOptions } from './attachContextMenu';

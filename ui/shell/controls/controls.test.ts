@@ -1,7 +1,6 @@
 import { get, writable } from 'svelte/store';
 import { describe, expect, it, vi } from 'vitest';
 import { avatarFontSize, avatarInitials } from './avatar';
-import { dropdownAlign } from './dropdown';
 import { acceptsTabClick } from './tabs';
 import { rolesAllow } from './roles';
 import { FILE_TYPE_ACCEPT, acceptFor, isTooLarge, SIZE_LIMIT_TEXT } from './upload';
@@ -30,17 +29,6 @@ describe('avatar initials', () => {
   });
   it('is empty without a name', () => {
     expect(avatarInitials(undefined)).toBe('');
-  });
-});
-
-describe('dropdown alignment', () => {
-  it.each([
-    { left: 1000 - 100, width: 270, align: 'right' },
-    { left: 100, width: 270, align: 'left' },
-    { left: 730, width: 270, align: 'right' },
-    { left: 729, width: 270, align: 'left' },
-  ])('trigger at $left with a $width px menu: $align', ({ left, width, align }) => {
-    expect(dropdownAlign(left, width, 1000)).toBe(align);
   });
 });
 

@@ -1,48 +1,21 @@
 import type { Component } from 'svelte';
 import { writable, type Readable } from 'svelte/store';
+import type { FloatingAnchor } from '../floating/place';
 
 export type PopupView = Component<any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 export type PopupSide = 'left' | 'right';
+/** The element that asked (the popup stands beside it) or a point [x, y]. */
 export type PopupAnchor = Element | [number, number];
 
 export interface FloatingPopup {
   props: Record<string, unknown>;
   Element: PopupView;
   modalId: string | number;
-  pos: [number, number];
+  anchor: FloatingAnchor;
+  /** For a point anchor: the element it was asked from, if known. */
+  origin: Element | null;
+  side: PopupSide;
   width: number;
-  /** Opened from inside a dialog: drawn above the dialogs, or it would stand hidden behind the one that asked. */
-  overDialogs: boolean;
-}
-
-/** The height a popup is kept clear of the window's bottom edge by. */
-export const POPUP_BOTTOM_ROOM = 230;
-
-export interface Box {
-  left: number;
-  right: number;
-  top: number;
-}
-
-/**
- * Where a popup of `width` goes beside an anchor box: on the asked side, else on the other one when it
- * would leave the window; its top at the anchor's, lifted to keep 230 px above the bottom. The result always
- * lies inside the window (never negative), also when the window is narrower or lower than the popup.
- */
-export function placePopup(box: Box, width: number, side: PopupSide, inner: { width: number; height: number }): [number, number] {
-  let x: number;
-  if (side === 'left') {
-    x = box.left - width - 2;
-    if (x < 0) x = box.right + 2;
-  } else {
-    x = box.right + 2;
-    if (x + width > inner.width) x = box.left - width - 2;
-  }
-  let y = box.top;
-  if (y + POPUP_BOTTOM_ROOM > inner.height) y = inner.height - POPUP_BOTTOM_ROOM;
-  x = Math.max(0, Math.min(x, inner.width - width));
-  y = Math.max(0, Math.min(y, inner.height - 1));
-  return [Math.round(x), Math.round(y)];
 }
 
 export interface OpenPopupOptions {
@@ -50,10 +23,11 @@ export interface OpenPopupOptions {
   width: number;
   side?: PopupSide;
   modalId?: string | number;
+  origin?: Element | null;
   [prop: string]: unknown;
 }
 
-export function createFloatingPopups(win: () => { width: number; height: number } = () => ({ width: innerWidth, height: innerHeight })) {
+export function createFloatingPopups() {
   const list = writable<FloatingPopup[]>([]);
   let current: FloatingPopup[] = [];
   list.subscribe((v) => (current = v));
@@ -62,12 +36,11 @@ export function createFloatingPopups(win: () => { width: number; height: number 
   return {
     popups: { subscribe: list.subscribe } as Readable<FloatingPopup[]>,
     /** The popup's id, or -1 when one with the same `modalId` is open. */
-    open(Element: PopupView, { pos, width, side = 'left', modalId, ...props }: OpenPopupOptions): string | number {
+    open(Element: PopupView, { pos, width, side = 'left', modalId, origin = null, ...props }: OpenPopupOptions): string | number {
       if (modalId !== undefined && current.some((p) => p.modalId === modalId)) return -1;
       const id = modalId ?? `popup-${++counter}`;
-      const at = Array.isArray(pos) ? clampPoint(pos, width, win()) : placePopup(pos.getBoundingClientRect(), width, side, win());
-      const overDialogs = !Array.isArray(pos) && !!pos.closest?.('[role="dialog"]');
-      list.update((l) => [...l, { props, Element, modalId: id, pos: at, width, overDialogs }]);
+      const anchor: FloatingAnchor = Array.isArray(pos) ? { x: pos[0], y: pos[1] } : pos;
+      list.update((l) => [...l, { props, Element, modalId: id, anchor, origin, side, width }]);
       return id;
     },
     close(id: string | number) {
@@ -77,11 +50,6 @@ export function createFloatingPopups(win: () => { width: number; height: number 
       list.set([]);
     },
   };
-}
-
-/** A point is used as it stands, only brought inside the window. */
-function clampPoint([x, y]: [number, number], width: number, inner: { width: number; height: number }): [number, number] {
-  return [Math.max(0, Math.min(x, inner.width - width)), Math.max(0, Math.min(y, inner.height - 1))];
 }
 
 const windowPopups = createFloatingPopups();
