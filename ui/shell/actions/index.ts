@@ -8,3 +8,4 @@ export { scrollHorizontallyOnWheel } from './scrollHorizontallyOnWheel';
 export { pressAndHold, createHoldRepeater, HOLD_DELAY_MS, HOLD_REPEAT_MS, type PressAndHoldOptions } from './pressAndHold';
 export { showSkeleton } from './showSkeleton';
 export { showLoader } from './showLoader';
+export { rovingFocus, type RovingFocusOptions } from './rovingFocus';
