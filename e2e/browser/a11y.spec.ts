@@ -113,8 +113,10 @@ const settings = (entry: string): View => ({
   name: `settings: ${entry}`,
   open: async (page) => {
     await sideBar(page).getByRole('button', { name: 'Settings' }).click();
-    await page.getByTestId('settings-dialog').getByTestId('settings-menu').getByRole('button', { name: entry }).click();
+    const dialog = page.getByTestId('settings-dialog');
+    await dialog.getByTestId('settings-menu').getByRole('button', { name: entry }).click();
     await page.waitForTimeout(500);
+    return page.getByRole('dialog').filter({ has: dialog });
   },
   close: closeDialogs,
 });
@@ -126,6 +128,7 @@ const menuDialog = (name: string, key: string, testId: string): View => ({
     await page.getByTestId('add-widget-panel').locator(`[data-key="${key}"]`).click();
     await expect(page.getByTestId(testId)).toBeVisible();
     await page.waitForTimeout(800);
+    return page.getByRole('dialog').filter({ has: page.getByTestId(testId) });
   },
   close: closeDialogs,
 });
@@ -170,6 +173,7 @@ const VIEWS: View[] = [
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Deposit' }).click();
       await expect(page.getByTestId('cash-modal')).toBeVisible();
       await page.waitForTimeout(800);
+      return page.getByRole('dialog').filter({ has: page.getByTestId('cash-modal') });
     },
     close: closeDialogs,
   },
@@ -178,6 +182,7 @@ const VIEWS: View[] = [
     open: async (page) => {
       await topBar(page).getByTestId('workspace-picker-button').click();
       await expect(page.getByTestId('workspace-picker')).toBeVisible();
+      return page.getByRole('dialog').filter({ has: page.getByTestId('workspace-picker') });
     },
     close: closeDialogs,
   },
@@ -186,16 +191,18 @@ const VIEWS: View[] = [
     open: async (page) => {
       await topBar(page).getByTestId('add-widget-button').click();
       await expect(page.getByTestId('add-widget-panel')).toBeVisible();
+      return page.getByTestId('add-widget-panel');
     },
     close: async (page) => page.keyboard.press('Escape'),
   },
-  { name: 'company window', open: async (page) => void (await openCompany(page)), close: closeDialogs },
+  { name: 'company window', open: openCompany, close: closeDialogs },
   {
     name: 'company window: Financials',
     open: async (page) => {
       const win = await openCompany(page);
       await win.getByRole('tab', { name: 'Financials', exact: true }).click();
       await page.waitForTimeout(1_000);
+      return win;
     },
     close: closeDialogs,
   },
@@ -205,6 +212,7 @@ const VIEWS: View[] = [
       await page.getByTestId('status-bar').getByTestId('ihsg-button').click();
       await expect(page.getByRole('dialog')).toBeVisible();
       await page.waitForTimeout(800);
+      return page.getByRole('dialog');
     },
     close: closeDialogs,
   },
@@ -216,6 +224,7 @@ const VIEWS: View[] = [
       await page.getByTestId('widget-frame').first().getByTestId('book-bid-lot').first().click();
       await expect(page.getByRole('dialog')).toBeVisible();
       await page.waitForTimeout(800);
+      return page.getByRole('dialog');
     },
     close: closeDialogs,
   },
@@ -259,6 +268,7 @@ for (const theme of ['light', 'dark'] as const) {
 
     for (const view of VIEWS) {
       await test.step(view.name, async () => {
+        await closeDialogs(page);
         const within = await view.open(page);
         record(await scan(page, view.name, theme, within ?? undefined));
         await view.close?.(page);

@@ -33,11 +33,17 @@ function focused(page: Page): Promise<Stop> {
     if (!el || el === document.body) return { widget: null, what: 'body', visible: false };
     const frame = el.closest<HTMLElement>('[data-testid="widget-frame"]');
     const style = getComputedStyle(el);
+    // A field drawn inside a box shows the focus on the box: its border takes the primary colour.
+    const probe = document.createElement('div');
+    probe.className = 'border border-primary';
+    document.body.appendChild(probe);
+    const primary = getComputedStyle(probe).borderTopColor;
+    probe.remove();
+    const box = el.parentElement;
     const ring =
       (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0) ||
       (style.boxShadow !== 'none' && style.boxShadow !== '') ||
-      // A field drawn inside a box shows the focus on the box.
-      !!el.parentElement?.matches(':focus-within') && getComputedStyle(el.parentElement).outlineStyle !== 'none';
+      (!!box && box.matches(':focus-within') && getComputedStyle(box).borderTopColor === primary);
     const name = el.getAttribute('aria-label') || el.textContent?.trim().slice(0, 30) || el.getAttribute('placeholder') || '';
     return {
       widget: frame?.dataset.widgetId ?? null,

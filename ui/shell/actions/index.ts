@@ -9,3 +9,4 @@ export { pressAndHold, createHoldRepeater, HOLD_DELAY_MS, HOLD_REPEAT_MS, type P
 export { showSkeleton } from './showSkeleton';
 export { showLoader } from './showLoader';
 export { rovingFocus, type RovingFocusOptions } from './rovingFocus';
+export { reachableScroll } from './reachableScroll';
