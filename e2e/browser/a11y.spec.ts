@@ -11,6 +11,8 @@ const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js')
 const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
 const sim = useRoutedSim({ port: 0 });
+// The two themes walk the same views, each on a worker (and sim) of its own.
+test.describe.configure({ mode: 'parallel' });
 
 type Theme = 'light' | 'dark';
 
@@ -47,7 +49,7 @@ async function scan(page: Page, view: string, theme: Theme, within?: Locator): P
   // Entry animations and price flashes settle first, so colours are read as drawn.
   await page.waitForTimeout(600);
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE_SOURCE });
-  const handle = within ? await within.elementHandle() : null;
+  const handle = within ? await within.elementHandle({ timeout: 10_000 }) : null;
   const violations = await page.evaluate(
     async (el) =>
       (
@@ -116,7 +118,7 @@ const settings = (entry: string): View => ({
     const dialog = page.getByTestId('settings-dialog');
     await dialog.getByTestId('settings-menu').getByRole('button', { name: entry }).click();
     await page.waitForTimeout(500);
-    return page.getByRole('dialog').filter({ has: dialog });
+    return page.getByRole('dialog').last();
   },
   close: closeDialogs,
 });
@@ -128,7 +130,7 @@ const menuDialog = (name: string, key: string, testId: string): View => ({
     await page.getByTestId('add-widget-panel').locator(`[data-key="${key}"]`).click();
     await expect(page.getByTestId(testId)).toBeVisible();
     await page.waitForTimeout(800);
-    return page.getByRole('dialog').filter({ has: page.getByTestId(testId) });
+    return page.getByRole('dialog').last();
   },
   close: closeDialogs,
 });
@@ -173,7 +175,7 @@ const VIEWS: View[] = [
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Deposit' }).click();
       await expect(page.getByTestId('cash-modal')).toBeVisible();
       await page.waitForTimeout(800);
-      return page.getByRole('dialog').filter({ has: page.getByTestId('cash-modal') });
+      return page.getByRole('dialog').last();
     },
     close: closeDialogs,
   },
@@ -182,7 +184,7 @@ const VIEWS: View[] = [
     open: async (page) => {
       await topBar(page).getByTestId('workspace-picker-button').click();
       await expect(page.getByTestId('workspace-picker')).toBeVisible();
-      return page.getByRole('dialog').filter({ has: page.getByTestId('workspace-picker') });
+      return page.getByRole('dialog').last();
     },
     close: closeDialogs,
   },
@@ -212,7 +214,7 @@ const VIEWS: View[] = [
       await page.getByTestId('status-bar').getByTestId('ihsg-button').click();
       await expect(page.getByRole('dialog')).toBeVisible();
       await page.waitForTimeout(800);
-      return page.getByRole('dialog');
+      return page.getByRole('dialog').last();
     },
     close: closeDialogs,
   },
@@ -224,7 +226,7 @@ const VIEWS: View[] = [
       await page.getByTestId('widget-frame').first().getByTestId('book-bid-lot').first().click();
       await expect(page.getByRole('dialog')).toBeVisible();
       await page.waitForTimeout(800);
-      return page.getByRole('dialog');
+      return page.getByRole('dialog').last();
     },
     close: closeDialogs,
   },
@@ -270,7 +272,9 @@ for (const theme of ['light', 'dark'] as const) {
       await test.step(view.name, async () => {
         await closeDialogs(page);
         const within = await view.open(page);
+        const started = Date.now();
         record(await scan(page, view.name, theme, within ?? undefined));
+        if (process.env.A11Y_TRACE) console.log(`${theme} ${view.name}: scanned in ${Date.now() - started} ms`);
         await view.close?.(page);
       });
     }
