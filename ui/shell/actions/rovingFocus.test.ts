@@ -61,6 +61,17 @@ describe('rovingFocus', () => {
     expect(document.activeElement?.id).toBe('c4');
   });
 
+  it('passes over a control that shows only under the pointer, which takes no Tab stop either', () => {
+    const host = grid(row('a', ['1', '2', '3']));
+    Object.assign(host.querySelector('#a2')!, { checkVisibility: () => false });
+    rovingFocus(host, { rows: '.r' });
+    const a1 = host.querySelector<HTMLElement>('#a1')!;
+    a1.focus();
+    key(a1, 'ArrowRight');
+    expect(document.activeElement?.id).toBe('a3');
+    expect(host.querySelector('#a2')!.getAttribute('tabindex')).toBe('-1');
+  });
+
   it('takes rows drawn later as cells that Tab passes by, and moves on when the stop goes away', async () => {
     const host = grid(row('a', ['1', '2']));
     rovingFocus(host, { rows: '.r' });

@@ -23,10 +23,12 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
 
   const itemSelector = () => opts.items ?? DEFAULT_ITEMS;
   const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
+  // A control drawn only under the pointer (display: none until hovered) is no stop.
+  const shown = (el: HTMLElement) => (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
   const cellsOf = (row: HTMLElement): HTMLElement[] => {
-    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())];
+    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(shown);
     if (inner.length) return inner;
-    return row.matches(itemSelector()) ? [row] : [];
+    return row.matches(itemSelector()) && shown(row) ? [row] : [];
   };
   const allCells = () => rows().flatMap(cellsOf);
 
@@ -34,7 +36,9 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     queued = false;
     const cells = allCells();
     if (!current || !current.isConnected || !cells.includes(current)) current = cells[0] ?? null;
-    for (const cell of cells) {
+    // Hidden controls too: one that shows under the pointer later is no extra stop either.
+    const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(itemSelector()), ...(r.matches(itemSelector()) ? [r] : [])]);
+    for (const cell of every) {
       const want = cell === current ? '0' : '-1';
       if (cell.getAttribute('tabindex') !== want) cell.setAttribute('tabindex', want);
     }
