@@ -8,7 +8,7 @@ export interface RovingFocusOptions {
 }
 
 const DEFAULT_ITEMS = 'button:not([disabled]), a[href], [role="button"]:not([aria-disabled="true"]), [data-roving-item]';
-const NATIVE_CLICK = 'button, a[href], input, select, textarea';
+const NATIVE_CLICK = 'button, a[href], input, select';
 
 /**
  * Makes a block of many controls (an order book, a ladder, a table) one Tab stop: the last cell used keeps
