@@ -8,7 +8,10 @@ export interface RovingFocusOptions {
 }
 
 const DEFAULT_ITEMS = 'button:not([disabled]), a[href], [role="button"]:not([aria-disabled="true"]), [data-roving-item]';
-const NATIVE_CLICK = 'button, a[href], input, select';
+
+/** Controls that turn Enter (or Space) into their own click. */
+const clicksOnItsOwn = (el: HTMLElement) =>
+  el instanceof HTMLButtonElement || el instanceof HTMLAnchorElement || el instanceof HTMLInputElement || el instanceof HTMLSelectElement;
 
 /**
  * Makes a block of many controls (an order book, a ladder, a table) one Tab stop: the last cell used keeps
@@ -137,7 +140,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
         return;
       case 'Enter':
       case ' ':
-        if (from.matches(NATIVE_CLICK) || e.ctrlKey) return;
+        if (clicksOnItsOwn(from) || e.ctrlKey) return;
         e.preventDefault();
         from.click();
         return;
