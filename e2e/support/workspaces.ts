@@ -17,17 +17,34 @@ export async function apiToken(sim: Sim, user: { username: string; password: str
   return (await login.json()).data.token.accessToken as string;
 }
 
-/** A workspace of the user holding one watchlist widget, made through the back end; answers the token used. */
-export async function seedWatchlistWorkspace(sim: Sim, data: Record<string, unknown> = {}, name = 'Watch'): Promise<string> {
+/** One widget of a seeded workspace: its kind and place (ids and stacking are given in order). */
+export interface SeedWidget {
+  name: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  data?: Record<string, unknown>;
+}
+
+/** A workspace of the user holding the given widgets, made through the back end; answers the token used. */
+export async function seedWorkspace(sim: Sim, widgets: readonly SeedWidget[], name: string): Promise<string> {
   const token = await apiToken(sim);
-  const widget = { id: '5b9d6f0e-1c2a-4e3b-8f4d-000000000001', name: 'favorite', x: 16, y: 16, w: 360, h: 420, z: 10, data };
   const saved = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, {
     method: 'POST',
     headers: { ...HEADERS, Authorization: `Bearer ${token}` },
-    body: JSON.stringify({ name, widgets: [widget] }),
+    body: JSON.stringify({
+      name,
+      widgets: widgets.map((w, i) => ({ id: `5b9d6f0e-1c2a-4e3b-8f4d-${String(i + 1).padStart(12, '0')}`, z: 10 + i, data: {}, ...w })),
+    }),
   });
   if (saved.status !== 200) throw new Error(`saving the workspace answered ${saved.status}`);
   return token;
+}
+
+/** A workspace of the user holding one watchlist widget, made through the back end; answers the token used. */
+export function seedWatchlistWorkspace(sim: Sim, data: Record<string, unknown> = {}, name = 'Watch'): Promise<string> {
+  return seedWorkspace(sim, [{ name: 'favorite', x: 16, y: 16, w: 360, h: 420, data }], name);
 }
 
 /** The settings the server holds for the first widget of the named workspace. */

@@ -60,7 +60,7 @@ describe('PortfolioSummaryPanel', () => {
       'Total Equity 18,305,000',
     ]);
     expect(root.querySelector('[data-testid="pnl-percent"]')!.className).toContain('text-success');
-    const header = [...root.querySelectorAll('[role="row"] > div')].map((c) => c.textContent!.replace(/\s+/g, ' ').trim());
+    const header = [...root.querySelectorAll('[data-testid="positions-head"] > div')].map((c) => c.textContent!.replace(/\s+/g, ' ').trim());
     expect(header).toEqual(['Code Total (Available)', 'Invested Avg Price', 'Market Current Price', 'P&L Percentage', '']);
   });
 

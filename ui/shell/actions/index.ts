@@ -8,3 +8,5 @@ export { scrollHorizontallyOnWheel } from './scrollHorizontallyOnWheel';
 export { pressAndHold, createHoldRepeater, HOLD_DELAY_MS, HOLD_REPEAT_MS, type PressAndHoldOptions } from './pressAndHold';
 export { showSkeleton } from './showSkeleton';
 export { showLoader } from './showLoader';
+export { rovingFocus, type RovingFocusOptions } from './rovingFocus';
+export { reachableScroll } from './reachableScroll';

@@ -1,0 +1,121 @@
+// The keyboard walks the workspace: from the top bar, Tab reaches the first control of every widget within a
+// few presses of the one before (an order book, a ladder or a table is one stop, its cells reached by the
+// arrow keys), and whatever holds the focus shows it.
+import { expect, test, type Page } from '@playwright/test';
+import { DEMO_USERS, useRoutedSim } from '../support/sim';
+import { seedWorkspace } from '../support/workspaces';
+
+const sim = useRoutedSim({ port: 0 });
+const USER = DEMO_USERS.user;
+
+// The presses from one widget's first control to the next one's; the order form, with its fields, types,
+// sliders and buttons, is the longest of these.
+const MAX_PRESSES_PER_WIDGET = 40;
+
+const WIDGETS = [
+  { name: 'order_book', x: 16, y: 16, w: 325, h: 396, data: { share: 'BKNU' } },
+  { name: 'favorite', x: 16, y: 420, w: 325, h: 360 },
+  { name: 'fast_order', x: 350, y: 16, w: 621, h: 616, data: { share: 'BKNU' } },
+  { name: 'order', x: 980, y: 16, w: 325, h: 630, data: { share: 'BKNU' } },
+  { name: 'running_trade', x: 1310, y: 16, w: 300, h: 396 },
+];
+
+interface Stop {
+  widget: string | null;
+  what: string;
+  visible: boolean;
+}
+
+/** What holds the focus: its widget (by id), a short description, and whether a ring or outline shows it. */
+function focused(page: Page): Promise<Stop> {
+  return page.evaluate(() => {
+    const el = document.activeElement as HTMLElement | null;
+    if (!el || el === document.body) return { widget: null, what: 'body', visible: false };
+    const frame = el.closest<HTMLElement>('[data-testid="widget-frame"]');
+    const style = getComputedStyle(el);
+    // A field drawn inside a box shows the focus on the box: its border takes the primary colour.
+    const probe = document.createElement('div');
+    probe.className = 'border border-primary';
+    document.body.appendChild(probe);
+    const primary = getComputedStyle(probe).borderTopColor;
+    probe.remove();
+    const box = el.parentElement;
+    const ring =
+      (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0) ||
+      (style.boxShadow !== 'none' && style.boxShadow !== '') ||
+      (!!box && box.matches(':focus-within') && getComputedStyle(box).borderTopColor === primary);
+    const name = el.getAttribute('aria-label') || el.textContent?.trim().slice(0, 30) || el.getAttribute('placeholder') || '';
+    return {
+      widget: frame?.dataset.widgetId ?? null,
+      what: `${el.tagName.toLowerCase()}${el.getAttribute('type') ? `[${el.getAttribute('type')}]` : ''} "${name}"`,
+      visible: el.matches(':focus-visible') && ring,
+    };
+  });
+}
+
+test('Tab reaches every widget of the workspace within a few presses each, the focus always shown', async ({ page }) => {
+  test.setTimeout(120_000);
+  await seedWorkspace(sim, WIDGETS, 'Keys');
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.goto(sim.baseUrl + '/');
+  await page.getByPlaceholder('Enter your username').fill(USER.username);
+  await page.getByPlaceholder('Enter your password').fill(USER.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+  await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(USER.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 15_000 });
+  const frames = page.getByTestId('widget-frame');
+  await expect(frames).toHaveCount(WIDGETS.length);
+  await expect(page.getByTestId('book-row').first()).toBeVisible();
+  await expect(page.getByTestId('ladder-row').first()).toBeVisible();
+  const ids = await frames.evaluateAll((els) => els.map((el) => (el as HTMLElement).dataset.widgetId!));
+
+  await page.getByTestId('top-bar').getByRole('button', { name: 'Buy F2' }).focus();
+  const firstReached = new Map<string, number>();
+  const unseen: string[] = [];
+  let presses = 0;
+  while (firstReached.size < ids.length && presses < ids.length * MAX_PRESSES_PER_WIDGET + 40) {
+    await page.keyboard.press('Tab');
+    presses++;
+    const stop = await focused(page);
+    if (!stop.visible) unseen.push(`${presses}: ${stop.what}`);
+    if (stop.widget && !firstReached.has(stop.widget)) firstReached.set(stop.widget, presses);
+  }
+  expect(unseen, 'focus that nothing shows').toEqual([]);
+  expect([...firstReached.keys()].sort()).toEqual([...ids].sort());
+  const counts = [...firstReached.values()].sort((a, b) => a - b);
+  const gaps = counts.map((n, i) => n - (counts[i - 1] ?? 0));
+  expect(Math.max(...gaps), `presses to each widget: ${counts.join(', ')}`).toBeLessThanOrEqual(MAX_PRESSES_PER_WIDGET);
+});
+
+test('inside the order book the arrow keys move between cells and Enter acts as the click', async ({ page }) => {
+  await seedWorkspace(sim, [WIDGETS[0]], 'Book');
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.goto(sim.baseUrl + '/');
+  await page.getByPlaceholder('Enter your username').fill(USER.username);
+  await page.getByPlaceholder('Enter your password').fill(USER.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  const book = page.getByRole('group', { name: 'Order book' });
+  await expect(book.getByTestId('book-row').first()).toBeVisible();
+  // One stop: a single cell of the book takes the Tab.
+  await expect(book.locator('[tabindex="0"]')).toHaveCount(1);
+  await book.getByTestId('book-bid-lot').first().focus();
+  const active = () => page.evaluate(() => ({ label: document.activeElement?.getAttribute('aria-label') ?? '', row: [...document.querySelectorAll('[data-testid="book-row"]')].findIndex((r) => r.contains(document.activeElement)) }));
+  const start = await active();
+  expect(start.label).toMatch(/^Bid Lot [\d,.]+ at [\d,.]+$/);
+  await page.keyboard.press('ArrowDown');
+  expect((await active()).row).toBe(start.row + 1);
+  expect((await active()).label).toMatch(/^Bid Lot /);
+  await page.keyboard.press('ArrowRight');
+  expect((await active()).label).toMatch(/^Bid [\d,.]+$/);
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowUp');
+  expect(await active()).toEqual(start);
+  await expect(book.locator('[tabindex="0"]')).toHaveCount(1);
+  // Enter on a lot cell opens that price's queue, as a click does.
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('dialog').filter({ hasText: 'Order Queue' })).toBeVisible();
+});

@@ -1,0 +1,126 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { rovingFocus } from './rovingFocus';
+
+type Handle = { update?: (p: unknown) => void; destroy?: () => void } | void;
+
+function grid(html: string): HTMLElement {
+  const host = document.createElement('div');
+  host.innerHTML = html;
+  document.body.appendChild(host);
+  return host;
+}
+const row = (id: string, cells: string[]) =>
+  `<div class="r">${cells.map((c) => (c ? `<button id="${id}${c}">${c}</button>` : '<span></span>')).join('')}</div>`;
+const stops = (host: HTMLElement) => [...host.querySelectorAll('[tabindex="0"]')].map((e) => e.id);
+const key = (el: Element, k: string, init: KeyboardEventInit = {}) =>
+  el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...init }));
+const flush = () => new Promise((r) => setTimeout(r, 0));
+
+afterEach(() => {
+  document.body.innerHTML = '';
+});
+
+describe('rovingFocus', () => {
+  it('leaves one Tab stop: the first cell, then the last cell used', () => {
+    const host = grid(row('a', ['1', '2', '3']) + row('b', ['1', '2', '3']));
+    rovingFocus(host, { rows: '.r' });
+    expect(stops(host)).toEqual(['a1']);
+    expect(host.querySelectorAll('[tabindex="-1"]')).toHaveLength(5);
+    host.querySelector<HTMLElement>('#b2')!.focus();
+    expect(stops(host)).toEqual(['b2']);
+  });
+
+  it.each([
+    ['a2', 'ArrowDown', 'b2'],
+    ['b2', 'ArrowUp', 'a2'],
+    ['a2', 'ArrowRight', 'a3'],
+    ['a2', 'ArrowLeft', 'a1'],
+    ['a2', 'End', 'a3'],
+    ['a3', 'Home', 'a1'],
+    ['c1', 'ArrowDown', 'c1'],
+    ['a1', 'ArrowUp', 'a1'],
+  ])('from %s, %s moves to %s', async (from, k, to) => {
+    const host = grid(row('a', ['1', '2', '3']) + row('b', ['1', '2', '3']) + row('c', ['1', '2', '3']));
+    rovingFocus(host, { rows: '.r' });
+    const start = host.querySelector<HTMLElement>(`#${from}`)!;
+    start.focus();
+    key(start, k);
+    await flush();
+    expect(document.activeElement?.id).toBe(to);
+    expect(stops(host)).toEqual([to]);
+  });
+
+  it('keeps the column across a row with a gap in it', () => {
+    const host = grid(row('a', ['1', '2', '3', '4']) + row('b', ['1', '', '', '4']) + row('c', ['1', '2', '3', '4']));
+    rovingFocus(host, { rows: '.r' });
+    const start = host.querySelector<HTMLElement>('#a4')!;
+    start.focus();
+    key(start, 'ArrowDown');
+    expect(document.activeElement?.id).toBe('b4');
+    key(document.activeElement!, 'ArrowDown');
+    expect(document.activeElement?.id).toBe('c4');
+  });
+
+  it('passes over a control that shows only under the pointer, which takes no Tab stop either', () => {
+    const host = grid(row('a', ['1', '2', '3']));
+    Object.assign(host.querySelector('#a2')!, { checkVisibility: () => false });
+    rovingFocus(host, { rows: '.r' });
+    const a1 = host.querySelector<HTMLElement>('#a1')!;
+    a1.focus();
+    key(a1, 'ArrowRight');
+    expect(document.activeElement?.id).toBe('a3');
+    expect(host.querySelector('#a2')!.getAttribute('tabindex')).toBe('-1');
+  });
+
+  it('takes rows drawn later as cells that Tab passes by, and moves on when the stop goes away', async () => {
+    const host = grid(row('a', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    host.insertAdjacentHTML('beforeend', row('b', ['1', '2']));
+    await flush();
+    expect(stops(host)).toEqual(['a1']);
+    expect(host.querySelector('#b1')!.getAttribute('tabindex')).toBe('-1');
+    host.querySelector('.r')!.remove();
+    await flush();
+    expect(stops(host)).toEqual(['b1']);
+  });
+
+  it('gives Enter and Space the click of a row that is its own cell; buttons keep their own', () => {
+    const host = grid('<div class="r" role="button" id="x">x</div><div class="r" role="button" id="y">y</div>');
+    rovingFocus(host, { rows: '.r' });
+    const click = vi.fn();
+    host.querySelector('#y')!.addEventListener('click', click);
+    const y = host.querySelector<HTMLElement>('#y')!;
+    y.focus();
+    key(y, 'Enter');
+    key(y, ' ');
+    expect(click).toHaveBeenCalledTimes(2);
+
+    const buttons = grid(row('a', ['1']));
+    rovingFocus(buttons, { rows: '.r' });
+    const b = buttons.querySelector<HTMLElement>('#a1')!;
+    const pressed = vi.fn();
+    b.addEventListener('click', pressed);
+    expect(key(b, 'Enter')).toBe(true);
+    expect(pressed).not.toHaveBeenCalled();
+  });
+
+  it('leaves keys with Shift or Alt, and keys of other elements, alone', () => {
+    const host = grid(row('a', ['1', '2']) + '<input id="field" />');
+    rovingFocus(host, { rows: '.r' });
+    const a1 = host.querySelector<HTMLElement>('#a1')!;
+    a1.focus();
+    expect(key(a1, 'ArrowRight', { shiftKey: true })).toBe(true);
+    expect(key(host.querySelector('#field')!, 'ArrowRight')).toBe(true);
+    expect(document.activeElement?.id).toBe('a1');
+  });
+
+  it('lets go of the block when destroyed', () => {
+    const host = grid(row('a', ['1', '2']));
+    const h = rovingFocus(host, { rows: '.r' }) as Handle;
+    h?.destroy?.();
+    const a1 = host.querySelector<HTMLElement>('#a1')!;
+    a1.focus();
+    key(a1, 'ArrowRight');
+    expect(document.activeElement?.id).toBe('a1');
+  });
+});

@@ -1,0 +1,175 @@
+import type { Action } from 'svelte/action';
+
+export interface RovingFocusOptions {
+  /** The rows, in document order (a table's `tr`, a grid line of cells). */
+  rows: string;
+  /** What the keyboard stops on inside a row; a row that matches it itself is its own one cell. */
+  items?: string;
+}
+
+const DEFAULT_ITEMS = 'button:not([disabled]), a[href], [role="button"]:not([aria-disabled="true"]), [data-roving-item]';
+
+/** Controls that turn Enter (or Space) into their own click. */
+const clicksOnItsOwn = (el: HTMLElement) =>
+  el instanceof HTMLButtonElement || el instanceof HTMLAnchorElement || el instanceof HTMLInputElement || el instanceof HTMLSelectElement;
+
+/**
+ * Makes a block of many controls (an order book, a ladder, a table) one Tab stop: the last cell used keeps
+ * tabindex 0, every other cell -1, and the arrow keys move between cells, row by row and column by column.
+ * Enter and Space act as a click on cells that are not buttons already. Rows drawn later (a virtual list
+ * scrolling, a book updating) join as they come; moving past the last drawn row scrolls the list one row.
+ */
+export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, options) => {
+  let opts = options;
+  let current: HTMLElement | null = null;
+  let queued = false;
+
+  const itemSelector = () => opts.items ?? DEFAULT_ITEMS;
+  const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
+  // A control drawn only under the pointer (display: none until hovered) is no stop.
+  const shown = (el: HTMLElement) => (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
+  const cellsOf = (row: HTMLElement): HTMLElement[] => {
+    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(shown);
+    if (inner.length) return inner;
+    return row.matches(itemSelector()) && shown(row) ? [row] : [];
+  };
+  const allCells = () => rows().flatMap(cellsOf);
+
+  function refresh() {
+    queued = false;
+    const cells = allCells();
+    if (!current || !current.isConnected || !cells.includes(current)) current = cells[0] ?? null;
+    // Hidden controls too: one that shows under the pointer later is no extra stop either.
+    const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(itemSelector()), ...(r.matches(itemSelector()) ? [r] : [])]);
+    for (const cell of every) {
+      const want = cell === current ? '0' : '-1';
+      if (cell.getAttribute('tabindex') !== want) cell.setAttribute('tabindex', want);
+    }
+  }
+  const schedule = () => {
+    if (queued) return;
+    queued = true;
+    queueMicrotask(refresh);
+  };
+
+  function focusCell(cell: HTMLElement) {
+    current = cell;
+    refresh();
+    cell.focus();
+  }
+
+  /** Where a cell stands in its row: its position among the row's children, so gaps keep columns aligned. */
+  function columnOf(row: HTMLElement, cell: HTMLElement): number {
+    if (cell === row) return 0;
+    let child: Element = cell;
+    while (child.parentElement && child.parentElement !== row) child = child.parentElement;
+    return [...row.children].indexOf(child);
+  }
+  function nearestByColumn(row: HTMLElement, column: number): HTMLElement | undefined {
+    let best: HTMLElement | undefined;
+    let bestGap = Infinity;
+    for (const cell of cellsOf(row)) {
+      const gap = Math.abs(columnOf(row, cell) - column);
+      if (gap < bestGap) [best, bestGap] = [cell, gap];
+    }
+    return best;
+  }
+
+  function scrollerOf(el: HTMLElement): HTMLElement | null {
+    for (let p = el.parentElement; p && p !== node.parentElement; p = p.parentElement) {
+      if (p.scrollHeight > p.clientHeight + 1 && /(auto|scroll|hidden)/.test(getComputedStyle(p).overflowY)) return p;
+    }
+    return null;
+  }
+  const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
+
+  async function vertical(from: HTMLElement, step: 1 | -1, toEdge: boolean) {
+    const list = rows().filter((r) => cellsOf(r).length);
+    const row = list.find((r) => r === from || r.contains(from));
+    if (!row) return;
+    const column = columnOf(row, from);
+    const index = list.indexOf(row);
+    const target = toEdge ? list[step > 0 ? list.length - 1 : 0] : list[index + step];
+    if (target && target !== row) {
+      const cell = nearestByColumn(target, column);
+      if (cell) focusCell(cell);
+      return;
+    }
+    // Past the rows drawn so far: a virtual list draws the next one once scrolled.
+    const scroller = scrollerOf(row);
+    if (!scroller) return;
+    const before = scroller.scrollTop;
+    scroller.scrollTop += step * Math.max(1, row.getBoundingClientRect().height);
+    if (scroller.scrollTop === before) return;
+    await nextFrame();
+    const again = rows().filter((r) => cellsOf(r).length);
+    // A keyed list keeps the row's element while it stays drawn.
+    const at = again.indexOf(row);
+    const moved = at >= 0 ? again[at + step] : undefined;
+    const fallback = step > 0 ? again[again.length - 1] : again[0];
+    const cell = nearestByColumn(moved ?? fallback ?? row, column);
+    if (cell) focusCell(cell);
+  }
+
+  function horizontal(from: HTMLElement, key: string) {
+    const row = rows().find((r) => r === from || r.contains(from));
+    if (!row) return;
+    const cells = cellsOf(row);
+    const i = cells.indexOf(from);
+    const next = key === 'ArrowLeft' ? cells[i - 1] : key === 'ArrowRight' ? cells[i + 1] : key === 'Home' ? cells[0] : cells[cells.length - 1];
+    if (next) focusCell(next);
+  }
+
+  function onKeydown(e: KeyboardEvent) {
+    if (e.altKey || e.metaKey || e.shiftKey) return;
+    const from = e.target as HTMLElement;
+    if (!allCells().includes(from)) return;
+    switch (e.key) {
+      case 'ArrowUp':
+      case 'ArrowDown':
+        e.preventDefault();
+        void vertical(from, e.key === 'ArrowDown' ? 1 : -1, false);
+        return;
+      case 'ArrowLeft':
+      case 'ArrowRight':
+      case 'Home':
+      case 'End':
+        e.preventDefault();
+        if (e.ctrlKey && (e.key === 'Home' || e.key === 'End')) void vertical(from, e.key === 'End' ? 1 : -1, true);
+        else if (!e.ctrlKey) horizontal(from, e.key);
+        return;
+      case 'Enter':
+      case ' ':
+        if (clicksOnItsOwn(from) || e.ctrlKey) return;
+        e.preventDefault();
+        from.click();
+        return;
+    }
+  }
+
+  function onFocusin(e: FocusEvent) {
+    const target = e.target as HTMLElement;
+    if (target !== current && allCells().includes(target)) {
+      current = target;
+      refresh();
+    }
+  }
+
+  const observer = new MutationObserver(schedule);
+  observer.observe(node, { childList: true, subtree: true });
+  node.addEventListener('keydown', onKeydown);
+  node.addEventListener('focusin', onFocusin);
+  refresh();
+
+  return {
+    update(next) {
+      opts = next;
+      schedule();
+    },
+    destroy() {
+      observer.disconnect();
+      node.removeEventListener('keydown', onKeydown);
+      node.removeEventListener('focusin', onFocusin);
+    },
+  };
+};
