@@ -2,7 +2,7 @@
 // every page of the side bar, the company window and the main dialogs, in the light and the dark theme.
 // Critical and serious findings fail the run. Text drawn in one of the theme's own colours (the light accent,
 // success green, the broker-code colours ...) is allowed to miss the contrast ratio: those places are printed.
-import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expect, test, type Locator, type Page } from '../support/test';
 import { createRequire } from 'node:module';
 import { THEME_PALETTES } from '../../ui/shell/theme/palettes';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';

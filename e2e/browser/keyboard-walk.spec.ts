@@ -1,7 +1,7 @@
 // The keyboard walks the workspace: from the top bar, Tab reaches the first control of every widget within a
 // few presses of the one before (an order book, a ladder or a table is one stop, its cells reached by the
 // arrow keys), and whatever holds the focus shows it.
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Page } from '../support/test';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { seedWorkspace } from '../support/workspaces';
 
