@@ -11,4 +11,6 @@ start=$(date -d "$1" '+%Y-%m-%d %H:%M:%S') || exit 2
 export VANTREL_CHROMIUM=$PWD/scripts/chromium-own-clock.sh
 # The clock starts at the moment given and runs on; monotonic time stays real so timeouts keep their length.
 export FAKETIME_DONT_FAKE_MONOTONIC=1
+# File times stay real, so the build sees what changed.
+export NO_FAKE_STAT=1
 exec faketime -f "@$start" ./scripts/test.sh
