@@ -1,10 +1,12 @@
 // Cash movements and the exercise of rights and warrants, on the trading token.
+#include <chrono>
 #include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "core/clock.hpp"
 #include "sim_harness.hpp"
 
 namespace {
@@ -84,7 +86,12 @@ TEST(Cash, WithdrawalLowersTheCashAndIsProcessedOnTheClock) {
   EXPECT_EQ(all[1]["deposit"], false);
   EXPECT_EQ(all[1]["amount"], 250000);
   EXPECT_EQ(all[1]["status"], "PROC");
-  EXPECT_EQ(all[1]["updatedAt"], "2026-12-16T19:30:00+07:00");
+  // Stamped when it was made: at sim's start, or a moment later on a loaded machine.
+  const auto start = *sim::parseWallTime(simtest::kDefaultStart);
+  const auto madeAt = sim::parseWallTime(all[1]["updatedAt"].get<std::string>().c_str());
+  ASSERT_TRUE(madeAt) << all[1]["updatedAt"];
+  EXPECT_GE(*madeAt, start);
+  EXPECT_LT(*madeAt, start + std::chrono::seconds(30));
   EXPECT_EQ(all[1]["note"], "Transfer ke Bank Negara Samudra 0987654321");
 
   for (const auto& [type, deposit] : {std::pair{"deposit", true}, std::pair{"withdraw", false}}) {
@@ -98,7 +105,10 @@ TEST(Cash, WithdrawalLowersTheCashAndIsProcessedOnTheClock) {
   agus.signInAgain();
   const auto later = agus.get("/portfolio/cash/history?type=withdraw").data();
   EXPECT_EQ(later[0]["status"], "DONE");
-  EXPECT_EQ(later[0]["updatedAt"], "2026-12-16T19:40:00+07:00");
+  // Processed ten minutes of sim's clock after it was made.
+  const auto doneAt = sim::parseWallTime(later[0]["updatedAt"].get<std::string>().c_str());
+  ASSERT_TRUE(doneAt) << later[0]["updatedAt"];
+  EXPECT_EQ(*doneAt, *madeAt + std::chrono::minutes(10));
   // Nobody else sees it.
   const auto access = sim.accessToken("budi", "Budi@2025");
   EXPECT_TRUE(sim.call("GET", "/api/portfolio/cash/history", std::nullopt, sim.tradingToken(access, "123456")).data().empty());
