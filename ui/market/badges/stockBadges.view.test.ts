@@ -15,7 +15,7 @@ let view: ReturnType<typeof mount> | undefined;
 
 afterEach(async () => {
   setCompanyWindowOpener(undefined);
-  while (get(modalStack.length) > 0) modalStack.close();
+  modalStack.clear();
   if (view) await unmount(view);
   view = undefined;
   document.body.innerHTML = '';

@@ -40,7 +40,7 @@ beforeEach(() => {
 
 afterEach(async () => {
   cleanups.splice(0).forEach((f) => f());
-  while (get(modalStack.length) > 0) modalStack.close();
+  modalStack.clear();
   if (view) await unmount(view);
   view = undefined;
   document.body.innerHTML = '';

@@ -38,7 +38,7 @@ beforeEach(() => {
 afterEach(() => {
   mounted.splice(0).forEach((m) => void unmount(m));
   document.body.innerHTML = '';
-  while (get(modalStack.entries).length) modalStack.close();
+  modalStack.clear();
   closeContextMenu();
   setCompanyWindowOpener(undefined);
   settingsStore.set('hideAmount', false);

@@ -102,7 +102,7 @@ describe('trading PIN against the sandbox broker', () => {
       expect(key.data).toBeTruthy();
     } finally {
       uninstall();
-      while (get(modalStack.length) > 0) modalStack.close();
+      modalStack.clear();
       flushSync();
       await unmount(host);
       await sessionStore.logoutTrade();

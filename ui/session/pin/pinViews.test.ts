@@ -22,7 +22,7 @@ beforeEach(() => {
 
 afterEach(async () => {
   uninstall?.();
-  while (get(modalStack.length) > 0) modalStack.close();
+  modalStack.clear();
   flushSync();
   if (host) await unmount(host);
   await sessionStore.logoutTrade();

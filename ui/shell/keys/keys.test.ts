@@ -28,7 +28,7 @@ const cleanups: Array<() => void> = [];
 
 afterEach(() => {
   cleanups.splice(0).forEach((f) => f());
-  while (get(modalStack.length) > 0) modalStack.close();
+  modalStack.clear();
   document.body.innerHTML = '';
 });
 

@@ -22,7 +22,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  while (get(modalStack.length) > 0) modalStack.close();
+  modalStack.clear();
   flushSync();
   void unmount(host);
   document.body.innerHTML = '';

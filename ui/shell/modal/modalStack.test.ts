@@ -91,6 +91,23 @@ describe('modal stack', () => {
     expect(stack.requestClose('escape')).toBe(true);
   });
 
+  it('clear empties the stack, held dialogs too, and tells each removal; the next held dialog holds again', () => {
+    const stack = createModalStack();
+    const a = stack.open(View);
+    const b = stack.open(Other);
+    stack.holdOpen(b, true);
+    const removed: number[] = [];
+    stack.onRemoved(a, () => removed.push(1));
+    stack.onRemoved(b, () => removed.push(2));
+    stack.clear();
+    expect(get(stack.length)).toBe(0);
+    expect(removed).toEqual([1, 2]);
+    expect(get(stack.held).size).toBe(0);
+    const c = stack.open(View);
+    stack.holdOpen(c, true);
+    expect(stack.requestClose('escape')).toBe(false);
+  });
+
   it('removes a given entry by id while it is open, and ignores unknown ids', () => {
     const stack = createModalStack();
     const a = stack.open(View);

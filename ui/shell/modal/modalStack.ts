@@ -40,6 +40,8 @@ export interface ModalStack {
   close(): void;
   /** Removes the entry with that id when it is still open and not held. */
   closeById(id: ModalId): boolean;
+  /** Removes every entry, held ones too: for a test's end, where no answer is awaited any more. */
+  clear(): void;
   /** Applies the closing rules to the topmost entry; true when it was removed. */
   requestClose(source: CloseRequest): boolean;
   /**
@@ -124,6 +126,10 @@ export function createModalStack(): ModalStack {
 
     closeById(id) {
       return remove((e) => e.modalId === id && !isHeld(id));
+    },
+
+    clear() {
+      remove(() => true);
     },
 
     requestClose(source) {

@@ -26,7 +26,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  while (get(modalStack.length) > 0) modalStack.close();
+  modalStack.clear();
 });
 
 describe('search popup', () => {

@@ -114,7 +114,7 @@ describe('order confirmation on the modal stack', () => {
   });
 
   afterEach(() => {
-    while (get(modalStack.length) > 0) modalStack.close();
+    modalStack.clear();
     flushSync();
     void unmount(host);
   });
