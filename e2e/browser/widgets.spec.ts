@@ -304,7 +304,7 @@ test('a new running trade widget follows every stock, and so does one whose chip
 
   await tape.getByTestId('running-trade-filter').click();
   await tape.getByTestId('running-trade-filter-search').fill('BKNU');
-  await tape.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
+  await page.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
   await tape.getByTestId('running-trade-filter-close').click();
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);
   await tape.getByTestId('running-trade-chip').getByRole('button').click();
