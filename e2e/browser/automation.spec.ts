@@ -1,5 +1,5 @@
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { companyPortfolioCard, MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 
 // budi holds none of BKNU (bought here) and 60 lots of SGRA (a trailing stop on it here); the market moves
@@ -195,12 +195,7 @@ const rupiah = (n: number) => `${n < 0 ? '-' : ''}Rp ${Math.round(Math.abs(n)).t
 
 /** The held stock's row of the company window's portfolio card opens its detail; answers the detail. */
 async function positionDetail(page: Page, code: string): Promise<Locator> {
-  await page.keyboard.press('F2');
-  const win = page.getByTestId('company-window');
-  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
-  await page.keyboard.press('Enter');
-  const card = win.getByTestId('company-portfolio-card');
-  await card.getByRole('tab', { name: 'Portfolio' }).click();
+  const card = await companyPortfolioCard(page, code);
   await card.locator(`[data-testid="position-row"][data-code="${code}"]`).click();
   const detail = page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' });
   await expect(detail).toBeVisible();

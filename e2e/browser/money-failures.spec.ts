@@ -1,7 +1,7 @@
 // Money views when the back end says no: a refused withdrawal, a refused exercise, a history that does not
 // load; and hidden amounts that stay hidden while prices move.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
+import { companyPortfolioCard, MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -125,12 +125,7 @@ const SURFACES = [
   {
     name: "compact rows of the company window's portfolio card",
     open: async (page: Page, code: string) => {
-      await page.keyboard.press('F2');
-      const win = page.getByTestId('company-window');
-      await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
-      await page.keyboard.press('Enter');
-      const card = win.getByTestId('company-portfolio-card');
-      await card.getByRole('tab', { name: 'Portfolio' }).click();
+      const card = await companyPortfolioCard(page, code);
       return { row: card.locator(`[data-testid="position-row"][data-code="${code}"]`), cards: card.getByTestId('summary-card').locator('[data-masked]') };
     },
   },

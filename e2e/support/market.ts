@@ -70,6 +70,17 @@ export async function expectAllLights(page: Page, state: string, names: readonly
 }
 
 /** Signs in through the sign-in page and waits for the main layout. */
+/** Opens the stock's company window by its shortcut and answers the window's portfolio card, on its Portfolio tab. */
+export async function companyPortfolioCard(page: Page, code: string): Promise<Locator> {
+  await page.keyboard.press('F2');
+  const win = page.getByTestId('company-window');
+  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
+  await page.keyboard.press('Enter');
+  const card = win.getByTestId('company-portfolio-card');
+  await card.getByRole('tab', { name: 'Portfolio' }).click();
+  return card;
+}
+
 export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user): Promise<void> {
   await page.setViewportSize({ width: 1366, height: 800 });
   await page.goto(sim.baseUrl + '/');
