@@ -1069,21 +1069,7 @@ const STEPS: Step[] = [
 // Crashes on garbled data that the UI does not handle yet, by what the page throws. Which step sees one
 // depends on when the store behind it loads, so they are matched by the error, not by the step. Each is
 // reported on the test instead of failing it; take a row out once the UI handles that input.
-const KNOWN_FAILURES: { error: RegExp; where: string; input: string; scene?: string; step?: string }[] = [
-  {
-    scene: 'repeated rows and keys',
-    error: /effect_update_depth_exceeded/,
-    where: 'a view of the signed-in workspace and of the company window market tab loops its updates',
-    input: 'answers whose list rows come twice',
-  },
-  {
-    scene: 'repeated rows and keys',
-    step: 'top bar: workspace picker, Save and the name form',
-    error: /did not finish/,
-    where: 'the workspace picker does not get to its Save form',
-    input: 'a workspace list whose entries come twice',
-  },
-];
+const KNOWN_FAILURES: { error: RegExp; where: string; input: string; scene?: string; step?: string }[] = [];
 
 let sim: Sim;
 

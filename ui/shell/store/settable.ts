@@ -1,3 +1,4 @@
+import { untrack } from 'svelte';
 import { writable } from 'svelte/store';
 import type { Holder, SettableHolder } from '../format/holder';
 
@@ -33,8 +34,15 @@ export function readonlyHolder<T>(source: SettableHolder<T>): Holder<T> {
   };
 }
 
-/** Calls every listener; one that throws is logged and the rest are still called. */
+/**
+ * Calls every listener; one that throws is logged and the rest are still called. A store told from inside an
+ * effect must not hand that effect what its listeners read: one that also writes it would rerun the effect forever.
+ */
 export function tellEach<L>(listeners: readonly L[], call: (listener: L) => void): void {
+  untrack(() => tellEachNow(listeners, call));
+}
+
+function tellEachNow<L>(listeners: readonly L[], call: (listener: L) => void): void {
   for (const listener of listeners) {
     try {
       call(listener);
