@@ -198,9 +198,10 @@ test('the order list and the running trade are one stop each, the arrow keys mov
   }).toPass({ timeout: 20_000 });
   await expect(tape.locator('[tabindex="0"]')).toHaveCount(1);
   await tape.locator('[tabindex="0"]').focus();
-  const at = (await focusIn(page, 'running-trade-row')).row;
+  // The tape keeps moving, so the step is checked against the rows themselves, not their places.
+  await page.evaluate(() => document.activeElement?.setAttribute('data-probe', 'from'));
   await page.keyboard.press('ArrowDown');
-  expect((await focusIn(page, 'running-trade-row')).row).toBe(at + 1);
+  expect(await page.evaluate(() => document.querySelector('[data-probe="from"]')?.nextElementSibling === document.activeElement)).toBe(true);
   await page.keyboard.press('Tab');
   expect((await focusIn(page, 'running-trade-row')).row).toBe(-1);
 });
