@@ -157,6 +157,11 @@ test('Top Brokers from the Add Widget menu ranks every board, and a code opens i
   const rows = dialog.getByTestId('broker-rank-row');
   await expect(rows.first()).toHaveText(new RegExp(`^\\s*1\\s*${ranks[0]!.code}\\s`));
   await expect(rows.nth(1)).toHaveText(new RegExp(`^\\s*2\\s*${ranks[1]!.code}\\s`));
+  // One Tab stop over the ranking; the arrow keys go from broker to broker.
+  await expect(rows.locator('[tabindex="0"]')).toHaveCount(1);
+  await rows.first().getByTestId('broker-code').focus();
+  await page.keyboard.press('ArrowDown');
+  await expect(rows.nth(1).getByTestId('broker-code')).toBeFocused();
   const nego = waitForPath(page, '/analytics/broker/rank', (u) => u.searchParams.get('market') === 'NG');
   await dialog.getByLabel('Market').selectOption('NG');
   await nego;

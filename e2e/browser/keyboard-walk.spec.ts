@@ -2,8 +2,9 @@
 // few presses of the one before (an order book, a ladder or a table is one stop, its cells reached by the
 // arrow keys), and whatever holds the focus shows it.
 import { expect, test, type Page } from '../support/test';
+import { MARKET_STATUS } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
-import { seedWorkspace } from '../support/workspaces';
+import { apiToken, seedWorkspace } from '../support/workspaces';
 
 const sim = useRoutedSim({ port: 0 });
 const USER = DEMO_USERS.user;
@@ -118,4 +119,89 @@ test('inside the order book the arrow keys move between cells and Enter acts as 
   // Enter on a lot cell opens that price's queue, as a click does.
   await page.keyboard.press('Enter');
   await expect(page.getByRole('dialog').filter({ hasText: 'Order Queue' })).toBeVisible();
+});
+
+async function placeRestingBuy(lots: number): Promise<void> {
+  const headers = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
+  const access = await apiToken(sim, USER);
+  const login = await fetch(`${sim.baseUrl}/api/identity/trade/login`, { method: 'POST', headers: { ...headers, Authorization: `Bearer ${access}` }, body: JSON.stringify({ pin: USER.pin }) });
+  const token = (await login.json()).data.token.accessToken as string;
+  // Far under the bids, so it rests in the list.
+  const answer = await fetch(`${sim.baseUrl}/api/portfolio/order`, {
+    method: 'POST',
+    headers: { ...headers, Authorization: `Bearer ${token}`, 'X-APP-FORM': 'ro' },
+    body: JSON.stringify({ qty: lots, gtc: false, isBuy: true, price: 800, useLimit: true, code: 'BKNU', split: 0, splitMin: 0, splitMax: 0, expire: 'day', orderType: 'limit', isTn: false }),
+  });
+  expect(answer.status, await answer.clone().text()).toBe(200);
+}
+
+/** What holds the focus, by the row of `rowTestId` it sits in (-1 outside) and its name. */
+const focusIn = (page: Page, rowTestId: string) =>
+  page.evaluate((id) => {
+    const el = document.activeElement as HTMLElement | null;
+    const rows = [...document.querySelectorAll(`[data-testid="${id}"]`)];
+    return { row: rows.findIndex((r) => r.contains(el)), name: el?.getAttribute('aria-label') ?? el?.tagName.toLowerCase() ?? '' };
+  }, rowTestId);
+
+test('the order list and the running trade are one stop each, the arrow keys moving inside and Enter clicking', async ({ page }) => {
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await placeRestingBuy(3);
+  await placeRestingBuy(5);
+  await seedWorkspace(sim, [
+    { name: 'order_activity', x: 16, y: 16, w: 620, h: 420 },
+    { name: 'running_trade', x: 650, y: 16, w: 325, h: 396 },
+  ], 'Lists');
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.goto(sim.baseUrl + '/');
+  await page.getByPlaceholder('Enter your username').fill(USER.username);
+  await page.getByPlaceholder('Enter your password').fill(USER.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+  await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
+  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
+  await page.keyboard.type(USER.pin);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 15_000 });
+
+  const list = page.getByTestId('order-list');
+  const rows = list.getByTestId('order-row');
+  await expect(rows).toHaveCount(2);
+  await expect(rows.locator('[tabindex="0"]')).toHaveCount(1);
+  await rows.first().locator('[tabindex="0"]').focus();
+  await page.keyboard.press('Home');
+  expect(await focusIn(page, 'order-row')).toEqual({ row: 0, name: expect.stringMatching(/^Tick order /) });
+  await page.keyboard.press('ArrowRight');
+  const open = await focusIn(page, 'order-row');
+  expect(open).toEqual({ row: 0, name: expect.stringMatching(/^Buy BKNU/) });
+  await page.keyboard.press('ArrowDown');
+  expect(await focusIn(page, 'order-row')).toEqual({ row: 1, name: expect.stringMatching(/^Buy BKNU/) });
+  await page.keyboard.press('End');
+  expect(await focusIn(page, 'order-row')).toEqual({ row: 1, name: 'More' });
+  await expect(rows.locator('[tabindex="0"]')).toHaveCount(1);
+  // Tab leaves the rows at once.
+  await page.keyboard.press('Tab');
+  expect((await focusIn(page, 'order-row')).row).toBe(-1);
+  await page.keyboard.press('Shift+Tab');
+  expect((await focusIn(page, 'order-row')).name).toBe('More');
+  // Enter on a row opens its detail, as a click on the row does.
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('dialog').filter({ hasText: 'Order Detail' })).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('dialog').filter({ hasText: 'Order Detail' })).toHaveCount(0);
+
+  const tape = page.getByRole('grid', { name: 'Running trade' });
+  const trades = tape.getByTestId('running-trade-row');
+  await expect(async () => {
+    await sim.control('POST', '/market/step', { count: 10 });
+    expect(await trades.count()).toBeGreaterThan(2);
+  }).toPass({ timeout: 20_000 });
+  await expect(tape.locator('[tabindex="0"]')).toHaveCount(1);
+  await tape.locator('[tabindex="0"]').focus();
+  // The tape keeps moving, so the step is checked against the rows themselves, not their places.
+  await page.evaluate(() => document.activeElement?.setAttribute('data-probe', 'from'));
+  await page.keyboard.press('ArrowDown');
+  expect(await page.evaluate(() => document.querySelector('[data-probe="from"]')?.nextElementSibling === document.activeElement)).toBe(true);
+  await page.keyboard.press('Tab');
+  expect((await focusIn(page, 'running-trade-row')).row).toBe(-1);
 });

@@ -113,6 +113,14 @@ test('the top stocks dialog ranks the day by tab and market, and a date range in
   const rows = dialog.getByTestId('top-stock-row');
   await expect(rows.first().getByTestId('top-stock-buy')).toHaveText(net[0]!.buy!.code);
   await expect(rows.first().getByTestId('top-stock-sell')).toHaveText(net[0]!.sell!.code);
+  // The table is one Tab stop; the arrow keys walk its codes.
+  await expect(rows.locator('[tabindex="0"]')).toHaveCount(1);
+  await rows.first().getByTestId('top-stock-buy').focus();
+  await page.keyboard.press('ArrowRight');
+  await expect(rows.first().getByTestId('top-stock-sell')).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await expect(rows.nth(1).getByTestId('top-stock-sell')).toBeFocused();
+  await expect(rows.locator('[tabindex="0"]')).toHaveCount(1);
 
   const gross = waitForPath(page, '/trade-book/trade-book/top-stocks', (u) => u.searchParams.get('tab') === 'gross');
   await dialog.getByRole('tab', { name: 'Gross' }).click();

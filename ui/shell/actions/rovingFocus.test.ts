@@ -84,6 +84,22 @@ describe('rovingFocus', () => {
     expect(stops(host)).toEqual(['b1']);
   });
 
+  it.each([
+    ['focused', 'c2'],
+    ['let go of', ''],
+  ])('when the row of the stop goes away while %s, the focus goes to "%s"', async (how, to) => {
+    const host = grid(row('a', ['1', '2', '3']) + row('b', ['1', '2', '3']) + row('c', ['1', '2', '3']));
+    rovingFocus(host, { rows: '.r' });
+    const b2 = host.querySelector<HTMLElement>('#b2')!;
+    b2.focus();
+    if (how === 'let go of') b2.blur();
+    await flush();
+    host.querySelectorAll('.r')[1].remove();
+    await flush();
+    expect(document.activeElement?.id).toBe(to);
+    expect(stops(host)).toEqual(['c2']);
+  });
+
   it('gives Enter and Space the click of a row that is its own cell; buttons keep their own', () => {
     const host = grid('<div class="r" role="button" id="x">x</div><div class="r" role="button" id="y">y</div>');
     rovingFocus(host, { rows: '.r' });

@@ -23,6 +23,9 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   let opts = options;
   let current: HTMLElement | null = null;
   let queued = false;
+  /** Where the current cell stands among all cells, and whether the focus is on it. */
+  let place = 0;
+  let holding = false;
 
   const itemSelector = () => opts.items ?? DEFAULT_ITEMS;
   const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
@@ -38,7 +41,11 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   function refresh() {
     queued = false;
     const cells = allCells();
-    if (!current || !current.isConnected || !cells.includes(current)) current = cells[0] ?? null;
+    const gone = !!current && (!current.isConnected || !cells.includes(current));
+    if (!current || gone) current = cells[Math.min(place, cells.length - 1)] ?? cells[0] ?? null;
+    // A cell taken away under the focus (a tape scrolling on, a row deleted) hands it to the cell now at its place.
+    if (gone && holding && current && (document.activeElement === document.body || document.activeElement === null)) current.focus();
+    if (current) place = Math.max(0, cells.indexOf(current));
     // Hidden controls too: one that shows under the pointer later is no extra stop either.
     const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(itemSelector()), ...(r.matches(itemSelector()) ? [r] : [])]);
     for (const cell of every) {
@@ -147,8 +154,19 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     }
   }
 
+  function onFocusout(e: FocusEvent) {
+    const target = e.target as HTMLElement;
+    if (e.relatedTarget && node.contains(e.relatedTarget as Node)) return;
+    // Leaving for nowhere while still drawn is a real leave; a cell being removed stays held.
+    if (e.relatedTarget) holding = false;
+    else queueMicrotask(() => {
+      if (target.isConnected) holding = false;
+    });
+  }
+
   function onFocusin(e: FocusEvent) {
     const target = e.target as HTMLElement;
+    holding = true;
     if (target !== current && allCells().includes(target)) {
       current = target;
       refresh();
@@ -159,6 +177,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   observer.observe(node, { childList: true, subtree: true });
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
+  node.addEventListener('focusout', onFocusout);
   refresh();
 
   return {
@@ -170,6 +189,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
       observer.disconnect();
       node.removeEventListener('keydown', onKeydown);
       node.removeEventListener('focusin', onFocusin);
+      node.removeEventListener('focusout', onFocusout);
     },
   };
 };
