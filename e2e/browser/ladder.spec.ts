@@ -276,18 +276,23 @@ test('"Max Cash" of the fast order buys with the balance cash: an open buy does 
   const lots = async () => Number((await lot.inputValue()).replace(/\D/g, ''));
   const limit = panel.getByTestId('fast-stats').locator('b').first();
   await expect(limit).not.toHaveText('-');
+  // Both answers are read at the price the order is sent at: the market moves, and lots follow the price.
+  const { row, price } = await bestBidRow(ladder);
+  const priceField = panel.locator('label').filter({ has: page.getByText('Price', { exact: true }) }).locator('input');
+  await priceField.fill(String(price));
+  await priceField.press('Tab');
   await panel.getByRole('button', { name: 'Max Cash' }).click();
   const before = await lots();
   expect(before).toBeGreaterThan(10);
 
   await lot.fill('10');
   await lot.press('Tab');
-  const { row, price } = await bestBidRow(ladder);
   const limitBefore = await limit.textContent();
   await row.getByTestId('ladder-buy').click();
   await expect.poll(orders).toEqual([[CODE, 'BUY', 'OPEN', price, 10, 0]]);
   // The open buy reached the panel's balance (the limit fell by it) before "Max Cash" is asked again.
   await expect(limit).not.toHaveText(limitBefore!);
+  await expect(priceField).toHaveValue(price.toLocaleString('en-US'));
   await panel.getByRole('button', { name: 'Max Cash' }).click();
   await expect.poll(lots).toBe(before);
 });

@@ -70,7 +70,7 @@ test('the side bar\'s Markets draws every card, live', async ({ page }) => {
     await expect(tape.getByTestId('running-trade-row').first()).toBeVisible({ timeout: 1_000 });
   }).toPass({ timeout: 20_000 });
   await tape.getByTestId('running-trade-filter').click();
-  await tape.getByTestId('running-trade-filter-search').fill('BKNU');
+  await tape.getByTestId('running-trade-filter-editor-search').fill('BKNU');
   await page.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
   await page.keyboard.press('Escape');
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);

@@ -113,7 +113,7 @@ async function marketsPageWalk(page: Page): Promise<void> {
   await expect(markets).toBeVisible();
   const tape = markets.getByTestId('multi-stock-running-trade');
   await tape.getByTestId('running-trade-filter').click();
-  await tape.getByTestId('running-trade-filter-search').fill('BK');
+  await tape.getByTestId('running-trade-filter-editor-search').fill('BK');
   await page.waitForTimeout(600);
   await page.locator('[data-search-popup] [data-stock-row]').first().click({ timeout: 1_000 }).catch(() => {});
   await page.keyboard.press('Escape');

@@ -237,7 +237,7 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
   const filter = tape.getByTestId('running-trade-filter');
   await expect(filter).toHaveText('Running Trade');
   await filter.click();
-  const search = tape.getByTestId('running-trade-filter-search');
+  const search = tape.getByTestId('running-trade-filter-editor-search');
   await expect(search).toBeFocused();
   await expect(search).toHaveAttribute('placeholder', 'Search');
   const popup = page.locator('[data-search-popup]');
@@ -275,9 +275,9 @@ test('the running trade filter editor: search, choose and unchoose, chips with "
 
   // The close button applies too; saved with the workspace, the filter comes back after a reload.
   await tape.getByTestId('running-trade-filter-open').click();
-  await tape.getByTestId('running-trade-filter-search').fill('PTRK');
+  await tape.getByTestId('running-trade-filter-editor-search').fill('PTRK');
   await page.locator('[data-search-popup] [data-stock-row="PTRK"]').click();
-  await tape.getByTestId('running-trade-filter-close').click();
+  await tape.getByTestId('running-trade-filter-editor-close').click();
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU', 'BNKS']);
   await expect(tape.getByTestId('running-trade-more')).toHaveText('+1');
   // The filter reaches the widget's record 700 ms after the last change.
@@ -303,9 +303,9 @@ test('a new running trade widget follows every stock, and so does one whose chip
   await stocksOnTape();
 
   await tape.getByTestId('running-trade-filter').click();
-  await tape.getByTestId('running-trade-filter-search').fill('BKNU');
+  await tape.getByTestId('running-trade-filter-editor-search').fill('BKNU');
   await page.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
-  await tape.getByTestId('running-trade-filter-close').click();
+  await tape.getByTestId('running-trade-filter-editor-close').click();
   await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);
   await tape.getByTestId('running-trade-chip').getByRole('button').click();
   await expect(tape.getByTestId('running-trade-filter')).toHaveText('Running Trade');
