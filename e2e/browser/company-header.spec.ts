@@ -96,15 +96,17 @@ test('a new price flashes the price block: its text shows the base colour until 
   // The flash waits for the test: held at its start, it ends only when the test finishes it.
   await page.addStyleTag({ content: '.tick-flash-up, .tick-flash-down { animation-play-state: paused !important; }' });
   // Up by a few ticks: green, held at the base colour while the background fades.
-  await sim.control('POST', '/market/price', { code: 'BKNU', price: price + 20 });
+  const first = await sim.control<{ prev: number }>('POST', '/market/price', { code: 'BKNU', price: price + 20 });
   await expect(flashing).toHaveClass('tick-flash-up');
   await expect(flashing).toHaveAttribute('data-flash-text', '');
   const c = await colours();
   expect(c.text).toBe(c.base);
   expect(c.change).toBe(c.base);
 
-  // A second up-tick restarts the flash; the text stays held.
-  await sim.control('POST', '/market/price', { code: 'BKNU', price: price + 25 });
+  // A second up-tick restarts the flash; the text stays held. It ends away from the close before, which
+  // would show in the base colour too (the day's price differs from run to run).
+  const second = price + 25 === first.body.data!.prev ? price + 30 : price + 25;
+  await sim.control('POST', '/market/price', { code: 'BKNU', price: second });
   await expect(flashing).toHaveAttribute('data-flash', 'b');
   await expect(flashing).toHaveAttribute('data-flash-text', '');
 

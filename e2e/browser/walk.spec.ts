@@ -1158,7 +1158,9 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
         await step.run(page);
       } catch (e) {
         // Garbled data may hide a control from an optional step; what the page throws counts in any case.
-        thrown = String(e).split('\n')[0];
+        // The first line, and the locator it waited for, so a failure names the control.
+        const lines = String(e).split('\n');
+        thrown = [lines[0], lines.find((l) => l.includes('waiting for'))?.trim(), lines.find((l) => l.includes('intercepts'))?.trim()].filter(Boolean).join(' ');
       }
       await sim.control('POST', '/market/step', { count: 20 });
       await page.waitForTimeout(400);

@@ -16,7 +16,8 @@ export async function startSandboxProxy(sim: () => Sim): Promise<SandboxProxy> {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const out = http.request(
-      { host: '127.0.0.1', port: sim().port, path: url.pathname + url.search, method: req.method, headers: req.headers },
+      // A connection of its own per request: a kept-alive one that sim has closed fails the page's request.
+      { host: '127.0.0.1', port: sim().port, path: url.pathname + url.search, method: req.method, headers: req.headers, agent: false },
       (answer) => {
         res.writeHead(answer.statusCode ?? 502, answer.headers);
         answer.pipe(res);
