@@ -54,9 +54,8 @@ function focused(page: Page): Promise<Stop> {
   });
 }
 
-test('Tab reaches every widget of the workspace within a few presses each, the focus always shown', async ({ page }) => {
-  test.setTimeout(120_000);
-  await seedWorkspace(sim, WIDGETS, 'Keys');
+/** Signs in at 1600x900 and unlocks trading with the PIN typed. */
+async function signInTrading(page: Page): Promise<void> {
   await page.setViewportSize({ width: 1600, height: 900 });
   await page.goto(sim.baseUrl + '/');
   await page.getByPlaceholder('Enter your username').fill(USER.username);
@@ -68,6 +67,12 @@ test('Tab reaches every widget of the workspace within a few presses each, the f
   await page.keyboard.type(USER.pin);
   await page.keyboard.press('Enter');
   await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 15_000 });
+}
+
+test('Tab reaches every widget of the workspace within a few presses each, the focus always shown', async ({ page }) => {
+  test.setTimeout(120_000);
+  await seedWorkspace(sim, WIDGETS, 'Keys');
+  await signInTrading(page);
   const frames = page.getByTestId('widget-frame');
   await expect(frames).toHaveCount(WIDGETS.length);
   await expect(page.getByTestId('book-row').first()).toBeVisible();
@@ -151,17 +156,7 @@ test('the order list and the running trade are one stop each, the arrow keys mov
     { name: 'order_activity', x: 16, y: 16, w: 620, h: 420 },
     { name: 'running_trade', x: 650, y: 16, w: 325, h: 396 },
   ], 'Lists');
-  await page.setViewportSize({ width: 1600, height: 900 });
-  await page.goto(sim.baseUrl + '/');
-  await page.getByPlaceholder('Enter your username').fill(USER.username);
-  await page.getByPlaceholder('Enter your password').fill(USER.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
-  await expect(page.getByTestId('main-layout')).toBeVisible();
-  await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
-  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
-  await page.keyboard.type(USER.pin);
-  await page.keyboard.press('Enter');
-  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 15_000 });
+  await signInTrading(page);
 
   const list = page.getByTestId('order-list');
   const rows = list.getByTestId('order-row');
