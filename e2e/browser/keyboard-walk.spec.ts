@@ -6,7 +6,9 @@ import { MARKET_STATUS } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { apiToken, seedWorkspace } from '../support/workspaces';
 
-const sim = useRoutedSim({ port: 0 });
+// The market moves only when a test steps it: a tape that moves between a key and its check would make the
+// check read another row.
+const sim = useRoutedSim({ port: 0, extraArgs: ['--market-interval', '0'] });
 const USER = DEMO_USERS.user;
 
 // The presses from one widget's first control to the next one's; the order form, with its fields, types,
@@ -192,8 +194,17 @@ test('the order list and the running trade are one stop each, the arrow keys mov
     expect(await trades.count()).toBeGreaterThan(2);
   }).toPass({ timeout: 20_000 });
   await expect(tape.locator('[tabindex="0"]')).toHaveCount(1);
-  await tape.locator('[tabindex="0"]').focus();
-  // The tape keeps moving, so the step is checked against the rows themselves, not their places.
+  // The keys are checked on a still tape: the stepped trades have all arrived once its newest row stays.
+  let newest: string | null = null;
+  await expect
+    .poll(async () => {
+      const now = await trades.first().textContent();
+      const still = now === newest;
+      newest = now;
+      return still;
+    }, { intervals: [700] })
+    .toBe(true);
+  await trades.first().focus();
   await page.evaluate(() => document.activeElement?.setAttribute('data-probe', 'from'));
   await page.keyboard.press('ArrowDown');
   expect(await page.evaluate(() => document.querySelector('[data-probe="from"]')?.nextElementSibling === document.activeElement)).toBe(true);
