@@ -1,5 +1,5 @@
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openOrderWindow, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 import { expectFrameContained } from '../support/frames';
 
@@ -21,18 +21,6 @@ async function start(page: Page, context: import('@playwright/test').BrowserCont
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs });
   await routeAllToSim(context, sim);
   await signIn(page, sim);
-}
-
-/** The top bar's Buy (F2), then the code: the window opens on the order tab. */
-async function openBuyWindow(page: Page, code: string): Promise<Locator> {
-  await page.keyboard.press('F2');
-  const win = page.getByTestId('company-window');
-  await expect(win).toBeVisible();
-  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
-  await page.keyboard.press('Enter');
-  await expect(win.getByTestId('company-code')).toHaveText(code);
-  await expect(win.getByTestId('order-form')).toBeVisible();
-  return win;
 }
 
 interface SimOrder {
@@ -65,7 +53,7 @@ async function restingBuy(page: Page, win: Locator, lots: number): Promise<numbe
 test("picking an order in the window's order list switches the window to its stock and amends it", async ({ page, context }) => {
   await start(page, context);
   await unlockTrading(page);
-  const win = await openBuyWindow(page, CODE);
+  const win = await openOrderWindow(page, CODE);
   const price = await restingBuy(page, win, 2);
   await expect.poll(async () => (await orders()).map((o) => [o.code, o.status])).toEqual([[CODE, 'OPEN']]);
 
@@ -108,7 +96,7 @@ test("picking an order in the window's order list switches the window to its sto
 test('ticked orders are withdrawn together after the confirmation', async ({ page, context }) => {
   await start(page, context);
   await unlockTrading(page);
-  const win = await openBuyWindow(page, CODE);
+  const win = await openOrderWindow(page, CODE);
   await restingBuy(page, win, 1);
   await restingBuy(page, win, 2);
   const list = win.getByTestId('order-list');
@@ -209,7 +197,7 @@ test('a short application window shows the short dialog without the order list',
   await start(page, context);
   await unlockTrading(page);
   await page.setViewportSize({ width: 1024, height: 660 });
-  const win = await openBuyWindow(page, CODE);
+  const win = await openOrderWindow(page, CODE);
   const box = await win.boundingBox();
   expect(Math.round(box!.height)).toBe(29 * 16);
   await expect(win.getByTestId('company-portfolio-card')).toHaveCount(0);

@@ -2,7 +2,7 @@
 // its edges, clicked where they are drawn (no scrolling), closed from outside, by Escape topmost first, and with
 // the dialog they were opened from.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openBuyWindow, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 
 let sim: Sim;
@@ -44,12 +44,7 @@ async function clickWhereDrawn(page: Page, el: Locator): Promise<void> {
 }
 
 async function openCompanyWindow(page: Page, code: string, tab: 'Market' | 'Fast Order'): Promise<Locator> {
-  await page.keyboard.press('F2');
-  const win = page.getByTestId('company-window');
-  await expect(win).toBeVisible();
-  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
-  await page.keyboard.press('Enter');
-  await expect(win.getByTestId('company-code')).toHaveText(code);
+  const win = await openBuyWindow(page, code);
   await win.getByRole('tab', { name: tab, exact: true }).click();
   return win;
 }

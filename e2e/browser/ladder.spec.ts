@@ -1,7 +1,7 @@
 // The fast order's ladder against a live sim: one- and two-click buys that rest and then fill, drag to
 // amend, drop outside to withdraw, foreign drags that must do nothing, and the order queue.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openBuyWindow, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 
 const CODE = 'BKNU';
@@ -42,12 +42,7 @@ async function start(page: Page, change?: Record<string, unknown>): Promise<Loca
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
   await signIn(page, sim);
   await unlockTrading(page);
-  await page.keyboard.press('F2');
-  const win = page.getByTestId('company-window');
-  await expect(win).toBeVisible();
-  await win.getByRole('textbox', { name: 'Stock code' }).fill(CODE);
-  await page.keyboard.press('Enter');
-  await expect(win.getByTestId('company-code')).toHaveText(CODE);
+  const win = await openBuyWindow(page, CODE);
   await win.getByRole('tab', { name: 'Fast Order', exact: true }).click();
   const ladder = win.getByTestId('ladder');
   await expect(ladder).toBeVisible();

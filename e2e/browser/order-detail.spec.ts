@@ -1,5 +1,5 @@
 import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openOrderWindow, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 
 // budi holds none of BKNU; the market moves only when stepped, so resting orders stay until matched by hand.
@@ -18,17 +18,6 @@ async function start(page: Page, context: BrowserContext) {
   await routeAllToSim(context, sim);
   await signIn(page, sim);
   await unlockTrading(page);
-}
-
-async function openBuyWindow(page: Page, code: string): Promise<Locator> {
-  await page.keyboard.press('F2');
-  const win = page.getByTestId('company-window');
-  await expect(win).toBeVisible();
-  await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
-  await page.keyboard.press('Enter');
-  await expect(win.getByTestId('company-code')).toHaveText(code);
-  await expect(win.getByTestId('order-form')).toBeVisible();
-  return win;
 }
 
 /** A buy resting on the best bid, sent through the form and its confirmation. */
@@ -96,7 +85,7 @@ const statuses = async () =>
 
 test('the detail of an order follows it from resting in the queue to done, with its executions', async ({ page, context }) => {
   await start(page, context);
-  const win = await openBuyWindow(page, CODE);
+  const win = await openOrderWindow(page, CODE);
   const price = await restingBuy(page, win, 3);
   const row = win.getByTestId('order-list').getByTestId('order-row').filter({ hasText: CODE });
   await expect(row.getByTestId('order-status')).toHaveText('OPEN');
@@ -141,7 +130,7 @@ test('the detail of an order follows it from resting in the queue to done, with 
 
 test("the detail's Cancel Order withdraws that one order after the confirmation", async ({ page, context }) => {
   await start(page, context);
-  const win = await openBuyWindow(page, CODE);
+  const win = await openOrderWindow(page, CODE);
   await restingBuy(page, win, 1);
   await restingBuy(page, win, 2);
   const list = win.getByTestId('order-list');
@@ -157,7 +146,7 @@ test("the detail's Cancel Order withdraws that one order after the confirmation"
 
 test('"Wd Buy" withdraws every open buy across the stocks', async ({ page, context }) => {
   await start(page, context);
-  const win = await openBuyWindow(page, CODE);
+  const win = await openOrderWindow(page, CODE);
   const first = await restingBuy(page, win, 1);
   const bookStates = await recordBook(win);
   await win.getByTestId('company-code').click();
@@ -181,7 +170,7 @@ test('"Wd Buy" withdraws every open buy across the stocks', async ({ page, conte
 
 test('with the confirmation turned off by "Don\'t show again", withdrawals go at once, also after a reload', async ({ page, context }) => {
   await start(page, context);
-  let win = await openBuyWindow(page, CODE);
+  let win = await openOrderWindow(page, CODE);
   await restingBuy(page, win, 1);
   await restingBuy(page, win, 2);
   let list = win.getByTestId('order-list');
@@ -200,7 +189,7 @@ test('with the confirmation turned off by "Don\'t show again", withdrawals go at
   // The trading session may come back by itself after a reload; only without it is the PIN asked for.
   const logout = page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' });
   if (!(await logout.waitFor({ timeout: 8_000 }).then(() => true, () => false))) await unlockTrading(page);
-  win = await openBuyWindow(page, CODE);
+  win = await openOrderWindow(page, CODE);
   list = win.getByTestId('order-list');
   await expect(list.getByTestId('order-row')).toHaveCount(2);
   await list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd Buy' }).click();

@@ -69,18 +69,32 @@ export async function expectAllLights(page: Page, state: string, names: readonly
   for (const name of names) await expect(connectionLight(page, name)).toHaveAttribute('data-state', state, { timeout: 20_000 });
 }
 
-/** Signs in through the sign-in page and waits for the main layout. */
-/** Opens the stock's company window by its shortcut and answers the window's portfolio card, on its Portfolio tab. */
-export async function companyPortfolioCard(page: Page, code: string): Promise<Locator> {
+/** The top bar's Buy (F2), then the code typed into the window that opens; answers the window showing it. */
+export async function openBuyWindow(page: Page, code: string): Promise<Locator> {
   await page.keyboard.press('F2');
   const win = page.getByTestId('company-window');
+  await expect(win).toBeVisible();
   await win.getByRole('textbox', { name: 'Stock code' }).fill(code);
   await page.keyboard.press('Enter');
-  const card = win.getByTestId('company-portfolio-card');
+  await expect(win.getByTestId('company-code')).toHaveText(code);
+  return win;
+}
+
+/** The same window, once its order form is drawn (the window opens on the order tab). */
+export async function openOrderWindow(page: Page, code: string): Promise<Locator> {
+  const win = await openBuyWindow(page, code);
+  await expect(win.getByTestId('order-form')).toBeVisible();
+  return win;
+}
+
+/** Opens the stock's company window by its shortcut and answers the window's portfolio card, on its Portfolio tab. */
+export async function companyPortfolioCard(page: Page, code: string): Promise<Locator> {
+  const card = (await openBuyWindow(page, code)).getByTestId('company-portfolio-card');
   await card.getByRole('tab', { name: 'Portfolio' }).click();
   return card;
 }
 
+/** Signs in through the sign-in page and waits for the main layout. */
 export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user): Promise<void> {
   await page.setViewportSize({ width: 1366, height: 800 });
   await page.goto(sim.baseUrl + '/');
