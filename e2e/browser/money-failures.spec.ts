@@ -1,22 +1,13 @@
 // Money views when the back end says no: a refused withdrawal, a refused exercise, a history that does not
 // load; and hidden amounts that stay hidden while prices move.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { companyPortfolioCard, MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
-import { DEMO_USERS, startSim, type Sim } from '../support/sim';
+import { companyPortfolioCard, MARKET_STATUS, signIn, unlockTrading } from '../support/market';
+import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
 // agus holds 1,500 units of BKNU-R, whose exercise offer (800 a unit) is open at the start time.
 const USER = DEMO_USERS.fastTradeVip;
-let sim: Sim;
-
-test.beforeEach(async ({ context }) => {
-  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
-  await routeAllToSim(context, sim);
-});
-
-test.afterEach(async () => {
-  await sim?.stop();
-});
+const sim = useRoutedSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
 
 interface Balance {
   cash: number;

@@ -1,24 +1,15 @@
 // The day's done orders saved as a file from an order widget's menu, as sim writes them.
 import { expect, test, type Page } from '../support/test';
 import { readFileSync } from 'node:fs';
-import { MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
-import { DEFAULT_START_TIME, DEMO_USERS, startSim, type Sim } from '../support/sim';
+import { MARKET_STATUS, signIn, unlockTrading } from '../support/market';
+import { DEFAULT_START_TIME, DEMO_USERS, useRoutedSim } from '../support/sim';
 import { buyAtOffer } from '../support/trading';
 
 const USER = DEMO_USERS.user;
 // budi's account number, which names the file with sim's trading day.
 const ACCOUNT = '1000231';
 const DAY = DEFAULT_START_TIME.slice(0, 10).replaceAll('-', '');
-let sim: Sim;
-
-test.beforeEach(async ({ context }) => {
-  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
-  await routeAllToSim(context, sim);
-});
-
-test.afterEach(async () => {
-  await sim?.stop();
-});
+const sim = useRoutedSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
 
 async function widgetMenu(page: Page, label: string) {
   const top = page.getByTestId('top-bar');
