@@ -6,6 +6,13 @@ import { sessionStore } from '../session/sessionStore';
 import { CIPHER_PASSPHRASE } from '../shell/config';
 import { DEMO_USER, startSim, type RunningSim } from './sim';
 
+/** Signs the demo user in against the sim the API points at; the test fails if sim refuses. */
+export async function loginDemoUser() {
+  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
+  expect(login.success, login.message).toBe(true);
+  return login;
+}
+
 export interface TradingSim {
   readonly sim: RunningSim;
   /** The demo user's trading token of the current test. */
@@ -29,8 +36,7 @@ export function useTradingSim(args: string[] = []): TradingSim {
   });
   beforeEach(async () => {
     await sim!.reset();
-    const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-    expect(login.success, login.message).toBe(true);
+    const login = await loginDemoUser();
     sessionStore.setAuth(login.data!);
     const trade = await identityService.loginTrade({ pin: DEMO_USER.pin });
     expect(trade.success, trade.message).toBe(true);

@@ -1,10 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
-import { identityService } from '../../session/identity/identityService';
 import { sessionStore } from '../../session/sessionStore';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
-import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { startSim, type RunningSim } from '../../test-support/sim';
+import { loginDemoUser } from '../../test-support/tradingSim';
 import { PivotService } from '../pivot/pivotService';
 import { BrokerAnalyticsService } from './brokerAnalyticsService';
 
@@ -13,8 +11,7 @@ let sim: RunningSim;
 beforeAll(async () => {
   sim = await startSim();
   setApiBaseUrl(sim.apiUrl);
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  expect(login.success).toBe(true);
+  const login = await loginDemoUser();
   sessionStore.setAuth(login.data!);
 }, 60_000);
 

@@ -1,10 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { startSim, type RunningSim } from '../../test-support/sim';
+import { loginDemoUser } from '../../test-support/tradingSim';
 import { apiRequest, setApiBaseUrl } from '../../session/api/apiRequest';
-import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
 import { priceChartService, type PricePoint } from './PriceChartService';
 import { PriceChartStore } from './PriceChartStore';
 
@@ -18,8 +16,7 @@ let sim: RunningSim;
 beforeAll(async () => {
   sim = await startSim(['--start-time', START]);
   setApiBaseUrl(sim.apiUrl);
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  expect(login.success).toBe(true);
+  const login = await loginDemoUser();
   setAccessToken(login.data!.token.accessToken);
 }, 60_000);
 

@@ -1,10 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
 import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
-import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { startSim, type RunningSim } from '../../test-support/sim';
+import { loginDemoUser } from '../../test-support/tradingSim';
 import { MarketSocket } from '../connection/MarketSocket';
 import { RunningTradeStore } from './RunningTradeStore';
 
@@ -14,8 +13,7 @@ beforeAll(async () => {
   // A first session whose market moves only when the test steps it.
   sim = await startSim(['--market-status', '3', '--market-interval', '0']);
   setApiBaseUrl(sim.apiUrl);
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  expect(login.success).toBe(true);
+  const login = await loginDemoUser();
   setAccessToken(login.data!.token.accessToken);
 }, 60_000);
 

@@ -1,12 +1,10 @@
 import { flushSync, mount, unmount } from 'svelte';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
 import ModalHost from '../../shell/modal/ModalHost.svelte';
 import { apiRequest, setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
-import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
-import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { startSim, type RunningSim } from '../../test-support/sim';
+import { loginDemoUser } from '../../test-support/tradingSim';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import { settingsService, settingsStore } from '../settings';
 import type { WorkspaceSettings } from '../settings/types';
@@ -47,8 +45,7 @@ afterAll(async () => {
 
 beforeEach(async () => {
   await sim.reset();
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  expect(login.success, login.message).toBe(true);
+  const login = await loginDemoUser();
   setAccessToken(login.data!.token.accessToken);
   const record = await settingsService.getSettings();
   settingsStore.init(record.data);

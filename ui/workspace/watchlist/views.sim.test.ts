@@ -1,13 +1,12 @@
 import { flushSync, mount, unmount } from 'svelte';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
 import { setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
 import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
 import { sessionStore } from '../../session/sessionStore';
 import { watchlistListStore } from './watchlistStores';
 import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { loginDemoUser } from '../../test-support/tradingSim';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import type { Company } from '../../stream/live/types';
 import { setCompanyWindowOpener, type CompanyWindowRequest } from '../../shell/modal/companyWindow';
@@ -40,8 +39,7 @@ afterAll(async () => {
 
 beforeEach(async () => {
   await sim.reset();
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  expect(login.success, login.message).toBe(true);
+  const login = await loginDemoUser();
   setAccessToken(login.data!.token.accessToken);
 });
 

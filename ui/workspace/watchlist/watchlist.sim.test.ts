@@ -1,10 +1,9 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { CIPHER_PASSPHRASE } from '../../shell/config';
 import { setApiBaseUrl } from '../../session/api/apiRequest';
-import { encryptPassword } from '../../session/crypto/encryptPassword';
 import { identityService } from '../../session/identity/identityService';
 import { setAccessToken } from '../../session/session/state';
 import { DEMO_USER, startSim, type RunningSim } from '../../test-support/sim';
+import { loginDemoUser } from '../../test-support/tradingSim';
 import { WatchlistService } from './watchlistService';
 import { WatchlistListStore } from './watchlistStores';
 
@@ -22,8 +21,7 @@ afterAll(async () => {
 
 beforeEach(async () => {
   await sim.reset();
-  const login = await identityService.login({ username: DEMO_USER.username, password: encryptPassword(DEMO_USER.password, CIPHER_PASSPHRASE) });
-  expect(login.success, login.message).toBe(true);
+  const login = await loginDemoUser();
   setAccessToken(login.data!.token.accessToken);
 });
 
