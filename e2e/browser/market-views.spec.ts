@@ -220,10 +220,23 @@ test.describe('the market strip', () => {
       const at = await offset();
       await page.waitForTimeout(300);
       expect((await offset()) - at).toBe(0);
-      under = await hovered();
-      expect(under).toMatch(/^[A-Z]{4}$/);
+      expect(await hovered()).toMatch(/^[A-Z]{4}$/);
+      // The item the press lands on, read by the page as it happens: a value streamed in between may still shift
+      // the neighbour under the pointer.
+      await page.evaluate(() =>
+        document.addEventListener(
+          'pointerdown',
+          (e) => {
+            const item = (e.target as Element).closest('[data-testid="ticker-item"]');
+            document.body.dataset.pressed = /([A-Z]{4}):/.exec(item?.textContent ?? '')?.[1] ?? '';
+          },
+          { once: true, capture: true },
+        ),
+      );
       await page.mouse.down();
       await page.mouse.up();
+      under = await page.evaluate(() => document.body.dataset.pressed);
+      expect(under).toMatch(/^[A-Z]{4}$/);
       await expect(opened).not.toHaveText('', { timeout: 2000 });
     }).toPass({ timeout: 30_000 });
     // The company opened is the one under the pointer, and only once.
