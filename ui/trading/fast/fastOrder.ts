@@ -1,7 +1,7 @@
 import type { ApiResult } from '../../session/api/apiRequest';
 import { formatNumber } from '../../shell/format/number';
 import { ENTRY_FORM_TAGS } from '../entry/orderEntry';
-import { buyCost, checkFastOrder } from '../limit/rules';
+import { checkFastOrder } from '../limit/rules';
 import { batchShortfall } from '../orders/batchResult';
 import { isOrderFinal, type BatchAmendRequest, type Order, type OrderFormTag, type OrderRequest } from '../orders/types';
 
@@ -131,7 +131,3 @@ export function positionResult(
     tone: result > 0 ? 'up' : result < 0 ? 'down' : '',
   };
 }
-
-/** Lots the amount buys at the price with the fee, whole lots only. */
-export const lotsWithin = (amount: number, price: number, buyFee: number): number =>
-  price > 0 ? Math.max(0, Math.floor(amount / buyCost(1, price, buyFee))) : 0;

@@ -26,6 +26,8 @@ import {
   type RegularOrderInput,
 } from './rules';
 import { useTradingLimit } from './useTradingLimit';
+import { formatNumber } from '../../shell/format/number';
+import { lotsFromSlider } from '../speed/speedOrder';
 
 const balance = (b: Partial<Balance> = {}): Balance => ({
   totalCash: 0, cash: 0, maxLimit: 0, open: 0, rdnCash: 0, potensial: 0, multiplier: 1, doneBuy: 0, doneSell: 0, useMaxLimit: 0, ...b,
@@ -113,6 +115,45 @@ describe('derived quantities', () => {
   it('fees are 0 when missing', () => {
     expect(feesOf(undefined)).toEqual({ buyFee: 0, sellFee: 0 });
     expect(feesOf({ buyFee: 0.0015 })).toEqual({ buyFee: 0.0015, sellFee: 0 });
+  });
+});
+
+describe('money at an exact limit', () => {
+  // Figures whose cost equals the limit to the sen, though the products of binary fractions land a hair off.
+  const exact = [
+    { limit: 520_780, price: 52, lots: 100 },
+    { limit: 510_765, price: 51, lots: 100 },
+    { limit: 100_150 * 99, price: 1000, lots: 99 },
+    { limit: 1_001_500, price: 50, lots: 200 },
+  ];
+  const fee = 0.0015;
+  const regular = (limit: number, price: number, lots: number) =>
+    checkRegularOrder({ isBuy: true, lots, orderType: 'limit', price, finalPrice: price, buyFee: fee, limit, cash: limit, maxSellLots: 0 });
+
+  it.each(exact)('Rp $limit at $price: "Max" gives $lots lots and every check lets them go', ({ limit, price, lots }) => {
+    expect(maxBuyLots(limit, price, fee)).toBe(lots);
+    expect(percentLots(maxBuyLots(limit, price, fee), 100)).toBe(lots);
+    expect(maxCashLots(limit, price, fee)).toBe(lots);
+    expect(fastMaxLots(limit, price, fee)).toBe(lots);
+    expect(lotsFromSlider('Buy', limit, price, fee)).toBe(lots);
+    const check = regular(limit, price, lots);
+    expect([check.disabled, check.insufficientTrading, check.notice]).toEqual([false, undefined, undefined]);
+    expect(checkFastOrder({ isBuy: true, lots, price, tradable: limit, buyFee: fee })).toBeNull();
+    expect(fastOrderOverLimit(lots, price, limit, fee)).toBe(false);
+    expect(speedOrderDisabled({ isBuy: true, lots, price, available: 0, tradable: limit, buyFee: fee })).toBe(false);
+  });
+
+  it.each(exact)('Rp $limit at $price: one lot more is refused by every check', ({ limit, price, lots }) => {
+    const more = lots + 1;
+    expect(regular(limit, price, more).insufficientTrading?.text).toBe(formatNumber(price * 100 * (1 + fee)));
+    expect(checkFastOrder({ isBuy: true, lots: more, price, tradable: limit, buyFee: fee })).toBe(LIMIT_TEXTS.insufficientBalance);
+    expect(fastOrderOverLimit(more, price, limit, fee)).toBe(true);
+    expect(speedOrderDisabled({ isBuy: true, lots: more, price, available: 0, tradable: limit, buyFee: fee })).toBe(true);
+  });
+
+  it('a sen short of the cost is short', () => {
+    expect(regular(520_779.99, 52, 100)).toMatchObject({ disabled: true, insufficientTrading: { shortfall: 0.01 } });
+    expect(maxBuyLots(520_779.99, 52, fee)).toBe(99);
   });
 });
 

@@ -88,15 +88,30 @@ export function withAmendedBuy(
   return amended ? limit + buyCost(amended.qty, amended.price, buyFee) : limit;
 }
 
-// Binary fractions make an exact quotient such as 9,914,850 / 100,150 come out a hair below 99.
-const EPSILON = 1e-9;
-const floorLots = (x: number): number => Math.floor(x + EPSILON);
+/**
+ * Money read in whole sen (hundredths of a Rupiah). Products of binary fractions land a hair beside the figure
+ * they stand for (100 lots at 52 with a fee of 0.0015 cost 520,780.0000000001), so every comparison of a cost
+ * with a limit goes through here.
+ */
+const toSen = (rupiah: number): number => Math.round(rupiah * 100);
+
+/** Whether a cost passes an amount, to the sen. */
+export const moneyExceeds = (cost: number, amount: number): boolean => toSen(cost) > toSen(amount);
+
+/** How far a cost passes an amount (or falls short of it), to the sen. */
+const moneyDifference = (cost: number, amount: number): number => Math.abs(toSen(cost) - toSen(amount)) / 100;
+
+/** Whole lots whose money (`perLot` each) fits in `amount`, by the same sen rule as the checks. */
+function wholeLots(amount: number, perLot: number): number {
+  const lots = Math.floor(amount / perLot);
+  return moneyExceeds((lots + 1) * perLot, amount) ? lots : lots + 1;
+}
 
 /** Whole lots that `amount` pays for at `price` with the buy fee; 0 when the price is 0. */
 export function lotsFor(amount: number, price: number, buyFee: number): number {
   const divisor = price * LOT_SIZE * (1 + buyFee);
   if (!divisor || !Number.isFinite(divisor)) return 0;
-  return floorLots(amount / divisor);
+  return wholeLots(amount, divisor);
 }
 
 export const maxBuyLots = (limit: number, finalPrice: number, buyFee: number): number =>
@@ -126,7 +141,7 @@ export function estimateLots(amount: number, finalPrice: number, isBuy: boolean,
   if (!amount || !finalPrice) return undefined;
   const divisor = finalPrice * LOT_SIZE * (isBuy ? 1 + fees.buyFee : 1 - fees.sellFee);
   if (!divisor || !Number.isFinite(divisor)) return undefined;
-  return floorLots(amount / divisor);
+  return wholeLots(amount, divisor);
 }
 
 export interface PriceSources {
@@ -194,12 +209,12 @@ export function checkRegularOrder(input: RegularOrderInput): RegularOrderCheck {
   if (input.isBuy) {
     if (input.limit === 0) out.disabled = true;
     const cost = buyCost(lots ?? 0, input.finalPrice, input.buyFee);
-    if (cost > input.limit) {
+    if (moneyExceeds(cost, input.limit)) {
       out.disabled = true;
-      const shortfall = Math.abs(cost - input.limit);
+      const shortfall = moneyDifference(cost, input.limit);
       out.insufficientTrading = { shortfall, text: formatNumber(shortfall) };
     }
-    if (!input.cashMarket && (input.choice ?? 'limit') === 'limit' && cost > input.cash) {
+    if (!input.cashMarket && (input.choice ?? 'limit') === 'limit' && moneyExceeds(cost, input.cash)) {
       out.notice = LIMIT_TEXTS.exceedsCash;
     }
   } else {
@@ -234,13 +249,13 @@ export function checkFastOrder(input: FastOrderInput): string | null {
   const price = Math.abs(input.price);
   if (!(input.lots > 0)) return LIMIT_TEXTS.noQuantity;
   if (price === 0 || !Number.isFinite(price)) return LIMIT_TEXTS.noPrice;
-  if (input.isBuy && buyCost(input.lots, price, input.buyFee) > input.tradable) return LIMIT_TEXTS.insufficientBalance;
+  if (input.isBuy && moneyExceeds(buyCost(input.lots, price, input.buyFee), input.tradable)) return LIMIT_TEXTS.insufficientBalance;
   return null;
 }
 
 /** The pulsing warning beside the fast order's total: the entered buy costs more than the limit. */
 export function fastOrderOverLimit(lots: number, price: number, tradable: number, buyFee: number): boolean {
-  return buyCost(lots, Math.abs(price), buyFee) > tradable;
+  return moneyExceeds(buyCost(lots, Math.abs(price), buyFee), tradable);
 }
 
 export interface SpeedOrderInput {
@@ -258,6 +273,6 @@ export function speedOrderDisabled(input: SpeedOrderInput): boolean {
   const lots = input.lots ?? 0;
   const price = input.price ?? 0;
   if (!lots || !price) return true;
-  if (input.isBuy) return buyCost(lots, price, input.buyFee) > input.tradable;
+  if (input.isBuy) return moneyExceeds(buyCost(lots, price, input.buyFee), input.tradable);
   return lots > speedMaxSellLots(input.available);
 }
