@@ -191,6 +191,28 @@ test("a refused order shows the server's message", async ({ page }) => {
   expect((await account()).orders).toEqual([]);
 });
 
+test('a sell the exchange rejects shows as a Sell of its stock in the list, its detail and the strip', async ({ page }) => {
+  await sim.control('POST', '/portfolio/reject', { message: 'Rejected by the exchange', mode: 'exchange' });
+  const win = await openOrderWindow(page, 'SELL', SELL_CODE);
+  const price = await bestBid(win);
+  await enter(win, 1, price);
+  await form(win).getByTestId('order-send').click();
+  await page.getByTestId('order-confirm').getByTestId('confirm-send').click();
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+  await expect.poll(async () => (await account()).orders.map((o) => [o.code, o.type, o.status])).toEqual([[SELL_CODE, 'SELL', 'BAD']]);
+
+  const row = win.getByTestId('order-list').getByTestId('order-row');
+  await expect(row).toHaveCount(1);
+  await expect(row.getByTestId('order-status')).toHaveText('BAD');
+  await expect(row.getByTestId('order-row-open')).toHaveAccessibleName(new RegExp(`^Sell ${SELL_CODE}\\b`));
+  await expect(page.getByTestId('notification-strip')).toContainText(/BAD\s*•\s*SELL/);
+  await row.click();
+  const detail = page.getByTestId('order-detail');
+  await expect(detail.getByTestId('detail-code')).toHaveText(SELL_CODE);
+  await expect(detail.getByTestId('detail-type')).toHaveText('SELL with Limit Order');
+  await expect(detail.getByTestId('detail-status')).toHaveText('BAD');
+});
+
 test('Enter in the confirmation: the held Enter that sent the form and Enter on Cancel send nothing; a new press sends', async ({ page }) => {
   const win = await openOrderWindow(page, 'BUY', BUY_CODE);
   const price = await bestBid(win);

@@ -11,6 +11,8 @@ const key = () => portfolioKey(sessionStore.currentSession()?.user);
 
 /** The window's one instance of each account store, shared by all of its views. */
 export const orderStore = new OrderStore({ stream: tradeSocket, getOrders: () => orderService.getOrders(), key });
+// A rejection frame need not name its order; the request it answers does.
+orderService.onPlaced((ids, body) => orderStore.requestAnswered(ids, { code: body.code, type: body.isBuy ? 'BUY' : 'SELL' }));
 export const balanceStore = new BalanceStore({
   stream: tradeSocket,
   getBalance: () => portfolioService.getBalance(),

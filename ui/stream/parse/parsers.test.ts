@@ -117,9 +117,11 @@ describe('trade connection frames', () => {
     ['R', { action: 'R', fromWithdraw: false, fromAmend: false }],
     ['RW', { action: 'R', fromWithdraw: true, fromAmend: false }],
     ['RA', { action: 'R', fromWithdraw: false, fromAmend: true }],
-  ])('rejection %s reads eleven fields only', (action, expected) => {
+  ])('rejection %s reads eleven fields, and code and side where it carries them', (action, expected) => {
     const f = parseOrderFrame(`${action}|NULL|9|J|1000||x|Bad price|day|limit|`)!;
-    expect(f).toMatchObject({ ...expected, status: 'NEW', id: 9, qty: 0, done: 0, code: '', createdAt: '' });
+    expect(f).toMatchObject({ ...expected, status: 'NEW', id: 9, qty: 0, done: 0, code: '', type: '', createdAt: '' });
+    const full = parseOrderFrame(`${action}|BAD|9|J|1000|1|x|Bad price|day|limit|0|TLKM|SELL|RG|false|REQ9`)!;
+    expect(full).toMatchObject({ ...expected, code: 'TLKM', type: 'SELL', board: 'RG', reqId: 'REQ9' });
   });
 
   it.each([

@@ -94,13 +94,14 @@ export function parseOrderFrame(payload: string): OrderFrame | null {
     fromWithdraw: rawAction === 'RW',
     fromAmend: rawAction === 'RA',
   };
-  if (rejection) return frame;
-  frame.code = f[11];
-  frame.type = f[12];
-  frame.board = f[13];
+  // A rejection may stop after eleven fields; where it goes on, it names the order like any other frame, so
+  // an order first met in one is not left without its stock and side.
+  frame.code = f[11] ?? '';
+  frame.type = f[12] ?? '';
+  frame.board = f[13] ?? '';
   frame.gtc = f[14] === 'true';
-  frame.reqId = f[15];
-  if (f.length > ORDER_FULL_FIELDS) frame.ammendedId = intOrZero(f[16]);
+  frame.reqId = f[15] ?? '';
+  if (!rejection && f.length > ORDER_FULL_FIELDS) frame.ammendedId = intOrZero(f[16]);
   return frame;
 }
 

@@ -104,6 +104,26 @@ describe('OrderStore', () => {
     expect(notify).toHaveBeenCalledTimes(1);
   });
 
+  it('an order first seen in a rejection frame without code or side takes them from the request it answers', async () => {
+    await trade.open();
+    const lists: Array<Order[] | undefined> = [];
+    store.subscribe((list) => lists.push(list));
+    await rest.answer([row({ id: 1 })]);
+    // The frame comes before the answer: nothing is known yet, so the broker's picture is asked for.
+    trade.frame('order', orderPayload({ action: 'R', status: 'BAD', id: 40, price: 1700, qty: 1, message: 'No', fields: 11 }));
+    expect(store.data?.[0]).toMatchObject({ id: 40, code: '', type: '', status: 'BAD' });
+    expect(rest.calls).toBe(2);
+    store.requestAnswered([40], { code: 'TLKM', type: 'SELL' });
+    expect(store.data?.[0]).toMatchObject({ id: 40, code: 'TLKM', type: 'SELL', status: 'BAD' });
+    expect(lists.at(-1)?.[0]).toMatchObject({ id: 40, code: 'TLKM', type: 'SELL' });
+    await rest.answer([row({ id: 40, code: 'TLKM', type: 'SELL', status: 'BAD' }), row({ id: 1 })]);
+    // The answer comes first: the frame finds what the request sent and needs no snapshot.
+    store.requestAnswered([41, 42], { code: 'BBRI', type: 'SELL' });
+    trade.frame('order', orderPayload({ action: 'R', status: 'BAD', id: 42, price: 4000, qty: 2, message: 'No', fields: 11 }));
+    expect(store.data?.[0]).toMatchObject({ id: 42, code: 'BBRI', type: 'SELL', status: 'BAD' });
+    expect(rest.calls).toBe(2);
+  });
+
   it('frames before any snapshot are not kept, but notify listeners still hear them with an empty list', async () => {
     await trade.open();
     const notify = vi.fn();

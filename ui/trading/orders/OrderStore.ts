@@ -3,7 +3,7 @@ import type { OrderFrame } from '../../stream/parse/tradeFrames';
 import { RefCounted } from '../../shell/store/refCounted';
 import { tellEach } from '../../shell/store/settable';
 import { FrameSubscription, type TradeStream } from '../shared/stream';
-import { mergeOrderFrame } from './merge';
+import { mergeOrderFrame, namedBy, unnamed, type SentOrder } from './merge';
 import { storedStatus, type Order } from './types';
 
 export type OrderListListener = (list: Order[] | undefined, loading: boolean, error: string) => void;
@@ -15,6 +15,9 @@ export interface OrderStoreDeps {
   /** The account's subscription key, read at every subscription. */
   key: () => string;
 }
+
+/** Requests remembered for rejections that come after their answer; a split order places up to 32. */
+const SENT_KEPT = 64;
 
 interface Listeners {
   list: OrderListListener;
@@ -30,6 +33,8 @@ export class OrderStore {
   readonly #deps: OrderStoreDeps;
   readonly #frames: FrameSubscription;
   readonly #listeners: RefCounted<Listeners>;
+  /** What the latest requests placed, by order id, for rejections that do not name their order. */
+  readonly #sent = new Map<number, SentOrder>();
 
   constructor(deps: OrderStoreDeps) {
     this.#deps = deps;
@@ -70,9 +75,24 @@ export class OrderStore {
     }
   }
 
+  /**
+   * A request that placed orders was answered with their ids. An order already met without its stock or side
+   * takes them; one met later finds them here.
+   */
+  requestAnswered(ids: readonly number[], sent: SentOrder): void {
+    for (const id of ids) {
+      this.#sent.delete(id);
+      this.#sent.set(id, sent);
+    }
+    while (this.#sent.size > SENT_KEPT) this.#sent.delete(this.#sent.keys().next().value!);
+    if (!this.data?.some((o) => ids.includes(o.id) && unnamed(o))) return;
+    this.data = this.data.map((o) => (ids.includes(o.id) && unnamed(o) ? namedBy(o, sent) : o));
+    this.#tellList();
+  }
+
   /** One order frame, merged into the list. */
   merge(frame: OrderFrame): void {
-    const outcome = mergeOrderFrame(this.data, frame);
+    const outcome = mergeOrderFrame(this.data, frame, (id) => this.#sent.get(id));
     this.data = outcome.data;
     this.#tellList();
     const list = this.data ?? [];

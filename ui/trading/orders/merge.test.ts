@@ -127,13 +127,30 @@ describe('merge of one order frame', () => {
       refetch: false,
     },
     {
-      name: '"R" for an unknown id creates a bare order at the front',
+      name: '"R" for an unknown id takes code and side from the frame that carries them',
       list: [order({ id: 1 })],
-      frame: frame({ action: 'R', status: 'BAD', id: 99, jatsId: '', price: 500, qty: 3, message: 'Bad price' }),
-      want: { id: 99, code: '', type: 'BUY', board: 'RG', gtc: false, reqId: '', status: 'BAD', price: 500, qty: 3, message: 'Bad price', amendedId: undefined },
+      frame: frame({ action: 'R', status: 'BAD', id: 99, jatsId: '', price: 1700, qty: 1, message: 'Bad', code: 'TLKM', type: 'SELL', reqId: 'REQ99' }),
+      want: { id: 99, code: 'TLKM', type: 'SELL', board: 'RG', gtc: false, reqId: 'REQ99', status: 'BAD', price: 1700, qty: 1, message: 'Bad', amendedId: undefined },
       isNew: true,
       refetch: false,
       ids: [99, 1],
+    },
+    {
+      name: '"R" of eleven fields for an unknown id: no code or side is made up, a snapshot tells them',
+      list: [order({ id: 1 })],
+      frame: parseOrderFrame(orderPayload({ action: 'R', status: 'BAD', id: 99, price: 500, qty: 3, message: 'Bad price', fields: 11 }))!,
+      want: { id: 99, code: '', type: '', board: 'RG', gtc: false, reqId: '', status: 'BAD', price: 500, qty: 3, message: 'Bad price', amendedId: undefined },
+      isNew: true,
+      refetch: true,
+      ids: [99, 1],
+    },
+    {
+      name: 'a rejection frame keeps a known order\'s code, side and board',
+      list: [order({ id: 7, status: 'SUBMITTED', code: 'BBCA', type: 'BUY', board: 'TN' })],
+      frame: frame({ action: 'R', status: 'BAD', id: 7, code: 'XXXX', type: 'SELL', board: 'RG' }),
+      want: { code: 'BBCA', type: 'BUY', board: 'TN', status: 'BAD' },
+      isNew: false,
+      refetch: false,
     },
     {
       name: 'status "NULL" is kept as SUBMITTED',
@@ -213,9 +230,20 @@ describe('order frame field counts', () => {
     expect(parseOrderFrame(orderPayload({ action: 'A', id: 18, code: 'X', ammendedId: 17 }))?.ammendedId).toBe(17);
   });
 
-  it('rejections read only the first eleven fields and carry their origin', () => {
-    const f = parseOrderFrame(orderPayload({ action: 'RA', status: 'BAD', id: 3, code: 'BBCA', type: 'SELL', qty: '', done: 'x' }));
-    expect(f).toMatchObject({ action: 'R', fromAmend: true, fromWithdraw: false, code: '', type: '', qty: 0, done: 0 });
+  it('rejections carry their origin; code, side, board, GTC and request id only where the frame has them', () => {
+    const f = parseOrderFrame(orderPayload({ action: 'RA', status: 'BAD', id: 3, code: 'BBCA', type: 'SELL', board: 'TN', gtc: true, reqId: 'R3', qty: '', done: 'x' }));
+    expect(f).toMatchObject({ action: 'R', fromAmend: true, fromWithdraw: false, code: 'BBCA', type: 'SELL', board: 'TN', gtc: true, reqId: 'R3', qty: 0, done: 0 });
+    expect(f?.ammendedId).toBeUndefined();
+    const short = parseOrderFrame(orderPayload({ action: 'RW', status: 'BAD', id: 3, code: 'BBCA', type: 'SELL', fields: 11 }));
+    expect(short).toMatchObject({ action: 'R', fromWithdraw: true, code: '', type: '', board: '', gtc: false, reqId: '' });
+  });
+
+  it('a rejection answered by a request: the order takes the code and side the request sent', () => {
+    const bare = parseOrderFrame(orderPayload({ action: 'R', status: 'BAD', id: 99, price: 1700, qty: 1, fields: 11 }))!;
+    const sent = (id: number) => (id === 99 ? { code: 'TLKM', type: 'SELL' as const } : undefined);
+    const out = mergeOrderFrame([order({ id: 1 })], bare, sent);
+    expect(out.order).toMatchObject({ id: 99, code: 'TLKM', type: 'SELL', status: 'BAD' });
+    expect(out.refetch).toBe(false);
   });
 });
 

@@ -1,4 +1,5 @@
 import { apiDownload, apiRequest, type ApiDownloadFailure, type ApiResult } from '../../session/api/apiRequest';
+import { tellEach } from '../../shell/store/settable';
 import { currentTradingToken, noTradeSession, type TradingToken } from '../shared/tradingAuth';
 import {
   parseJatsId,
@@ -11,8 +12,19 @@ import {
   type OrderRequest,
 } from './types';
 
+/** Told of every new-order request the broker took, with the ids its answer gave. */
+export type PlacedListener = (ids: number[], body: OrderRequest) => void;
+
+/** The ids in a new-order answer (`{ids: [...]}`); none when it has no readable list. */
+export function placedIds(data: unknown): number[] {
+  const ids = (data as { ids?: unknown } | null | undefined)?.ids;
+  return Array.isArray(ids) ? ids.filter((id): id is number => Number.isSafeInteger(id) && id !== 0) : [];
+}
+
 /** The trading account's order calls; every one carries the trading token. */
 export function createOrderService(token: TradingToken = currentTradingToken) {
+  const placed = new Set<PlacedListener>();
+
   async function call<T>(options: Parameters<typeof apiRequest>[0]): Promise<ApiResult<T>> {
     const auth = token();
     if (!auth) return noTradeSession<T>();
@@ -42,8 +54,17 @@ export function createOrderService(token: TradingToken = currentTradingToken) {
       return apiDownload({ url: '/portfolio/order/done/export', method: 'post', auth });
     },
 
-    createOrder(body: OrderRequest, form: OrderFormTag) {
-      return call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form } });
+    async createOrder(body: OrderRequest, form: OrderFormTag): Promise<ApiResult> {
+      const answer = await call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form } });
+      const ids = answer.success ? placedIds(answer.data) : [];
+      if (ids.length) tellEach([...placed], (listener) => listener(ids, body));
+      return answer;
+    },
+
+    /** Adds a listener for orders placed through this service; returns its remover. */
+    onPlaced(listener: PlacedListener): () => void {
+      placed.add(listener);
+      return () => placed.delete(listener);
     },
 
     updateOrder(id: number, body: AmendOrderRequest) {

@@ -40,6 +40,8 @@ export const ORDER_EXPIRY_OPTIONS: readonly OrderExpiryOption[] = [
   { label: 'Session', value: 'session', orderType: 'limit' },
 ];
 
+export type OrderSide = 'BUY' | 'SELL';
+
 /** One of today's orders. */
 export interface Order {
   id: number;
@@ -48,7 +50,9 @@ export interface Order {
   jatsIdInt: bigint;
   /** An `OrderStatus`; kept as text since the server may send others. */
   status: string;
+  /** Empty while unknown (an order met in a rejection that did not name it). */
   code: string;
+  /** "BUY" or "SELL"; empty while unknown, as the code. */
   type: string;
   board: string;
   price: number;

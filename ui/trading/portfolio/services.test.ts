@@ -34,7 +34,7 @@ beforeAll(async () => {
       });
       let data: unknown = null;
       if (url.pathname === '/api/portfolio/order') {
-        data = req.method === 'GET' ? [{ id: 1, jatsId: '123456789012345678901', status: 'NEW' }, { id: 2, jatsId: '' }] : null;
+        data = req.method === 'GET' ? [{ id: 1, jatsId: '123456789012345678901', status: 'NEW' }, { id: 2, jatsId: '' }] : { ids: [31, 32] };
       }
       if (url.pathname === '/api/portfolio/stock/BBCA/haircut') data = 30;
       res.writeHead(200, { 'Content-Type': 'application/json' });
@@ -111,6 +111,16 @@ describe('order and portfolio services', () => {
     expect(answer.success).toBe(true);
     expect(seen).toHaveLength(1);
     expect(seen[0]).toMatchObject({ query: {}, form: '', ...want, auth: 'Bearer trade-token' });
+  });
+
+  it('a placed order tells the listeners its ids and what the request sent; a removed listener hears no more', async () => {
+    const heard: Array<[number[], string, boolean]> = [];
+    const off = orders.onPlaced((ids, body) => heard.push([ids, body.code, body.isBuy]));
+    const body = { qty: 1, gtc: false, isBuy: false, price: 1700, useLimit: true, code: 'TLKM', split: 0, splitMin: 0, splitMax: 0, expire: 'day' as const, orderType: 'limit' as const };
+    await orders.createOrder(body, 'ro');
+    off();
+    await orders.createOrder(body, 'ro');
+    expect(heard).toEqual([[[31, 32], 'TLKM', false]]);
   });
 
   it('getOrders reads every exchange id as a big integer', async () => {
