@@ -213,6 +213,30 @@ test('a sell the exchange rejects shows as a Sell of its stock in the list, its 
   await expect(detail.getByTestId('detail-status')).toHaveText('BAD');
 });
 
+test('a price off the tick grid is flagged and not sent; a step from it lands on the grid', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const problem = form(win).getByTestId('order-input-problem');
+  const send = form(win).getByTestId('order-send');
+  // 1,003 lies in the band that steps by 5.
+  await enter(win, 1, 1003);
+  await expect(problem).toHaveText('Price must be a multiple of 5 at this price');
+  await expect(problem).toHaveClass(/text-error/);
+  await expect(send).toBeDisabled();
+  await lotField(win).press('Enter');
+  await expect(page.getByTestId('order-confirm')).toHaveCount(0);
+
+  await priceField(win).press('ArrowUp');
+  await expect(priceField(win)).toHaveValue('1,005');
+  await expect(problem).toHaveCount(0);
+  await expect(send).toBeEnabled();
+  await priceField(win).fill('1003');
+  await expect(problem).toBeVisible();
+  await priceField(win).press('ArrowDown');
+  await expect(priceField(win)).toHaveValue('1,000');
+  await expect(problem).toHaveCount(0);
+  expect((await account()).orders).toEqual([]);
+});
+
 test('Enter in the confirmation: the held Enter that sent the form and Enter on Cancel send nothing; a new press sends', async ({ page }) => {
   const win = await openOrderWindow(page, 'BUY', BUY_CODE);
   const price = await bestBid(win);

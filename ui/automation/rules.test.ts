@@ -253,6 +253,10 @@ describe('conditional order', () => {
     ['a custom price of 0', { mode: 'Custom', custom: 0 }, 0, 10_000_000, false],
     ['a negative custom price', { mode: 'Custom', custom: -5 }, 0, 10_000_000, false],
     ['a custom price', { mode: 'Custom', custom: 990 }, 0, 10_000_000, true],
+    ['a custom price with a fraction', { mode: 'Custom', custom: 1000.5 }, 0, 10_000_000, false],
+    ['a custom price off the grid', { mode: 'Custom', custom: 1003 }, 0, 10_000_000, false],
+    ['a trigger price off the grid', { start: 1003 }, 0, 10_000_000, false],
+    ['a range ending off the grid', { condition: 'Range', end: 1012 }, 0, 100_000_000, false],
     ['a SELL at a custom price of 0', { side: 'SELL', mode: 'Custom', custom: 0 }, 10, 0, false],
     ['an emptied expiry', { expiry: '' }, 0, 10_000_000, false],
   ] as const)('%s', (_name, change, available, limit, valid) => {

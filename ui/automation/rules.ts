@@ -1,4 +1,5 @@
 import { formatNumber, formatRupiah } from '../shell/format/number';
+import { orderInputProblem } from '../trading/limit/rules';
 import {
   AUTOMATION_TAB_LABELS,
   type AutomationKind,
@@ -282,8 +283,19 @@ export function buyPercentLots(limit: number, start: number, buyFee: number, per
   return Math.floor((max * percent) / 100);
 }
 
+/** The conditional order's prices the exchange would not take as typed, each with its text. */
+export function conditionalPriceProblems(s: ConditionalState): { start?: string; end?: string; custom?: string } {
+  return {
+    start: orderInputProblem({ price: s.start }),
+    end: s.condition === RANGE ? orderInputProblem({ price: s.end }) : undefined,
+    custom: s.mode === 'Custom' ? orderInputProblem({ price: s.custom }) : undefined,
+  };
+}
+
 export function conditionalValid(s: ConditionalState, available: number, limit: number, fees: Fees): boolean {
   if (!(s.lots > 0 && s.start > 0)) return false;
+  const prices = conditionalPriceProblems(s);
+  if (prices.start || prices.end || prices.custom) return false;
   // A custom price of 0 or less is no price (the estimate would read Rp 0), as for the stop loss.
   if (s.mode === 'Custom' && !(s.custom > 0)) return false;
   if (!expiryValid(s.expiry)) return false;

@@ -1,7 +1,7 @@
 export { formatNumber, formatRupiah, abbreviateNumber, parseNumberInput, findMaxMin } from './number';
 export { formatDate, type FormatDateOptions, type DateInput } from './date';
 export { formatBytes } from './bytes';
-export { tickSize } from './tickSize';
+export { onPriceGrid, priceTickDown, priceTickUp, tickSize } from './tickSize';
 export { persistedValue, type PersistedInitial } from './persisted';
 export { translate, lookupMessage, currentLanguage, MESSAGES, type Language } from './translate';
 export { versionCore, widgetSizeClass, type WidgetSizeClass } from './misc';

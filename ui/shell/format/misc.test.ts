@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { formatBytes } from './bytes';
 import { versionCore, widgetSizeClass } from './misc';
-import { tickSize } from './tickSize';
+import { stepNumber } from '../controls/numberStepper';
+import { onPriceGrid, priceTickDown, priceTickUp, tickSize } from './tickSize';
 
 describe('tickSize', () => {
   it.each([
@@ -33,6 +34,31 @@ describe('tickSize', () => {
   ])('a price on the bound %s moves to %s and %s', (price, upTo, downTo) => {
     expect(price + tickSize(price, true)).toBe(upTo);
     expect(price - tickSize(price, false)).toBe(downTo);
+  });
+});
+
+describe('the price grid', () => {
+  it.each([
+    [1, true], [199, true], [200, true], [201, false], [202, true], [500, true], [503, false], [505, true],
+    [1003, false], [1005, true], [2000, true], [2005, false], [2010, true], [5000, true], [5010, false], [5025, true],
+    [1000.5, false], [0.5, false], [0, false], [-5, false], [Number.NaN, false],
+  ])('%s is on the grid: %s', (price, want) => {
+    expect(onPriceGrid(price)).toBe(want);
+  });
+
+  it.each([
+    // price, a step up, a step down: on the grid a tick of the band, off it the way to the grid
+    [1000, 1005, 995],
+    [1003, 1005, 1000],
+    [1000.5, 1005, 1000],
+    [2003, 2010, 2000],
+    [201, 202, 200],
+    [5010, 5025, 5000],
+    [199.5, 200, 199],
+    [0.5, 1, 0],
+  ])('from %s a step goes up to %s and down to %s', (price, up, down) => {
+    expect(stepNumber(price, priceTickUp, 'up', 0)).toBe(up);
+    expect(stepNumber(price, priceTickDown, 'down', 0)).toBe(down);
   });
 });
 

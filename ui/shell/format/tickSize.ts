@@ -17,3 +17,23 @@ export function tickSize(price: number, up: boolean): number {
   }
   return TOP_STEP;
 }
+
+/** Whether the exchange takes a price: a whole number of its band's steps, counting a bound into the lower band. */
+export function onPriceGrid(price: number): boolean {
+  return Number.isInteger(price) && price >= 1 && price % tickSize(price, false) === 0;
+}
+
+// No band's step is above this, so the grid is never further away.
+const MAX_TICK = TOP_STEP;
+
+/** The step from a price: one tick of its band when it is on the grid, else the way to the nearest grid price. */
+function priceStep(price: number, up: boolean): number {
+  if (!(price > 0) || onPriceGrid(price)) return tickSize(price, up);
+  let next = up ? Math.ceil(price) : Math.floor(price);
+  for (let i = 0; next > 0 && i < MAX_TICK && !onPriceGrid(next); i++) next += up ? 1 : -1;
+  return Math.abs(next - price);
+}
+
+/** The price fields' steps: a typed price off the grid steps onto it. */
+export const priceTickUp = (price: number): number => priceStep(price, true);
+export const priceTickDown = (price: number): number => priceStep(price, false);

@@ -29,7 +29,7 @@ export const ENTRY_FORM_TAGS = {
 
 export type Side = 'BUY' | 'SELL';
 export const CASH_MARKET_BOARD = 'TN';
-export const MAX_SPLIT = 32;
+export { MAX_SPLIT } from '../limit/rules';
 export const VALUE_INPUT_KEY = 'value_input';
 
 export const initialSide = (order: Order | undefined, initType: Side | undefined): Side =>
@@ -149,6 +149,7 @@ export function entryFigures(state: EntryState, src: EntrySources): EntryFigures
     cashMarket: state.isTn,
     marketStatus: src.marketStatus,
     amending: src.amending ? { qty: src.amending.qty, price: src.amending.price } : undefined,
+    split: state.split,
   });
   return { finalPrice: price, limit, maxSellLots: maxSell, check };
 }

@@ -50,7 +50,7 @@ export async function sendFastOrder(
   const qty = cumulativeLots ?? state.lots;
   const price = Math.abs(rowPrice);
   const isBuy = side === 'BUY';
-  const warning = checkFastOrder({ isBuy, lots: qty, price, tradable: state.tradable, buyFee: state.buyFee });
+  const warning = checkFastOrder({ isBuy, lots: qty, price, split: state.split, tradable: state.tradable, buyFee: state.buyFee });
   if (warning) {
     deps.warn(warning);
     return false;

@@ -18,6 +18,7 @@ import {
   maxBuyLots,
   maxCashLots,
   maxSellLots,
+  orderInputProblem,
   percentLots,
   speedMaxSellLots,
   speedOrderDisabled,
@@ -154,6 +155,38 @@ describe('money at an exact limit', () => {
   it('a sen short of the cost is short', () => {
     expect(regular(520_779.99, 52, 100)).toMatchObject({ disabled: true, insufficientTrading: { shortfall: 0.01 } });
     expect(maxBuyLots(520_779.99, 52, fee)).toBe(99);
+  });
+});
+
+describe('figures that cannot go out as typed', () => {
+  it.each([
+    { input: { price: 1005, lots: 3, split: 2 }, want: undefined },
+    { input: { price: 1003, lots: 3 }, want: 'Price must be a multiple of 5 at this price' },
+    { input: { price: 1000.5, lots: 3 }, want: 'Price must be a multiple of 5 at this price' },
+    { input: { price: 150.5 }, want: 'Price must be a multiple of 1 at this price' },
+    { input: { price: 1005, lots: 2.5 }, want: 'Lot must be a whole number' },
+    { input: { price: 1005, lots: 3, split: 2.5 }, want: 'Split must be a whole number from 1 to 32' },
+    { input: { price: 1005, lots: 3, split: 33 }, want: 'Split must be a whole number from 1 to 32' },
+    { input: { price: 0, lots: 0, split: 1 }, want: undefined },
+    { input: { price: null, lots: null }, want: undefined },
+  ])('$input -> $want', ({ input, want }) => {
+    expect(orderInputProblem(input)).toBe(want);
+  });
+
+  it('the regular form holds back an off-grid limit price and a fractional split, not a market order\'s price', () => {
+    const base: RegularOrderInput = {
+      isBuy: true, lots: 1, orderType: 'limit', price: 1003, finalPrice: 1003, buyFee: 0, limit: 1e9, cash: 1e9, maxSellLots: 0,
+    };
+    expect(checkRegularOrder(base)).toMatchObject({ disabled: true, inputProblem: 'Price must be a multiple of 5 at this price' });
+    expect(checkRegularOrder({ ...base, price: 1005, finalPrice: 1005, split: 2.5 })).toMatchObject({
+      disabled: true, inputProblem: 'Split must be a whole number from 1 to 32',
+    });
+    expect(checkRegularOrder({ ...base, orderType: 'market', price: 1003, finalPrice: 1005 }).inputProblem).toBeUndefined();
+  });
+
+  it('the speed order and the fast order hold them back too', () => {
+    expect(speedOrderDisabled({ isBuy: true, lots: 1, price: 1003, available: 0, tradable: 1e9, buyFee: 0 })).toBe(true);
+    expect(checkFastOrder({ isBuy: true, lots: 1, price: 1005, split: 2.5, tradable: 1e9, buyFee: 0 })).toBe('Split must be a whole number from 1 to 32');
   });
 });
 

@@ -1,4 +1,5 @@
 import { formatNumber } from '../../shell/format/number';
+import { onPriceGrid, tickSize } from '../../shell/format/tickSize';
 import type { Balance } from '../../stream/parse/tradeFrames';
 import { MarketStatus } from '../../stream/parse/status';
 
@@ -19,7 +20,34 @@ export const LIMIT_TEXTS = {
   exceedsCash: 'Amount exceeds cash. Remaining amount due by T+2',
   noQuantity: 'Please input order quantity',
   noPrice: 'Please input order price',
+  wholeLots: 'Lot must be a whole number',
 } as const;
+
+/** The most parts an order may be split into. */
+export const MAX_SPLIT = 32;
+const WHOLE_SPLIT_TEXT = `Split must be a whole number from 1 to ${MAX_SPLIT}`;
+
+/** The text for a price off the exchange's grid. */
+export const offGridText = (price: number): string => `Price must be a multiple of ${tickSize(price, false)} at this price`;
+
+const given = (v: number | null | undefined): v is number => typeof v === 'number' && !Number.isNaN(v);
+
+/**
+ * What keeps typed figures from going out as shown: a price off the exchange's grid, a fraction of a lot, a split
+ * that is no whole count. Nothing when they can be sent; a missing or zero figure is the other checks' concern.
+ */
+export function orderInputProblem(input: {
+  price?: number | null;
+  lots?: number | null;
+  split?: number | null;
+}): string | undefined {
+  if (given(input.price) && input.price > 0 && !onPriceGrid(input.price)) return offGridText(input.price);
+  if (given(input.lots) && !Number.isInteger(input.lots)) return LIMIT_TEXTS.wholeLots;
+  if (given(input.split) && !(Number.isInteger(input.split) && input.split >= 1 && input.split <= MAX_SPLIT)) {
+    return WHOLE_SPLIT_TEXT;
+  }
+  return undefined;
+}
 
 export interface Fees {
   buyFee: number;
@@ -182,6 +210,8 @@ export interface RegularOrderInput {
   marketStatus?: number;
   /** The order being amended. */
   amending?: { qty: number; price: number };
+  /** The split count. */
+  split?: number;
 }
 
 export interface RegularOrderCheck {
@@ -195,6 +225,8 @@ export interface RegularOrderCheck {
   cashMarketClosed?: string;
   /** The not-blocking notice of a buy whose cost passes the free cash. */
   notice?: string;
+  /** A typed figure that cannot go out as shown (`orderInputProblem`). */
+  inputProblem?: string;
 }
 
 /** The regular form's conditions, evaluated as the user types. */
@@ -205,6 +237,12 @@ export function checkRegularOrder(input: RegularOrderInput): RegularOrderCheck {
   const noPrice = input.orderType !== 'market' && !input.price;
   const negative = (lots ?? 0) < 0 || input.finalPrice < 0;
   if (noLots || noPrice || negative) out.disabled = true;
+  // A market order goes at the book's price, not the one in the field.
+  const inputProblem = orderInputProblem({ price: input.orderType === 'market' ? undefined : input.price, lots, split: input.split });
+  if (inputProblem) {
+    out.disabled = true;
+    out.inputProblem = inputProblem;
+  }
 
   if (input.isBuy) {
     if (input.limit === 0) out.disabled = true;
@@ -242,6 +280,7 @@ export interface FastOrderInput {
   price: number;
   tradable: number;
   buyFee: number;
+  split?: number;
 }
 
 /** The fast order's checks when a cell sends: the first failing one's warning, or nothing to send. */
@@ -249,6 +288,8 @@ export function checkFastOrder(input: FastOrderInput): string | null {
   const price = Math.abs(input.price);
   if (!(input.lots > 0)) return LIMIT_TEXTS.noQuantity;
   if (price === 0 || !Number.isFinite(price)) return LIMIT_TEXTS.noPrice;
+  const inputProblem = orderInputProblem({ price, lots: input.lots, split: input.split });
+  if (inputProblem) return inputProblem;
   if (input.isBuy && moneyExceeds(buyCost(input.lots, price, input.buyFee), input.tradable)) return LIMIT_TEXTS.insufficientBalance;
   return null;
 }
@@ -273,6 +314,7 @@ export function speedOrderDisabled(input: SpeedOrderInput): boolean {
   const lots = input.lots ?? 0;
   const price = input.price ?? 0;
   if (!lots || !price) return true;
+  if (orderInputProblem({ price, lots })) return true;
   if (input.isBuy) return moneyExceeds(buyCost(lots, price, input.buyFee), input.tradable);
   return lots > speedMaxSellLots(input.available);
 }
