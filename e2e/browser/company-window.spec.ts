@@ -93,6 +93,36 @@ test("picking an order in the window's order list switches the window to its sto
   await expect(form.getByTestId('order-send')).toHaveText(/^\s*Buy/);
 });
 
+test('amending a partly matched order shows and sends what stays in the market', async ({ page, context }) => {
+  await start(page, context);
+  await unlockTrading(page);
+  const win = await openOrderWindow(page, CODE);
+  const price = await restingBuy(page, win, 3);
+  await expect.poll(async () => (await orders()).map((o) => [o.status, o.qty])).toEqual([['OPEN', 3]]);
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE, lots: 1 });
+  const row = win.getByTestId('order-list').getByTestId('order-row').filter({ hasText: CODE });
+  // The lots left are drawn in bold once some are matched.
+  await expect(row.locator('.text-secondary')).toHaveText('2');
+
+  await row.getByRole('button', { name: 'More' }).click();
+  await page.getByRole('menuitem', { name: 'Amend Order' }).click();
+  const form = win.getByTestId('order-form');
+  await expect(form.getByTestId('order-send')).toHaveText(/Amend Buy/);
+  const field = (caption: string) => form.locator('label').filter({ has: page.getByText(caption, { exact: true }) }).locator('input');
+  // One lot is matched: two stay in the market, and the total is theirs.
+  await expect(field('Lot')).toHaveValue('2');
+  await expect(form.getByTestId('amend-matched')).toHaveText('Matched: 1 Lot');
+  const tenth = price - (price > 2000 ? 10 : price > 500 ? 5 : price > 200 ? 2 : 1);
+  await field('Price').fill(String(tenth));
+  await field('Price').press('Tab');
+  await form.getByTestId('order-send').click();
+  const confirm = page.getByTestId('order-confirm');
+  await expect(confirm).toContainText('2 Lot');
+  await expect(confirm).toContainText((2 * tenth * 100).toLocaleString('en-US'));
+  await confirm.getByTestId('confirm-send').click();
+  await expect.poll(async () => (await orders()).filter((o) => o.status === 'OPEN').map((o) => [o.qty, o.price])).toEqual([[2, tenth]]);
+});
+
 test('ticked orders are withdrawn together after the confirmation', async ({ page, context }) => {
   await start(page, context);
   await unlockTrading(page);

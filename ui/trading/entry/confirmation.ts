@@ -1,8 +1,8 @@
 import { formatNumber, formatRupiah } from '../../shell/format/number';
 import type { Fees } from '../limit/rules';
 import { LOT_SIZE } from '../limit/rules';
-import type { AmendOrderRequest, OrderFormTag, OrderRequest } from '../orders/types';
-import type { PostRequest } from './orderEntry';
+import type { OrderFormTag, OrderRequest } from '../orders/types';
+import { amendBody, type PostRequest } from './orderEntry';
 
 export interface SplitSpec {
   count: number;
@@ -81,6 +81,8 @@ export interface ConfirmProps {
   qty: number;
   price: number;
   orderId?: number;
+  /** Lots of the amended order already matched; `qty` is what stays in the market. */
+  matched?: number;
   expire: string;
   isTn: boolean;
   code: string;
@@ -95,8 +97,7 @@ export interface ConfirmProps {
 /** What the confirmation posts, at the price it shows (the live best price for a market order). */
 export function confirmRequest(p: ConfirmProps): PostRequest {
   if (p.orderId !== undefined) {
-    const body: AmendOrderRequest = { qty: p.qty, useLimit: p.useLimit, price: p.price };
-    return { kind: 'amend', id: p.orderId, body };
+    return { kind: 'amend', id: p.orderId, body: amendBody(p.qty, p.matched, p.price, p.useLimit) };
   }
   const body: OrderRequest = {
     qty: p.qty,

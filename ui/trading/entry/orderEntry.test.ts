@@ -11,6 +11,8 @@ import {
   realizedView,
 } from './confirmation';
 import {
+  amendBody,
+  amendingLots,
   ENTRY_FORM_TAGS,
   entryFigures,
   expiryForType,
@@ -150,6 +152,22 @@ describe('order entry', () => {
     expect(entryFigures(state({ isTn: true }), sources()).limit).toBe(2_000_000);
   });
 
+  it('a partly matched order: the amendment holds and frees only the lots still in the market', () => {
+    // 10 lots, 4 matched: 6 stay at 900 and are what the amendment replaces.
+    const partly = order({ price: 900, qty: 10, done: 4 });
+    expect(amendingLots(partly)).toBe(6);
+    expect(amendingLots(order({ qty: 10 }))).toBe(10);
+    expect(entryFigures(state(), sources({ amending: partly })).limit).toBeCloseTo(10_000_000 + 6 * 900 * 100 * 1.0015, 6);
+    const sell = order({ type: 'SELL', qty: 4, done: 1 });
+    expect(entryFigures(state({ side: 'SELL' }), sources({ available: 250, amending: sell })).maxSellLots).toBe(5);
+    // Its own price and what is left is no change; the form's lots are the ones left.
+    expect(entryFigures(state({ lots: 6, price: 900 }), sources({ amending: partly })).check.disabled).toBe(true);
+    expect(entryFigures(state({ lots: 6, price: 905 }), sources({ amending: partly })).check.disabled).toBe(false);
+    // The broker counts an amendment's quantity with the matched lots.
+    expect(amendBody(6, partly.done, 905, true)).toEqual({ qty: 10, price: 905, useLimit: true });
+    expect(amendBody(6, undefined, 905, false)).toEqual({ qty: 6, price: 905, useLimit: false });
+  });
+
   it.each([
     [{ confirmOpen: true }, 'none'],
     [{ hasCompany: false }, 'none'],
@@ -197,6 +215,11 @@ describe('order entry', () => {
       kind: 'amend',
       id: 7,
       body: { qty: 3, useLimit: false, price: 1005 },
+    });
+    expect(confirmRequest({ ...props, qty: 3, price: 1005, orderId: 7, matched: 2, useLimit: false })).toEqual({
+      kind: 'amend',
+      id: 7,
+      body: { qty: 5, useLimit: false, price: 1005 },
     });
   });
 

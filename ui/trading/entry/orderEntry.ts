@@ -90,6 +90,16 @@ export function marketPrice(book: OrderBook | undefined, isBuy: boolean, current
   return best || current || 0;
 }
 
+/** Lots of an order still in the market: what an amendment of it replaces, frees and holds. */
+export const amendingLots = (order: Pick<Order, 'qty' | 'done'>): number => Math.max(0, order.qty - (order.done || 0));
+
+/** An amendment for the lots that are to stay in the market; the broker counts its quantity with those matched. */
+export const amendBody = (lots: number, matched: number | undefined, price: number, useLimit: boolean): AmendOrderRequest => ({
+  qty: lots + (matched || 0),
+  useLimit,
+  price,
+});
+
 export interface EntryState {
   side: Side;
   orderType: OrderKind;
@@ -127,8 +137,9 @@ export function entryFigures(state: EntryState, src: EntrySources): EntryFigures
   const best = bestPricesOf(src.book);
   const price = finalPrice({ orderType: state.orderType, isBuy, price: state.price ?? 0, ...best, current: src.current });
   const choice: LimitChoice = state.useLimit ? 'limit' : 'cash';
-  const amendedBuy = src.amending && src.amending.type === 'BUY' ? src.amending : undefined;
-  const amendedSell = src.amending && src.amending.type === 'SELL' ? src.amending.qty : 0;
+  const amending = src.amending ? { qty: amendingLots(src.amending), price: src.amending.price } : undefined;
+  const amendedBuy = src.amending?.type === 'BUY' ? amending : undefined;
+  const amendedSell = src.amending?.type === 'SELL' ? (amending?.qty ?? 0) : 0;
   const limit = withAmendedBuy(
     buyLimit('regular', src, { cashMarket: state.isTn, choice }),
     amendedBuy,
@@ -148,7 +159,7 @@ export function entryFigures(state: EntryState, src: EntrySources): EntryFigures
     choice,
     cashMarket: state.isTn,
     marketStatus: src.marketStatus,
-    amending: src.amending ? { qty: src.amending.qty, price: src.amending.price } : undefined,
+    amending,
     split: state.split,
   });
   return { finalPrice: price, limit, maxSellLots: maxSell, check };
