@@ -242,6 +242,16 @@ describe('conditional order', () => {
   });
 
   it.each([
+    { limit: 520_780, start: 52, lots: 100 },
+    { limit: 510_765, start: 51, lots: 100 },
+  ])('at an exact limit of Rp $limit at $start: 100% and the slider give $lots lots, and they may go', ({ limit, start, lots }) => {
+    expect(buyPercentLots(limit, start, 0.0015, 100)).toBe(lots);
+    expect(buyLotsForValue(limit, start, 0.0015)).toBe(lots);
+    expect(conditionalValid({ ...buy, start, lots }, 0, limit, { buyFee: 0.0015, sellFee: 0 })).toBe(true);
+    expect(conditionalValid({ ...buy, start, lots: lots + 1 }, 0, limit, { buyFee: 0.0015, sellFee: 0 })).toBe(false);
+  });
+
+  it.each([
     ['a BUY within the limit', {}, 0, 10_000_000, true],
     ['a BUY beyond the limit', {}, 0, 1_000_000, false],
     ['a BUY without a limit', {}, 0, 0, false],

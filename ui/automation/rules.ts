@@ -1,5 +1,5 @@
 import { formatNumber, formatRupiah } from '../shell/format/number';
-import { orderInputProblem } from '../trading/limit/rules';
+import { lotsFor, moneyExceeds, orderInputProblem } from '../trading/limit/rules';
 import {
   AUTOMATION_TAB_LABELS,
   type AutomationKind,
@@ -268,17 +268,15 @@ export function conditionalCost(s: ConditionalState, fees: Fees): number {
   return s.side === 'BUY' ? value * (1 + fees.buyFee) : value * (1 - fees.sellFee);
 }
 
-const lotCost = (start: number, buyFee: number) => start * LOT * (1 + buyFee);
-
 /** Lots a BUY slider value (Rupiah) buys at the start price; 0 without one. */
 export function buyLotsForValue(value: number, start: number, buyFee: number): number {
-  return start > 0 ? Math.floor(value / lotCost(start, buyFee)) : 0;
+  return start > 0 ? lotsFor(value, start, buyFee) : 0;
 }
 
 /** A share of the lots the limit buys at the start price; nothing when that is 0 or there is no price. */
 export function buyPercentLots(limit: number, start: number, buyFee: number, percent: number): number | undefined {
   if (start <= 0) return undefined;
-  const max = Math.floor(limit / lotCost(start, buyFee));
+  const max = lotsFor(limit, start, buyFee);
   if (max <= 0) return undefined;
   return Math.floor((max * percent) / 100);
 }
@@ -300,7 +298,7 @@ export function conditionalValid(s: ConditionalState, available: number, limit: 
   if (s.mode === 'Custom' && !(s.custom > 0)) return false;
   if (!expiryValid(s.expiry)) return false;
   if (s.side === 'SELL' && !(available > 0 && s.lots <= available)) return false;
-  if (s.side === 'BUY' && !(limit > 0 && conditionalCost(s, fees) <= limit)) return false;
+  if (s.side === 'BUY' && !(limit > 0 && !moneyExceeds(conditionalCost(s, fees), limit))) return false;
   if (s.condition === RANGE && !(s.end > 0 && s.end > s.start)) return false;
   return true;
 }
