@@ -8,3 +8,4 @@ export {
   CLOSE_REQUESTED_EVENT,
   type PendingWork,
 } from './pendingWork';
+export { createPendingTimer, createRetry, RETRY_DELAYS_MS, type PendingTimer, type Retry } from './timers';
