@@ -1,5 +1,6 @@
 export {
   registerPendingWork,
+  registerPendingEdit,
   flushPendingWork,
   followPageLeave,
   pageLeaving,

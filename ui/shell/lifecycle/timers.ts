@@ -1,4 +1,4 @@
-import { registerPendingWork } from './pendingWork';
+import { registerPendingEdit } from './pendingWork';
 
 /** Waits between the tries of a failed request: doubling from 1 s, then every 30 s. */
 export const RETRY_DELAYS_MS: readonly number[] = [1000, 2000, 4000, 8000, 16000, 30000];
@@ -74,7 +74,7 @@ export function createPendingTimer(run: () => unknown, delayMs: number): Pending
     start() {
       clearTimeout(timer);
       timer = setTimeout(fire, delayMs);
-      unregister ??= registerPendingWork(fire);
+      unregister ??= registerPendingEdit(fire);
     },
     fire,
     cancel: stop,
