@@ -430,6 +430,35 @@ describe('deleting, converting and renaming', () => {
     expect(store.data.value[2]).toEqual({ ...ws('a'), isTemplate: false, isNew: false, unsaved: false });
   });
 
+  it('converting right after a move saves the source first (a save already out is waited for), then converts', async () => {
+    const { store, service, holdAnswers, answer, pending } = makeStore([ws('a', [widget('w1', 10)])], 'a');
+    await store.refresh();
+    store.updateWidget('w1', (w) => ({ ...w, x: 300 }));
+    store.setSaveTimer();
+    const converted = store.convertToTemplate('a', { name: 'N', description: 'D', flag: '' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(service.saveWorkspace).toHaveBeenCalledOnce();
+    expect(service.saveWorkspace.mock.calls[0]![0].widgets[0]).toMatchObject({ id: 'w1', x: 300 });
+    expect(await converted).toBeUndefined();
+    expect(service.saveWorkspace.mock.invocationCallOrder[0]).toBeLessThan(service.convertToTemplate.mock.invocationCallOrder[0]!);
+
+    // A save already out: the conversion waits for its answer; a failed save is told and nothing converts.
+    store.select('a');
+    store.updateWidget('w1', (w) => ({ ...w, x: 400 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    holdAnswers();
+    const out = store.save('a');
+    const again = store.convertToTemplate('a', { name: 'N', description: 'D', flag: '' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pending.map((p) => p.method)).toEqual(['saveWorkspace']);
+    holdAnswers(false);
+    answer(fail('Database down'));
+    expect(await out).toBe('Database down');
+    expect(await again).toBe('Database down');
+    expect(service.convertToTemplate).toHaveBeenCalledOnce();
+  });
+
   it('renaming: a new workspace locally only; a saved one through the server, taking name, description and flags', async () => {
     const { store, service } = makeStore(list(), 'a');
     await store.refresh();

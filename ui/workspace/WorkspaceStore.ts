@@ -306,7 +306,13 @@ export class WorkspaceStore {
     return undefined;
   }
 
+  /** Makes a template of a workspace; the server copies what it holds, so the source's edits are saved first. */
   async convertToTemplate(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+    if (this.#timerFor === id) this.#comeDue();
+    if (savesItself(this.#find(id))) {
+      const message = await this.save(id);
+      if (message) return message;
+    }
     const answer = await this.#deps.service.convertToTemplate(id, meta);
     if (!answer.success) return messageOf(answer);
     const template = readWorkspace(answer.data);

@@ -16,17 +16,20 @@ export function openWatchlist(firstId: string, chosen: (id: string) => void) {
   const trading: Readable<boolean> = derived(sessionStore.trade, (t) => t !== null);
   let wanted = firstId;
   let sawTrading = false;
+  let signedOut = false;
 
   const settle = () => {
-    const { shown, kept } = chooseOpenList(wanted, lists.data.value, get(trading));
+    const on = get(trading);
+    const { shown, kept } = chooseOpenList(wanted, lists.data.value, on);
     wanted = kept;
-    fav.sub(shown);
+    // After a trading sign-out seen here a Portfolio choice shows the first list meanwhile (a session not
+    // yet back shows nothing); the choice itself stays Portfolio, and the PIN brings it back.
+    fav.sub(signedOut && kept === PORTFOLIO_ID && !on ? chooseOpenList('', lists.data.value, on).shown : shown);
     chosen(kept);
   };
   const stopLists = lists.data.subscribe(settle);
   const stopTrading = trading.subscribe((on) => {
-    // A trading sign-out seen here moves a view off Portfolio; a session not yet back does not.
-    if (!on && sawTrading && wanted === PORTFOLIO_ID) wanted = '';
+    signedOut = !on && sawTrading;
     sawTrading ||= on;
     settle();
   });
