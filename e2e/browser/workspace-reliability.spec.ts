@@ -121,12 +121,13 @@ test('sim going away before a save: the workspace stays unsaved, and the next sa
 
 test('sim going away while a save is in flight: the workspace shows Save again, and the next edit is saved by itself with every edit', async ({ context, browser }) => {
   const widget = { id: '0c9b8a7d-6e5f-4a3b-9c2d-1e0f9a8b7c6d', name: 'order_book', x: 60, y: 40, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
-  const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 11, data: {} };
+  const second = { id: '3d4e5f60-7a8b-4c9d-8e0f-1a2b3c4d5e6f', name: 'order_book', x: 500, y: 40, w: 330, h: 400, z: 11, data: {} };
+  const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 12, data: {} };
   // Seeded in a run of its own, so that the page's sign-in is the first of the next run (see restartSim).
   const seeder = await browser.newContext();
   await routed(seeder);
   const seeding = await openSignedIn(seeder);
-  const seeded = await seedWorkspace(seeding.bearer(), { name: 'Desk', widgets: [widget, kept] });
+  const seeded = await seedWorkspace(seeding.bearer(), { name: 'Desk', widgets: [widget, second, kept] });
   await seeder.close();
   await sim.stop();
   sim = await start(sim.port);
@@ -136,29 +137,32 @@ test('sim going away while a save is in flight: the workspace shows Save again, 
   await pickerButton(page).click();
   await page.getByTestId('workspace-picker').getByTestId('saved-workspace').click();
   await expect(pickerButton(page)).toHaveText('Desk');
-  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${widget.id}"]`);
-  await expect(frame).toBeVisible();
+  const frame = (id: string) => page.locator(`[data-testid=widget-frame][data-widget-id="${id}"]`);
+  await expect(frame(widget.id)).toBeVisible();
 
-  // The save is answered only after 4 s; sim goes away before that.
-  await sim.delay({ ms: 4000, method: 'POST', path: '/workspace/workspaces' });
+  // The save is held unapplied for 4 s; sim goes away before that, so the server never gets it.
+  await sim.delay({ ms: 4000, method: 'POST', path: '/workspace/workspaces', hold: 'request' });
   const sent = page.waitForRequest((r) => r.method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'), { timeout: 10_000 });
-  await dragTo(page, frame, { x: 200, y: 120 });
+  await dragTo(page, frame(widget.id), { x: 200, y: 120 });
+  const first = await placeOf(frame(widget.id));
   await sent;
   await sim.stop();
   await expect(saveButton(page)).toBeVisible({ timeout: 10_000 });
   await expect(saveButton(page)).toBeEnabled();
 
   await restartSim(context, () => browser.newContext());
-  // A second edit while the first is still unsaved: its automatic save carries both.
-  await dragTo(page, frame, { x: 260, y: 150 });
-  const last = await placeOf(frame);
+  expect((await ownWorkspaces(bearer()))[0]!.widgets[0]).toMatchObject({ id: widget.id, x: widget.x, y: widget.y });
+  // A second edit, of another widget, while the first is still unsaved: its automatic save carries both.
+  await dragTo(page, frame(second.id), { x: 560, y: 150 });
+  const last = await placeOf(frame(second.id));
   await expect(saveButton(page)).toHaveCount(0, { timeout: 10_000 });
 
   const stored = await ownWorkspaces(bearer());
   expect(stored).toHaveLength(1);
   expect(stored[0]!.id).toBe(seeded.id);
   expect(stored[0]!.widgets).toEqual([
-    expect.objectContaining({ id: widget.id, x: last.x, y: last.y }),
+    expect.objectContaining({ id: widget.id, x: first.x, y: first.y }),
+    expect.objectContaining({ id: second.id, x: last.x, y: last.y }),
     expect.objectContaining({ id: kept.id, name: 'retired_kind', x: 900, y: 40 }),
   ]);
   expect(errors).toEqual([]);
