@@ -168,7 +168,7 @@ test('sim going away while a save is in flight: the workspace shows Save again, 
   expect(errors).toEqual([]);
 });
 
-test('two pages on one workspace: edits in both, the last save wins whole, and neither page throws', async ({ context }) => {
+test('two pages on one workspace: edits in both, the last save wins whole and the page that saved over the other is told, and neither page throws', async ({ context }) => {
   await routed(context);
   const first = await openSignedIn(context);
   const left = { id: '6f5e4d3c-2b1a-4098-8776-655443322110', name: 'order_book', x: 40, y: 30, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
@@ -196,6 +196,9 @@ test('two pages on one workspace: edits in both, the last save wins whole, and n
   await dragAndSave(first.page, left.id, { x: 120, y: 60 });
   expect((await ownWorkspaces(first.bearer()))[0]!.widgets[0]).toMatchObject({ id: left.id, x: 120, y: 60 });
   await dragAndSave(second.page, right.id, { x: 760, y: 90 });
+  // The second page is told that its save went over the first page's.
+  await expect(second.page.locator('[data-variant=warning]')).toContainText("Another window changed this workspace: this window's version was saved over it");
+  await expect(first.page.locator('[data-variant=warning]')).toHaveCount(0);
 
   const stored = await ownWorkspaces(first.bearer());
   expect(stored).toHaveLength(1);

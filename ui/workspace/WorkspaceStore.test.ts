@@ -459,6 +459,30 @@ describe('deleting, converting and renaming', () => {
     expect(service.convertToTemplate).toHaveBeenCalledOnce();
   });
 
+  it('a save answered with a revision more than one past the one this window read tells that another window changed it', async () => {
+    const { store, service } = makeStore([ws('a', [widget('w1', 10)], { revision: 4 } as Partial<Workspace>)], 'a');
+    const notices: string[] = [];
+    const stop = followWorkspaces(store, { showError: vi.fn(), showNotice: (m) => notices.push(m) });
+    await vi.advanceTimersByTimeAsync(0);
+    const answerWith = (revision: number) =>
+      service.saveWorkspace.mockImplementationOnce(async (b) => ok({ id: b.id, name: b.name, widgets: b.widgets, revision }) as never);
+    // Our own save only: one past.
+    answerWith(5);
+    store.updateWidget('w1', (w) => ({ ...w, x: 100 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(notices).toEqual([]);
+    // Another window saved revision 6 meanwhile: ours answers 7.
+    answerWith(7);
+    store.updateWidget('w1', (w) => ({ ...w, x: 200 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(2);
+    expect(notices).toEqual(['Another window changed this workspace: this window\'s version was saved over it']);
+    stop();
+  });
+
   it('renaming: a new workspace locally only; a saved one through the server, taking name, description and flags', async () => {
     const { store, service } = makeStore(list(), 'a');
     await store.refresh();

@@ -93,6 +93,7 @@ export class WorkspaceStore {
   #timer: ReturnType<typeof setTimeout> | undefined;
   #timerFor: string | null = null;
   readonly #due = settable<DueSave | null>(null);
+  readonly #changedElsewhere = settable<DueSave | null>(null);
   /** New workspaces deleted while their first save was out: the server's record goes once it is known. */
   readonly #deletedWhileCreating = new Set<string>();
 
@@ -108,6 +109,11 @@ export class WorkspaceStore {
   readonly saving: Readable<boolean>;
   /** The latest workspace whose change came due for saving (each time a new `seq`). */
   readonly due: Holder<DueSave | null> = readonlyHolder(this.#due);
+  /**
+   * The latest workspace whose save found that another window had saved it since this window read it
+   * (each time a new `seq`). The last save wins whole; this is how the user gets to know.
+   */
+  readonly changedElsewhere: Holder<DueSave | null> = readonlyHolder(this.#changedElsewhere);
 
   constructor(deps: WorkspaceStoreDeps) {
     this.#deps = deps;
@@ -371,6 +377,7 @@ export class WorkspaceStore {
       if (!answer.success) return messageOf(answer);
 
       if (!record.isNew && !copy) {
+        this.#followRevision(id, answer.data);
         if (!this.#settle(id, revision)) return undefined;
         continue;
       }
@@ -408,6 +415,18 @@ export class WorkspaceStore {
       if (!changed) return undefined;
       id = next.id;
     }
+  }
+
+  /** A save's answer gives the record's new revision: more than one past the known one, another window saved. */
+  #followRevision(id: string, stored: unknown): void {
+    const next = isObject(stored) && typeof stored.revision === 'number' ? stored.revision : undefined;
+    const record = this.#find(id);
+    if (next === undefined || !record) return;
+    const known = record.revision;
+    if (typeof known === 'number' && next > known + 1) {
+      this.#changedElsewhere.set({ id, seq: (this.#changedElsewhere.value?.seq ?? 0) + 1 });
+    }
+    this.#replace(id, { ...record, revision: next });
   }
 
   /** After a save: clears `unsaved` when nothing changed meanwhile, else keeps it; tells whether it changed. */
