@@ -34,7 +34,7 @@ interface Stored {
   id: string;
   name: string;
   isTemplate?: boolean;
-  widgets: { id: string; name: string; x: number; y: number; w: number; h: number }[];
+  widgets: { id: string; name: string; x: number; y: number; w: number; h: number; data?: unknown }[];
 }
 
 async function routed(context: BrowserContext) {
@@ -289,6 +289,52 @@ test('a widget moved and the page reloaded within 1 s is saved', async ({ browse
   await expect(pickerButton(page)).toHaveText('Desk');
   await expect(page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`)).toBeVisible();
   expect(await placeOf(page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`))).toMatchObject({ x: moved.x, y: moved.y });
+  expect(errors).toEqual([]);
+  await context.close();
+});
+
+test('a workspace with about 100 KiB of widget data: a reload right after a move asks first, and staying keeps the move', async ({ browser }) => {
+  const context = await proxy.newContext(browser);
+  const signedIn = await openSignedIn(context);
+  const { page, bearer, errors } = signedIn;
+  // Seven widgets of a kind this build does not draw carry the bulk (sim takes 16 KiB of data per widget);
+  // they are sent with every save of their workspace.
+  const bulky = Array.from({ length: 7 }, (_, i) => ({
+    id: `9e8d7c6b-5a49-4382-9170-6f5e4d3c2b${String(i).padStart(2, '0')}`,
+    name: 'retired_kind',
+    x: 40,
+    y: 500,
+    w: 325,
+    h: 396,
+    z: 11 + i,
+    data: { notes: String(i).repeat(15 * 1024) },
+  }));
+  await seedWorkspace(bearer(), { name: 'Desk', widgets: [DESK_WIDGET, ...bulky] });
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`);
+  await expect(frame).toBeVisible();
+  await dragTo(page, frame, { x: 300, y: 200 });
+  const moved = await placeOf(frame);
+
+  const asked = page.waitForEvent('dialog', { timeout: 10_000 });
+  // The reload is refused by the dialog's answer, so it never settles here.
+  void page.reload().catch(() => undefined);
+  const dialog = await asked;
+  expect(dialog.type()).toBe('beforeunload');
+  await dialog.dismiss();
+  await expect.poll(async () => (await deskOnServer(bearer())).widgets[0], { timeout: 8000 }).toMatchObject({ x: moved.x, y: moved.y });
+  expect((await deskOnServer(bearer())).widgets.slice(1)).toEqual(bulky.map((b) => expect.objectContaining({ id: b.id, data: b.data })));
+  await expect(saveButton(page)).toHaveCount(0);
+
+  // Nothing is left to lose: the next reload goes without asking, and shows the move.
+  let dialogs = 0;
+  page.on('dialog', (d) => (dialogs++, void d.accept()));
+  await page.reload();
+  await expect(pickerButton(page)).toHaveText('Desk');
+  await expect(frame).toBeVisible();
+  expect(await placeOf(frame)).toMatchObject({ x: moved.x, y: moved.y });
+  expect(dialogs).toBe(0);
   expect(errors).toEqual([]);
   await context.close();
 });

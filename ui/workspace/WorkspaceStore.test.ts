@@ -483,6 +483,52 @@ describe('deleting, converting and renaming', () => {
     stop();
   });
 
+  it('leaving would lose: a big unsaved body, an edit after the body of a save already out, a changed new workspace or template', async () => {
+    const big = { note: 'x'.repeat(70 * 1024) };
+    const { store, holdAnswers, answer } = makeStore([ws('a', [widget('w1', 10)]), ws('b', [widget('w2', 10, { data: big })]), ws('t', [widget('w3', 10)], { isTemplate: true })], 'a');
+    await store.refresh();
+    const budget = 64 * 1024;
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    // A small edit on its timer fits.
+    store.updateWidget('w1', (w) => ({ ...w, x: 10 }));
+    store.setSaveTimer();
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    await vi.advanceTimersByTimeAsync(3000);
+    // A save out, then another edit: that edit would go only after the answer.
+    holdAnswers();
+    const out = store.save('a');
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    store.updateWidget('w1', (w) => ({ ...w, x: 20 }));
+    expect(store.leaveWouldLose(budget)).toBe(true);
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    answer();
+    await out;
+    holdAnswers(false);
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    // A workspace too big to outlive the page.
+    store.select('b');
+    store.updateWidget('w2', (w) => ({ ...w, x: 10 }));
+    store.setSaveTimer();
+    expect(store.leaveWouldLose(budget)).toBe(true);
+    store.dispose();
+    // A blank new workspace loses nothing; one with a widget does.
+    const { store: other } = makeStore([ws('t', [widget('w3', 10)], { isTemplate: true })], 't');
+    await other.refresh();
+    const fresh = other.createNew();
+    expect(other.leaveWouldLose(budget)).toBe(false);
+    other.select(fresh.id);
+    other.addSelectedWidget('order_book', undefined, { w: 300, h: 300 });
+    expect(other.leaveWouldLose(budget)).toBe(true);
+    // A changed template waits for "Save".
+    other.select('t');
+    other.updateWidget('w3', (w) => ({ ...w, x: 50 }));
+    other.setSaveTimer();
+    await other.delete(fresh.id);
+    expect(other.leaveWouldLose(budget)).toBe(true);
+    other.dispose();
+  });
+
   it('renaming: a new workspace locally only; a saved one through the server, taking name, description and flags', async () => {
     const { store, service } = makeStore(list(), 'a');
     await store.refresh();

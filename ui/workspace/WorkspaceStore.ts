@@ -90,6 +90,8 @@ export class WorkspaceStore {
   readonly #savingIds = settable<ReadonlySet<string>>(new Set());
   readonly #revisions = new Map<string, number>();
   readonly #inflight = new Map<string, Promise<string | undefined>>();
+  /** The revision whose widgets the save now out carries, per workspace. */
+  readonly #sentRevisions = new Map<string, number>();
   #timer: ReturnType<typeof setTimeout> | undefined;
   #timerFor: string | null = null;
   readonly #due = settable<DueSave | null>(null);
@@ -201,6 +203,29 @@ export class WorkspaceStore {
     await Promise.all([...ids.map((id) => this.save(id)), ...this.#inflight.values()]);
   }
 
+  /**
+   * Whether the page going now would lose edits: a new workspace or a template with changes (they wait
+   * for "Save"), edits made after the body of a save already out, or unsaved workspaces whose bodies
+   * together exceed what may outlive the page (`budgetBytes`).
+   */
+  leaveWouldLose(budgetBytes: number): boolean {
+    let bytes = 0;
+    for (const record of this.#data.value) {
+      const waiting = record.unsaved || (this.#timerFor === record.id && this.#timer !== undefined);
+      const sent = this.#sentRevisions.get(record.id);
+      if (sent !== undefined && sent !== this.#revision(record.id)) return true;
+      if (!waiting) continue;
+      if (record.isNew) {
+        // An untouched blank workspace loses nothing.
+        if (record.widgets.length > 0 || this.#revision(record.id) > 0) return true;
+        continue;
+      }
+      if (record.isTemplate) return true;
+      bytes += new TextEncoder().encode(JSON.stringify({ id: record.id, name: record.name, widgets: record.widgets })).length;
+    }
+    return bytes > budgetBytes;
+  }
+
   addSelectedWidget(name: string, data: WidgetData | undefined, size: WidgetSize): void {
     const record = this.selected.value;
     if (!record) return;
@@ -285,7 +310,11 @@ export class WorkspaceStore {
       this.#savingIds.set(new Set(this.#inflight.keys()));
     };
     run = this.#save(record.id, template, claim).finally(() => {
-      for (const [id, promise] of this.#inflight) if (promise === run) this.#inflight.delete(id);
+      for (const [id, promise] of this.#inflight) {
+        if (promise !== run) continue;
+        this.#inflight.delete(id);
+        this.#sentRevisions.delete(id);
+      }
       this.#savingIds.set(new Set(this.#inflight.keys()));
     });
     claim(record.id);
@@ -363,6 +392,7 @@ export class WorkspaceStore {
       if (!record || (!record.isNew && !record.unsaved)) return undefined;
       const revision = this.#revision(id);
       const widgets = record.widgets;
+      this.#sentRevisions.set(id, revision);
 
       if (record.isTemplate && template) {
         const { name, description, viewFlag } = record;

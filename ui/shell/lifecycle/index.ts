@@ -10,3 +10,13 @@ export {
   type PendingWork,
 } from './pendingWork';
 export { createPendingTimer, createRetry, RETRY_DELAYS_MS, type PendingTimer, type Retry } from './timers';
+export {
+  bodyBytes,
+  claimKeepAlive,
+  followLeaveRisks,
+  KEEPALIVE_BUDGET_BYTES,
+  leaveWouldLoseWork,
+  registerLeaveRisk,
+  releaseKeepAlive,
+  type LeaveRisk,
+} from './leaveGuard';
