@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { signIn } from '../support/market';
 import { dragTo, placeOf } from '../support/workspace';
 import { startSandboxProxy, type SandboxProxy } from '../support/sandboxProxy';
-import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
 
 // Tokens repeat for one seed, so a sim started again signs the same user in with the same token: the page's
 // session stays valid across the restart, as it would against a back end that keeps its sessions.
@@ -339,6 +339,28 @@ test('a workspace with about 100 KiB of widget data: a reload right after a move
   await context.close();
 });
 
+test('a running trade filter applied and the page reloaded within 0.7 s is kept', async ({ browser }) => {
+  const context = await proxy.newContext(browser);
+  const { page, bearer, errors } = await openSignedIn(context);
+  const tapeWidget = { id: '4c5d6e7f-8091-4a2b-8c3d-4e5f60718293', name: 'running_trade', x: 60, y: 40, w: 325, h: 396, z: 10, data: {} };
+  await seedWorkspace(bearer(), { name: 'Desk', widgets: [tapeWidget] });
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const tape = page.locator(`[data-testid=widget-frame][data-widget-id="${tapeWidget.id}"]`);
+  await tape.getByTestId('running-trade-filter').click();
+  await tape.getByTestId('running-trade-filter-editor-search').fill('BKNU');
+  await page.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
+  await page.keyboard.press('Escape');
+  await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);
+  await page.reload();
+  await expect
+    .poll(async () => ((await deskOnServer(bearer())).widgets[0] as { data?: { companies?: { code: string }[] } }).data?.companies?.map((c) => c.code), { timeout: 5000 })
+    .toEqual(['BKNU']);
+  await expect(page.locator(`[data-testid=widget-frame][data-widget-id="${tapeWidget.id}"]`).getByTestId('running-trade-chip')).toHaveText(['BKNU']);
+  expect(errors).toEqual([]);
+  await context.close();
+});
+
 test('a trading preference changed and the page reloaded within 1 s is saved', async ({ browser }) => {
   const context = await proxy.newContext(browser);
   const { page, bearer, errors } = await openSignedIn(context);
@@ -359,6 +381,43 @@ test('a trading preference changed and the page reloaded within 1 s is saved', a
   expect(errors).toEqual([]);
   await context.close();
 });
+});
+
+test('converting a workspace to a template right after a move: the template holds the move', async ({ context }) => {
+  await routed(context);
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  let bearer = '';
+  page.on('request', (r) => {
+    const auth = r.headers()['authorization'];
+    if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
+  });
+  await signIn(page, sim, DEMO_USERS.research);
+  await expect(pickerButton(page)).not.toHaveText('Select Workspace');
+  await seedWorkspace(bearer, { name: 'Desk', widgets: [DESK_WIDGET] });
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`);
+  await expect(frame).toBeVisible();
+  // The automatic save, held unapplied for a moment, may already be out when the conversion is asked for.
+  await sim.delay({ ms: 1000, method: 'POST', path: '/workspace/workspaces', hold: 'request' });
+  await dragTo(page, frame, { x: 300, y: 200 });
+  const moved = await placeOf(frame);
+  await pickerButton(page).click();
+  const picker = page.getByTestId('workspace-picker');
+  await picker.getByTestId('saved-workspace').filter({ hasText: 'Desk' }).getByRole('button', { name: 'Save as Template' }).click();
+  const form = page.getByTestId('workspace-meta-form');
+  await form.getByPlaceholder('ex. Saham LQ45').fill('Desk Template');
+  await form.getByPlaceholder('Enter description').fill('The desk, as moved');
+  const converted = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().includes('/to-template'));
+  await form.getByRole('button', { name: 'Submit' }).click();
+  expect((await converted).status()).toBe(200);
+  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer } });
+  const list = ((await res.json()) as { data: Stored[] }).data;
+  const template = list.find((w) => w.isTemplate && w.name === 'Desk Template')!;
+  expect(template.widgets[0]).toMatchObject({ id: DESK_WIDGET.id, x: moved.x, y: moved.y });
+  expect(errors).toEqual([]);
 });
 
 test('a new workspace deleted while its first save is out does not come back', async ({ context }) => {
