@@ -2,7 +2,7 @@ import { expect, test, type BrowserContext, type Page } from '../support/test';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { signIn } from '../support/market';
+import { signIn, type DemoUser } from '../support/market';
 import { dragTo, placeOf } from '../support/workspace';
 import { startSandboxProxy, type SandboxProxy } from '../support/sandboxProxy';
 import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
@@ -43,7 +43,7 @@ async function routed(context: BrowserContext) {
 }
 
 /** Signs in and keeps the bearer the page sends, to read sim's records as the page's user. */
-async function openSignedIn(context: BrowserContext): Promise<{ page: Page; bearer: () => string; errors: string[] }> {
+async function openSignedIn(context: BrowserContext, user?: DemoUser): Promise<{ page: Page; bearer: () => string; errors: string[] }> {
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -52,7 +52,7 @@ async function openSignedIn(context: BrowserContext): Promise<{ page: Page; bear
     const auth = r.headers()['authorization'];
     if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
   });
-  await signIn(page, sim);
+  await signIn(page, sim, user);
   await expect(pickerButton(page)).not.toHaveText('Select Workspace');
   return { page, bearer: () => bearer, errors };
 }
@@ -385,17 +385,8 @@ test('a trading preference changed and the page reloaded within 1 s is saved', a
 
 test('converting a workspace to a template right after a move: the template holds the move', async ({ context }) => {
   await routed(context);
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  let bearer = '';
-  page.on('request', (r) => {
-    const auth = r.headers()['authorization'];
-    if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
-  });
-  await signIn(page, sim, DEMO_USERS.research);
-  await expect(pickerButton(page)).not.toHaveText('Select Workspace');
-  await seedWorkspace(bearer, { name: 'Desk', widgets: [DESK_WIDGET] });
+  const { page, bearer, errors } = await openSignedIn(context, DEMO_USERS.research);
+  await seedWorkspace(bearer(), { name: 'Desk', widgets: [DESK_WIDGET] });
   await page.reload();
   await pickWorkspace(page, 'Desk');
   const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`);
@@ -413,7 +404,7 @@ test('converting a workspace to a template right after a move: the template hold
   const converted = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().includes('/to-template'));
   await form.getByRole('button', { name: 'Submit' }).click();
   expect((await converted).status()).toBe(200);
-  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer } });
+  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer() } });
   const list = ((await res.json()) as { data: Stored[] }).data;
   const template = list.find((w) => w.isTemplate && w.name === 'Desk Template')!;
   expect(template.widgets[0]).toMatchObject({ id: DESK_WIDGET.id, x: moved.x, y: moved.y });
