@@ -225,8 +225,10 @@ export class SettingsStore {
     const firstFailure = !get(this.#notSaved);
     this.#notSaved.set(true);
     if (firstFailure && !answer.canceled) this.#deps.showError(String(answer.message ?? ''));
-    // A write made during the save has its own timer, which carries the retry.
-    if (this.#timer === undefined) this.#retry.schedule();
+    // A write made during the save has its own timer, which carries the retry. A refused session is not
+    // asked again on its own: the next write, or the record of the next session, carries the fields.
+    const sessionGone = answer.code === 401 || answer.code === 403;
+    if (this.#timer === undefined && !sessionGone) this.#retry.schedule();
     return false;
   }
 }

@@ -122,6 +122,21 @@ describe('SettingsStore', () => {
     expect(save).toHaveBeenCalledTimes(3);
   });
 
+  it.each([401, 403])('a save refused with %i (the session is gone) is not tried again on its own, only with the next write', async (code) => {
+    const answers: ApiResult[] = [{ success: false, code, message: 'Unauthorized' }];
+    const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? { success: true, code: 200 });
+    const store = new SettingsStore({ save, showError: vi.fn(), retryDelaysMs: [1000] });
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(save).toHaveBeenCalledOnce();
+    store.set('orderConfirm', false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledTimes(2);
+    expect(save.mock.calls[1]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
+  });
+
   it('a failed save goes again with the next write, which carries both fields', async () => {
     const answers: ApiResult[] = [{ success: false, code: 500, message: 'Database down' }];
     const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? { success: true, code: 200 });
