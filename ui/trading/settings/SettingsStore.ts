@@ -119,6 +119,14 @@ export class SettingsStore {
     return body as unknown as WorkspaceSettings;
   }
 
+  /**
+   * Whether the page going now would lose a change: one made while a save is out waits for that save's
+   * answer, which an unloading page never gets.
+   */
+  leaveWouldLose(): boolean {
+    return this.#running !== undefined && (this.#timer !== undefined || this.#again);
+  }
+
   /** Drops a pending save without sending it (tests, a store thrown away). */
   dispose(): void {
     this.#clearTimer();

@@ -1,4 +1,4 @@
-import { pageLeaving, registerPendingWork } from '../../shell/lifecycle';
+import { pageLeaving, registerLeaveRisk, registerPendingWork } from '../../shell/lifecycle';
 import { toastStore } from '../../shell/toast/toastStore';
 import { settingsService } from './SettingsService';
 import { SettingsStore } from './SettingsStore';
@@ -16,3 +16,4 @@ export const settingsStore = new SettingsStore({
 });
 
 registerPendingWork(() => settingsStore.flush());
+registerLeaveRisk(() => settingsStore.leaveWouldLose());

@@ -206,6 +206,24 @@ describe('SettingsStore', () => {
     expect(save).toHaveBeenCalledTimes(2);
   });
 
+  it('leaving would lose a write made while a save is out, and nothing otherwise', async () => {
+    let answer!: (r: ApiResult) => void;
+    const save = vi.fn((_body: WorkspaceSettings) => new Promise<ApiResult>((resolve) => (answer = resolve)));
+    const store = new SettingsStore({ save, showError: vi.fn() });
+    store.init({});
+    store.set('hideAmount', true);
+    expect(store.leaveWouldLose()).toBe(false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.leaveWouldLose()).toBe(false);
+    store.set('orderConfirm', false);
+    expect(store.leaveWouldLose()).toBe(true);
+    answer({ success: true, code: 200 });
+    await vi.advanceTimersByTimeAsync(1000);
+    answer({ success: true, code: 200 });
+    await store.flush();
+    expect(store.leaveWouldLose()).toBe(false);
+  });
+
   it('the page leaving sends at once, without reading the record first', async () => {
     const latest = vi.fn(async () => ({ success: true, code: 200, data: {} }) as ApiResult<Partial<WorkspaceSettings>>);
     const save = vi.fn(async (_body: WorkspaceSettings) => ({ success: true, code: 200 }) as ApiResult);
