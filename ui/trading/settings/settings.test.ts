@@ -122,33 +122,23 @@ describe('SettingsStore', () => {
     expect(save).toHaveBeenCalledTimes(3);
   });
 
-  it.each([401, 403])('a save refused with %i (the session is gone) is not tried again on its own, only with the next write', async (code) => {
-    const answers: ApiResult[] = [{ success: false, code, message: 'Unauthorized' }];
+  it.each([
+    { code: 500, why: 'before its retry is due' },
+    { code: 401, why: 'the session is gone: no retry of its own' },
+    { code: 403, why: 'the session is gone: no retry of its own' },
+  ])('a save failed with $code goes again with the next write, which carries both fields ($why)', async ({ code }) => {
+    const answers: ApiResult[] = [{ success: false, code, message: 'Refused' }];
     const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? { success: true, code: 200 });
-    const store = new SettingsStore({ save, showError: vi.fn(), retryDelaysMs: [1000] });
+    const store = new SettingsStore({ save, showError: vi.fn(), retryDelaysMs: [code === 500 ? 90_000 : 1000] });
     store.init({});
     store.set('hideAmount', true);
-    await vi.advanceTimersByTimeAsync(1000);
     await vi.advanceTimersByTimeAsync(60_000);
     expect(save).toHaveBeenCalledOnce();
     store.set('orderConfirm', false);
     await vi.advanceTimersByTimeAsync(1000);
     expect(save).toHaveBeenCalledTimes(2);
     expect(save.mock.calls[1]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
-  });
-
-  it('a failed save goes again with the next write, which carries both fields', async () => {
-    const answers: ApiResult[] = [{ success: false, code: 500, message: 'Database down' }];
-    const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? { success: true, code: 200 });
-    const store = new SettingsStore({ save, showError: vi.fn(), retryDelaysMs: [30_000] });
-    store.init({});
-    store.set('hideAmount', true);
-    await vi.advanceTimersByTimeAsync(1000);
-    store.set('orderConfirm', false);
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(save).toHaveBeenCalledTimes(2);
-    expect(save.mock.calls[1]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
-    await vi.advanceTimersByTimeAsync(60_000);
+    await vi.advanceTimersByTimeAsync(200_000);
     expect(save).toHaveBeenCalledTimes(2);
   });
 
@@ -206,24 +196,6 @@ describe('SettingsStore', () => {
     expect(save).toHaveBeenCalledTimes(2);
   });
 
-  it('leaving would lose a write made while a save is out, and nothing otherwise', async () => {
-    let answer!: (r: ApiResult) => void;
-    const save = vi.fn((_body: WorkspaceSettings) => new Promise<ApiResult>((resolve) => (answer = resolve)));
-    const store = new SettingsStore({ save, showError: vi.fn() });
-    store.init({});
-    store.set('hideAmount', true);
-    expect(store.leaveWouldLose()).toBe(false);
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(store.leaveWouldLose()).toBe(false);
-    store.set('orderConfirm', false);
-    expect(store.leaveWouldLose()).toBe(true);
-    answer({ success: true, code: 200 });
-    await vi.advanceTimersByTimeAsync(1000);
-    answer({ success: true, code: 200 });
-    await store.flush();
-    expect(store.leaveWouldLose()).toBe(false);
-  });
-
   it('the page leaving sends at once, without reading the record first', async () => {
     const latest = vi.fn(async () => ({ success: true, code: 200, data: {} }) as ApiResult<Partial<WorkspaceSettings>>);
     const save = vi.fn(async (_body: WorkspaceSettings) => ({ success: true, code: 200 }) as ApiResult);
@@ -242,13 +214,19 @@ describe('SettingsStore', () => {
     store.init({});
     store.set('orderConfirm', false);
     await vi.advanceTimersByTimeAsync(1000);
+    expect(store.leaveWouldLose()).toBe(false);
     store.set('cancelConfirm', false);
+    // That write waits for the answer, which a page that goes never gets.
+    expect(store.leaveWouldLose()).toBe(true);
     store.init({ orderConfirm: true, cancelConfirm: true });
     expect([store.get('orderConfirm'), store.get('cancelConfirm')]).toEqual([false, false]);
     answer({ success: true, code: 200 });
     await vi.advanceTimersByTimeAsync(1000);
     expect(save).toHaveBeenCalledTimes(2);
     expect(save.mock.calls[1]![0]).toMatchObject({ orderConfirm: false, cancelConfirm: false });
+    answer({ success: true, code: 200 });
+    await store.flush();
+    expect(store.leaveWouldLose()).toBe(false);
   });
 
   it('init itself saves nothing', async () => {
