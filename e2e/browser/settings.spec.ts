@@ -1,6 +1,7 @@
 import { expect, test, type Locator, type Page } from '../support/test';
 import { routeAllToSim, signIn } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
+import { apiToken } from '../support/workspaces';
 
 const USER = DEMO_USERS.user;
 let sim: Sim;
@@ -205,4 +206,57 @@ test('change the trading PIN, then start trading with the new one', async ({ pag
   await page.keyboard.type(NEW_PIN);
   await page.keyboard.press('Enter');
   await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+});
+
+test.describe('trading preferences reach the server', () => {
+  const settingsOnServer = async (token: string) => {
+    const res = await fetch(`${sim.baseUrl}/api/workspace/settings`, { headers: { 'X-HEADER': 't', Authorization: `Bearer ${token}` } });
+    expect(res.status).toBe(200);
+    return ((await res.json()) as { data: Record<string, unknown> }).data;
+  };
+  const preferences = async (page: Page) => {
+    await openSettings(page);
+    await menu(page).getByRole('button', { name: 'Trading Preferences' }).click();
+    return settingsPage(page).getByTestId('trading-preferences');
+  };
+
+  test('two pages of one user change two different preferences, and both are on the server', async ({ page, context }) => {
+    const token = await apiToken(sim, USER);
+    // Both pages hold the record before either changes anything.
+    const second = await context.newPage();
+    await signIn(second, sim, USER);
+    const first = await preferences(page);
+    const other = await preferences(second);
+
+    const hide = first.getByRole('checkbox', { name: 'Hide Portfolio Amount' });
+    await hide.click();
+    await expect(hide).toBeChecked();
+    await expect.poll(async () => (await settingsOnServer(token)).hideAmount, { timeout: 5000 }).toBe(true);
+
+    const sound = other.getByRole('checkbox', { name: 'Order Open Sound' });
+    await expect(sound).toBeChecked();
+    await sound.click();
+    await expect(sound).not.toBeChecked();
+    await expect.poll(async () => (await settingsOnServer(token)).disableTradeAudio, { timeout: 5000 }).toBe(true);
+    expect((await settingsOnServer(token)).hideAmount).toBe(true);
+    // The page that saved last shows the other's change too.
+    await expect(other.getByRole('checkbox', { name: 'Hide Portfolio Amount' })).toBeChecked();
+  });
+
+  test('a refused preference save shows "Preferences not saved" and is sent again without further action', async ({ page }) => {
+    const token = await apiToken(sim, USER);
+    const prefs = await preferences(page);
+    await sim.force({ path: '/workspace/settings', method: 'PUT', status: 500, message: 'Database down' });
+    const hide = prefs.getByRole('checkbox', { name: 'Hide Portfolio Amount' });
+    const refused = page.waitForResponse((r) => r.request().method() === 'PUT' && r.url().endsWith('/api/workspace/settings'));
+    await hide.click();
+    expect((await refused).status()).toBe(500);
+    await expect(page.locator('[data-variant=error]').first()).toBeVisible();
+    await expect(page.getByTestId('preferences-not-saved').first()).toBeVisible();
+    expect((await settingsOnServer(token)).hideAmount).toBe(false);
+    // The retry comes on its own after its first wait (1 s).
+    await expect.poll(async () => (await settingsOnServer(token)).hideAmount, { timeout: 8000 }).toBe(true);
+    await expect(page.getByTestId('preferences-not-saved')).toHaveCount(0);
+    await expect(hide).toBeChecked();
+  });
 });

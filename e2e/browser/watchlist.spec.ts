@@ -1,6 +1,7 @@
 import { expect, test, type Page } from '../support/test';
 import { signIn, unlockTrading } from '../support/market';
 import { useRoutedSim } from '../support/sim';
+import { dragTo } from '../support/workspace';
 import { savedWidgetData, seedWatchlistWorkspace } from '../support/workspaces';
 
 const sim = useRoutedSim({ port: 0 });
@@ -139,4 +140,12 @@ test('a chosen Portfolio list waits for the trading session, joins in second pla
   await expect(selector(page)).toHaveText('Favorit');
   await selector(page).click();
   await expect(options(page)).toHaveText(['Favorit', 'Perbankan']);
+  await page.keyboard.press('Escape');
+  // The view shows the first list meanwhile, but the saved choice stays Portfolio: a move saves the widget.
+  const stored = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'), { timeout: 10_000 });
+  await dragTo(page, widget(page), { x: 200, y: 120 });
+  expect((await stored).status()).toBe(200);
+  expect((await savedWidgetData(sim, token))?.favId).toBe('portfolio');
+  await unlockTrading(page);
+  await expect(selector(page)).toHaveText('Portfolio');
 });

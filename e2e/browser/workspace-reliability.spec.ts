@@ -2,10 +2,10 @@ import { expect, test, type BrowserContext, type Page } from '../support/test';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { signIn } from '../support/market';
+import { signIn, type DemoUser } from '../support/market';
 import { dragTo, placeOf } from '../support/workspace';
 import { startSandboxProxy, type SandboxProxy } from '../support/sandboxProxy';
-import { routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
+import { DEMO_USERS, routeSandboxApi, routeSandboxStreams, startSim, type Sim } from '../support/sim';
 
 // Tokens repeat for one seed, so a sim started again signs the same user in with the same token: the page's
 // session stays valid across the restart, as it would against a back end that keeps its sessions.
@@ -34,7 +34,7 @@ interface Stored {
   id: string;
   name: string;
   isTemplate?: boolean;
-  widgets: { id: string; name: string; x: number; y: number; w: number; h: number }[];
+  widgets: { id: string; name: string; x: number; y: number; w: number; h: number; data?: unknown }[];
 }
 
 async function routed(context: BrowserContext) {
@@ -43,7 +43,7 @@ async function routed(context: BrowserContext) {
 }
 
 /** Signs in and keeps the bearer the page sends, to read sim's records as the page's user. */
-async function openSignedIn(context: BrowserContext): Promise<{ page: Page; bearer: () => string; errors: string[] }> {
+async function openSignedIn(context: BrowserContext, user?: DemoUser): Promise<{ page: Page; bearer: () => string; errors: string[] }> {
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -52,7 +52,7 @@ async function openSignedIn(context: BrowserContext): Promise<{ page: Page; bear
     const auth = r.headers()['authorization'];
     if (auth && r.url().includes('/workspace/workspaces')) bearer = auth;
   });
-  await signIn(page, sim);
+  await signIn(page, sim, user);
   await expect(pickerButton(page)).not.toHaveText('Select Workspace');
   return { page, bearer: () => bearer, errors };
 }
@@ -121,12 +121,13 @@ test('sim going away before a save: the workspace stays unsaved, and the next sa
 
 test('sim going away while a save is in flight: the workspace shows Save again, and the next edit is saved by itself with every edit', async ({ context, browser }) => {
   const widget = { id: '0c9b8a7d-6e5f-4a3b-9c2d-1e0f9a8b7c6d', name: 'order_book', x: 60, y: 40, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
-  const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 11, data: {} };
+  const second = { id: '3d4e5f60-7a8b-4c9d-8e0f-1a2b3c4d5e6f', name: 'order_book', x: 500, y: 40, w: 330, h: 400, z: 11, data: {} };
+  const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 12, data: {} };
   // Seeded in a run of its own, so that the page's sign-in is the first of the next run (see restartSim).
   const seeder = await browser.newContext();
   await routed(seeder);
   const seeding = await openSignedIn(seeder);
-  const seeded = await seedWorkspace(seeding.bearer(), { name: 'Desk', widgets: [widget, kept] });
+  const seeded = await seedWorkspace(seeding.bearer(), { name: 'Desk', widgets: [widget, second, kept] });
   await seeder.close();
   await sim.stop();
   sim = await start(sim.port);
@@ -136,35 +137,38 @@ test('sim going away while a save is in flight: the workspace shows Save again, 
   await pickerButton(page).click();
   await page.getByTestId('workspace-picker').getByTestId('saved-workspace').click();
   await expect(pickerButton(page)).toHaveText('Desk');
-  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${widget.id}"]`);
-  await expect(frame).toBeVisible();
+  const frame = (id: string) => page.locator(`[data-testid=widget-frame][data-widget-id="${id}"]`);
+  await expect(frame(widget.id)).toBeVisible();
 
-  // The save is answered only after 4 s; sim goes away before that.
-  await sim.delay({ ms: 4000, method: 'POST', path: '/workspace/workspaces' });
+  // The save is held unapplied for 4 s; sim goes away before that, so the server never gets it.
+  await sim.delay({ ms: 4000, method: 'POST', path: '/workspace/workspaces', hold: 'request' });
   const sent = page.waitForRequest((r) => r.method() === 'POST' && r.url().endsWith('/api/workspace/workspaces'), { timeout: 10_000 });
-  await dragTo(page, frame, { x: 200, y: 120 });
+  await dragTo(page, frame(widget.id), { x: 200, y: 120 });
+  const first = await placeOf(frame(widget.id));
   await sent;
   await sim.stop();
   await expect(saveButton(page)).toBeVisible({ timeout: 10_000 });
   await expect(saveButton(page)).toBeEnabled();
 
   await restartSim(context, () => browser.newContext());
-  // A second edit while the first is still unsaved: its automatic save carries both.
-  await dragTo(page, frame, { x: 260, y: 150 });
-  const last = await placeOf(frame);
+  expect((await ownWorkspaces(bearer()))[0]!.widgets[0]).toMatchObject({ id: widget.id, x: widget.x, y: widget.y });
+  // A second edit, of another widget, while the first is still unsaved: its automatic save carries both.
+  await dragTo(page, frame(second.id), { x: 560, y: 150 });
+  const last = await placeOf(frame(second.id));
   await expect(saveButton(page)).toHaveCount(0, { timeout: 10_000 });
 
   const stored = await ownWorkspaces(bearer());
   expect(stored).toHaveLength(1);
   expect(stored[0]!.id).toBe(seeded.id);
   expect(stored[0]!.widgets).toEqual([
-    expect.objectContaining({ id: widget.id, x: last.x, y: last.y }),
+    expect.objectContaining({ id: widget.id, x: first.x, y: first.y }),
+    expect.objectContaining({ id: second.id, x: last.x, y: last.y }),
     expect.objectContaining({ id: kept.id, name: 'retired_kind', x: 900, y: 40 }),
   ]);
   expect(errors).toEqual([]);
 });
 
-test('two pages on one workspace: edits in both, the last save wins whole, and neither page throws', async ({ context }) => {
+test('two pages on one workspace: edits in both, the last save wins whole and the page that saved over the other is told, and neither page throws', async ({ context }) => {
   await routed(context);
   const first = await openSignedIn(context);
   const left = { id: '6f5e4d3c-2b1a-4098-8776-655443322110', name: 'order_book', x: 40, y: 30, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
@@ -192,6 +196,9 @@ test('two pages on one workspace: edits in both, the last save wins whole, and n
   await dragAndSave(first.page, left.id, { x: 120, y: 60 });
   expect((await ownWorkspaces(first.bearer()))[0]!.widgets[0]).toMatchObject({ id: left.id, x: 120, y: 60 });
   await dragAndSave(second.page, right.id, { x: 760, y: 90 });
+  // The second page is told that its save went over the first page's.
+  await expect(second.page.locator('[data-variant=warning]')).toContainText("Another window changed this workspace: this window's version was saved over it");
+  await expect(first.page.locator('[data-variant=warning]')).toHaveCount(0);
 
   const stored = await ownWorkspaces(first.bearer());
   expect(stored).toHaveLength(1);
@@ -286,6 +293,74 @@ test('a widget moved and the page reloaded within 1 s is saved', async ({ browse
   await context.close();
 });
 
+test('a workspace with about 100 KiB of widget data: a reload right after a move asks first, and staying keeps the move', async ({ browser }) => {
+  const context = await proxy.newContext(browser);
+  const signedIn = await openSignedIn(context);
+  const { page, bearer, errors } = signedIn;
+  // Seven widgets of a kind this build does not draw carry the bulk (sim takes 16 KiB of data per widget);
+  // they are sent with every save of their workspace.
+  const bulky = Array.from({ length: 7 }, (_, i) => ({
+    id: `9e8d7c6b-5a49-4382-9170-6f5e4d3c2b${String(i).padStart(2, '0')}`,
+    name: 'retired_kind',
+    x: 40,
+    y: 500,
+    w: 325,
+    h: 396,
+    z: 11 + i,
+    data: { notes: String(i).repeat(15 * 1024) },
+  }));
+  await seedWorkspace(bearer(), { name: 'Desk', widgets: [DESK_WIDGET, ...bulky] });
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`);
+  await expect(frame).toBeVisible();
+  await dragTo(page, frame, { x: 300, y: 200 });
+  const moved = await placeOf(frame);
+
+  const asked = page.waitForEvent('dialog', { timeout: 10_000 });
+  // The reload is refused by the dialog's answer, so it never settles here.
+  void page.reload().catch(() => undefined);
+  const dialog = await asked;
+  expect(dialog.type()).toBe('beforeunload');
+  await dialog.dismiss();
+  await expect.poll(async () => (await deskOnServer(bearer())).widgets[0], { timeout: 8000 }).toMatchObject({ x: moved.x, y: moved.y });
+  expect((await deskOnServer(bearer())).widgets.slice(1)).toEqual(bulky.map((b) => expect.objectContaining({ id: b.id, data: b.data })));
+  await expect(saveButton(page)).toHaveCount(0);
+
+  // Nothing is left to lose: the next reload goes without asking, and shows the move.
+  let dialogs = 0;
+  page.on('dialog', (d) => (dialogs++, void d.accept()));
+  await page.reload();
+  await expect(pickerButton(page)).toHaveText('Desk');
+  await expect(frame).toBeVisible();
+  expect(await placeOf(frame)).toMatchObject({ x: moved.x, y: moved.y });
+  expect(dialogs).toBe(0);
+  expect(errors).toEqual([]);
+  await context.close();
+});
+
+test('a running trade filter applied and the page reloaded within 0.7 s is kept', async ({ browser }) => {
+  const context = await proxy.newContext(browser);
+  const { page, bearer, errors } = await openSignedIn(context);
+  const tapeWidget = { id: '4c5d6e7f-8091-4a2b-8c3d-4e5f60718293', name: 'running_trade', x: 60, y: 40, w: 325, h: 396, z: 10, data: {} };
+  await seedWorkspace(bearer(), { name: 'Desk', widgets: [tapeWidget] });
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const tape = page.locator(`[data-testid=widget-frame][data-widget-id="${tapeWidget.id}"]`);
+  await tape.getByTestId('running-trade-filter').click();
+  await tape.getByTestId('running-trade-filter-editor-search').fill('BKNU');
+  await page.locator('[data-search-popup] [data-stock-row="BKNU"]').click();
+  await page.keyboard.press('Escape');
+  await expect(tape.getByTestId('running-trade-chip')).toHaveText(['BKNU']);
+  await page.reload();
+  await expect
+    .poll(async () => ((await deskOnServer(bearer())).widgets[0] as { data?: { companies?: { code: string }[] } }).data?.companies?.map((c) => c.code), { timeout: 5000 })
+    .toEqual(['BKNU']);
+  await expect(page.locator(`[data-testid=widget-frame][data-widget-id="${tapeWidget.id}"]`).getByTestId('running-trade-chip')).toHaveText(['BKNU']);
+  expect(errors).toEqual([]);
+  await context.close();
+});
+
 test('a trading preference changed and the page reloaded within 1 s is saved', async ({ browser }) => {
   const context = await proxy.newContext(browser);
   const { page, bearer, errors } = await openSignedIn(context);
@@ -306,6 +381,34 @@ test('a trading preference changed and the page reloaded within 1 s is saved', a
   expect(errors).toEqual([]);
   await context.close();
 });
+});
+
+test('converting a workspace to a template right after a move: the template holds the move', async ({ context }) => {
+  await routed(context);
+  const { page, bearer, errors } = await openSignedIn(context, DEMO_USERS.research);
+  await seedWorkspace(bearer(), { name: 'Desk', widgets: [DESK_WIDGET] });
+  await page.reload();
+  await pickWorkspace(page, 'Desk');
+  const frame = page.locator(`[data-testid=widget-frame][data-widget-id="${DESK_WIDGET.id}"]`);
+  await expect(frame).toBeVisible();
+  // The automatic save, held unapplied for a moment, may already be out when the conversion is asked for.
+  await sim.delay({ ms: 1000, method: 'POST', path: '/workspace/workspaces', hold: 'request' });
+  await dragTo(page, frame, { x: 300, y: 200 });
+  const moved = await placeOf(frame);
+  await pickerButton(page).click();
+  const picker = page.getByTestId('workspace-picker');
+  await picker.getByTestId('saved-workspace').filter({ hasText: 'Desk' }).getByRole('button', { name: 'Save as Template' }).click();
+  const form = page.getByTestId('workspace-meta-form');
+  await form.getByPlaceholder('ex. Saham LQ45').fill('Desk Template');
+  await form.getByPlaceholder('Enter description').fill('The desk, as moved');
+  const converted = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().includes('/to-template'));
+  await form.getByRole('button', { name: 'Submit' }).click();
+  expect((await converted).status()).toBe(200);
+  const res = await fetch(`${sim.baseUrl}/api/workspace/workspaces`, { headers: { Authorization: bearer() } });
+  const list = ((await res.json()) as { data: Stored[] }).data;
+  const template = list.find((w) => w.isTemplate && w.name === 'Desk Template')!;
+  expect(template.widgets[0]).toMatchObject({ id: DESK_WIDGET.id, x: moved.x, y: moved.y });
+  expect(errors).toEqual([]);
 });
 
 test('a new workspace deleted while its first save is out does not come back', async ({ context }) => {

@@ -110,7 +110,8 @@ export class Sim {
     return this.control('POST', '/storm', options);
   }
 
-  delay(options: { ms: number; path?: string; method?: string }): Promise<SimAnswer> {
+  /** Slow answers; with `hold: 'request'` the request itself waits, unapplied, until the time is over. */
+  delay(options: { ms: number; path?: string; method?: string; hold?: 'answer' | 'request' }): Promise<SimAnswer> {
     return this.control('POST', '/delay', options);
   }
 

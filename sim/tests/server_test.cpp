@@ -436,6 +436,29 @@ TEST_F(Sim, SlowAnswersDoNotHoldUpOthers) {
   ASSERT_EQ(sim.control("/delay", {{"ms", 0}, {"method", "POST"}, {"path", "/identity/login"}}).status, 200u);
 }
 
+TEST_F(Sim, AHeldRequestIsAppliedOnlyWhenItsWaitIsOver) {
+  const std::string access = sim.login("budi", "Budi@2025").data()["token"]["accessToken"].get<std::string>();
+  auto settings = [&] { return sim.call("GET", "/api/workspace/settings", std::nullopt, access).data(); };
+  ASSERT_FALSE(settings()["hideAmount"].get<bool>());
+  EXPECT_EQ(sim.control("/delay", {{"method", "PUT"}, {"path", "/workspace/settings"}, {"ms", 1500}, {"hold", "later"}}).status, 400u);
+  ASSERT_EQ(sim.control("/delay", {{"method", "PUT"}, {"path", "/workspace/settings"}, {"ms", 1500}, {"hold", "request"}}).status, 200u);
+  Json body = settings();
+  body["hideAmount"] = true;
+  std::atomic<bool> done{false};
+  unsigned status = 0;
+  std::thread slow([&] {
+    status = sim.call("PUT", "/api/workspace/settings", body, access).status;
+    done = true;
+  });
+  // While the request waits, the server still holds the old record (with "answer" it would hold the new).
+  for (int i = 0; i < 20 && !done.load(); ++i) EXPECT_FALSE(settings()["hideAmount"].get<bool>());
+  EXPECT_FALSE(done.load());
+  slow.join();
+  EXPECT_EQ(status, 200u);
+  EXPECT_TRUE(settings()["hideAmount"].get<bool>());
+  ASSERT_EQ(sim.control("/delay", {{"ms", 0}, {"method", "PUT"}, {"path", "/workspace/settings"}}).status, 200u);
+}
+
 TEST_F(Sim, ResetReturnsToTheSeedState) {
   const auto first = sim.login("budi", "Budi@2025").data()["token"]["accessToken"];
   ASSERT_EQ(setState("siti", "locked").status, 200u);

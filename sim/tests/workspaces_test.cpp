@@ -122,11 +122,18 @@ TEST_F(Workspaces, OwnWorkspacesRoundTripPerUserBesideTheSeededTemplates) {
 
 TEST_F(Workspaces, TwoWindowsSavingOneWorkspaceTheLastSaveWins) {
   const std::string id = create(budi, "Shared");
-  ASSERT_EQ(saveAs(budi, {{"id", id}, {"name", "From A"}, {"widgets", Json::array({book("a")})}}).status, 200u);
-  ASSERT_EQ(saveAs(budi, {{"id", id}, {"name", "From B"}, {"widgets", Json::array({book("b"), book("c")})}}).status, 200u);
+  const auto read = byId(list(budi).data(), id)["revision"].get<unsigned long long>();
+  const auto a = saveAs(budi, {{"id", id}, {"name", "From A"}, {"widgets", Json::array({book("a")})}});
+  ASSERT_EQ(a.status, 200u);
+  EXPECT_EQ(a.data()["revision"], read + 1) << "nobody saved between the read and A's save";
+  const auto b = saveAs(budi, {{"id", id}, {"name", "From B"}, {"widgets", Json::array({book("b"), book("c")})}});
+  ASSERT_EQ(b.status, 200u);
+  // B read the same revision as A: its save answers two past it.
+  EXPECT_EQ(b.data()["revision"], read + 2);
   const Json w = byId(list(budi).data(), id);
   EXPECT_EQ(w["name"], "From B");
   EXPECT_EQ(w["widgets"].size(), 2u);
+  EXPECT_EQ(w["revision"], read + 2);
 }
 
 TEST_F(Workspaces, RefusesBadRecordsWithTheReasonAndKeepsTheOldOne) {

@@ -430,6 +430,105 @@ describe('deleting, converting and renaming', () => {
     expect(store.data.value[2]).toEqual({ ...ws('a'), isTemplate: false, isNew: false, unsaved: false });
   });
 
+  it('converting right after a move saves the source first (a save already out is waited for), then converts', async () => {
+    const { store, service, holdAnswers, answer, pending } = makeStore([ws('a', [widget('w1', 10)])], 'a');
+    await store.refresh();
+    store.updateWidget('w1', (w) => ({ ...w, x: 300 }));
+    store.setSaveTimer();
+    const converted = store.convertToTemplate('a', { name: 'N', description: 'D', flag: '' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(service.saveWorkspace).toHaveBeenCalledOnce();
+    expect(service.saveWorkspace.mock.calls[0]![0].widgets[0]).toMatchObject({ id: 'w1', x: 300 });
+    expect(await converted).toBeUndefined();
+    expect(service.saveWorkspace.mock.invocationCallOrder[0]).toBeLessThan(service.convertToTemplate.mock.invocationCallOrder[0]!);
+
+    // A save already out: the conversion waits for its answer; a failed save is told and nothing converts.
+    store.select('a');
+    store.updateWidget('w1', (w) => ({ ...w, x: 400 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    holdAnswers();
+    const out = store.save('a');
+    const again = store.convertToTemplate('a', { name: 'N', description: 'D', flag: '' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pending.map((p) => p.method)).toEqual(['saveWorkspace']);
+    holdAnswers(false);
+    answer(fail('Database down'));
+    expect(await out).toBe('Database down');
+    expect(await again).toBe('Database down');
+    expect(service.convertToTemplate).toHaveBeenCalledOnce();
+  });
+
+  it('a save answered with a revision more than one past the one this window read tells that another window changed it', async () => {
+    const { store, service } = makeStore([ws('a', [widget('w1', 10)], { revision: 4 } as Partial<Workspace>)], 'a');
+    const notices: string[] = [];
+    const stop = followWorkspaces(store, { showError: vi.fn(), showNotice: (m) => notices.push(m) });
+    await vi.advanceTimersByTimeAsync(0);
+    const answerWith = (revision: number) =>
+      service.saveWorkspace.mockImplementationOnce(async (b) => ok({ id: b.id, name: b.name, widgets: b.widgets, revision }) as never);
+    // Our own save only: one past.
+    answerWith(5);
+    store.updateWidget('w1', (w) => ({ ...w, x: 100 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(notices).toEqual([]);
+    // Another window saved revision 6 meanwhile: ours answers 7.
+    answerWith(7);
+    store.updateWidget('w1', (w) => ({ ...w, x: 200 }));
+    store.setSaveTimer();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(service.saveWorkspace).toHaveBeenCalledTimes(2);
+    expect(notices).toEqual(['Another window changed this workspace: this window\'s version was saved over it']);
+    stop();
+  });
+
+  it('leaving would lose: a big unsaved body, an edit after the body of a save already out, a changed new workspace or template', async () => {
+    const big = { note: 'x'.repeat(70 * 1024) };
+    const { store, holdAnswers, answer } = makeStore([ws('a', [widget('w1', 10)]), ws('b', [widget('w2', 10, { data: big })]), ws('t', [widget('w3', 10)], { isTemplate: true })], 'a');
+    await store.refresh();
+    const budget = 64 * 1024;
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    // A small edit on its timer fits.
+    store.updateWidget('w1', (w) => ({ ...w, x: 10 }));
+    store.setSaveTimer();
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    await vi.advanceTimersByTimeAsync(3000);
+    // A save out, then another edit: that edit would go only after the answer.
+    holdAnswers();
+    const out = store.save('a');
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    store.updateWidget('w1', (w) => ({ ...w, x: 20 }));
+    expect(store.leaveWouldLose(budget)).toBe(true);
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    answer();
+    await out;
+    holdAnswers(false);
+    expect(store.leaveWouldLose(budget)).toBe(false);
+    // A workspace too big to outlive the page.
+    store.select('b');
+    store.updateWidget('w2', (w) => ({ ...w, x: 10 }));
+    store.setSaveTimer();
+    expect(store.leaveWouldLose(budget)).toBe(true);
+    store.dispose();
+    // A blank new workspace loses nothing; one with a widget does.
+    const { store: other } = makeStore([ws('t', [widget('w3', 10)], { isTemplate: true })], 't');
+    await other.refresh();
+    const fresh = other.createNew();
+    expect(other.leaveWouldLose(budget)).toBe(false);
+    other.select(fresh.id);
+    other.addSelectedWidget('order_book', undefined, { w: 300, h: 300 });
+    expect(other.leaveWouldLose(budget)).toBe(true);
+    // A changed template waits for "Save".
+    other.select('t');
+    other.updateWidget('w3', (w) => ({ ...w, x: 50 }));
+    other.setSaveTimer();
+    await other.delete(fresh.id);
+    expect(other.leaveWouldLose(budget)).toBe(true);
+    other.dispose();
+  });
+
   it('renaming: a new workspace locally only; a saved one through the server, taking name, description and flags', async () => {
     const { store, service } = makeStore(list(), 'a');
     await store.refresh();

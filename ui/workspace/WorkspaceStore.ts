@@ -90,9 +90,12 @@ export class WorkspaceStore {
   readonly #savingIds = settable<ReadonlySet<string>>(new Set());
   readonly #revisions = new Map<string, number>();
   readonly #inflight = new Map<string, Promise<string | undefined>>();
+  /** The revision whose widgets the save now out carries, per workspace. */
+  readonly #sentRevisions = new Map<string, number>();
   #timer: ReturnType<typeof setTimeout> | undefined;
   #timerFor: string | null = null;
   readonly #due = settable<DueSave | null>(null);
+  readonly #changedElsewhere = settable<DueSave | null>(null);
   /** New workspaces deleted while their first save was out: the server's record goes once it is known. */
   readonly #deletedWhileCreating = new Set<string>();
 
@@ -108,6 +111,11 @@ export class WorkspaceStore {
   readonly saving: Readable<boolean>;
   /** The latest workspace whose change came due for saving (each time a new `seq`). */
   readonly due: Holder<DueSave | null> = readonlyHolder(this.#due);
+  /**
+   * The latest workspace whose save found that another window had saved it since this window read it
+   * (each time a new `seq`). The last save wins whole; this is how the user gets to know.
+   */
+  readonly changedElsewhere: Holder<DueSave | null> = readonlyHolder(this.#changedElsewhere);
 
   constructor(deps: WorkspaceStoreDeps) {
     this.#deps = deps;
@@ -195,6 +203,29 @@ export class WorkspaceStore {
     await Promise.all([...ids.map((id) => this.save(id)), ...this.#inflight.values()]);
   }
 
+  /**
+   * Whether the page going now would lose edits: a new workspace or a template with changes (they wait
+   * for "Save"), edits made after the body of a save already out, or unsaved workspaces whose bodies
+   * together exceed what may outlive the page (`budgetBytes`).
+   */
+  leaveWouldLose(budgetBytes: number): boolean {
+    let bytes = 0;
+    for (const record of this.#data.value) {
+      const waiting = record.unsaved || (this.#timerFor === record.id && this.#timer !== undefined);
+      const sent = this.#sentRevisions.get(record.id);
+      if (sent !== undefined && sent !== this.#revision(record.id)) return true;
+      if (!waiting) continue;
+      if (record.isNew) {
+        // An untouched blank workspace loses nothing.
+        if (record.widgets.length > 0 || this.#revision(record.id) > 0) return true;
+        continue;
+      }
+      if (record.isTemplate) return true;
+      bytes += new TextEncoder().encode(JSON.stringify({ id: record.id, name: record.name, widgets: record.widgets })).length;
+    }
+    return bytes > budgetBytes;
+  }
+
   addSelectedWidget(name: string, data: WidgetData | undefined, size: WidgetSize): void {
     const record = this.selected.value;
     if (!record) return;
@@ -279,7 +310,11 @@ export class WorkspaceStore {
       this.#savingIds.set(new Set(this.#inflight.keys()));
     };
     run = this.#save(record.id, template, claim).finally(() => {
-      for (const [id, promise] of this.#inflight) if (promise === run) this.#inflight.delete(id);
+      for (const [id, promise] of this.#inflight) {
+        if (promise !== run) continue;
+        this.#inflight.delete(id);
+        this.#sentRevisions.delete(id);
+      }
       this.#savingIds.set(new Set(this.#inflight.keys()));
     });
     claim(record.id);
@@ -306,7 +341,13 @@ export class WorkspaceStore {
     return undefined;
   }
 
+  /** Makes a template of a workspace; the server copies what it holds, so the source's edits are saved first. */
   async convertToTemplate(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+    if (this.#timerFor === id) this.#comeDue();
+    if (savesItself(this.#find(id))) {
+      const message = await this.save(id);
+      if (message) return message;
+    }
     const answer = await this.#deps.service.convertToTemplate(id, meta);
     if (!answer.success) return messageOf(answer);
     const template = readWorkspace(answer.data);
@@ -351,6 +392,7 @@ export class WorkspaceStore {
       if (!record || (!record.isNew && !record.unsaved)) return undefined;
       const revision = this.#revision(id);
       const widgets = record.widgets;
+      this.#sentRevisions.set(id, revision);
 
       if (record.isTemplate && template) {
         const { name, description, viewFlag } = record;
@@ -365,6 +407,7 @@ export class WorkspaceStore {
       if (!answer.success) return messageOf(answer);
 
       if (!record.isNew && !copy) {
+        this.#followRevision(id, answer.data);
         if (!this.#settle(id, revision)) return undefined;
         continue;
       }
@@ -402,6 +445,18 @@ export class WorkspaceStore {
       if (!changed) return undefined;
       id = next.id;
     }
+  }
+
+  /** A save's answer gives the record's new revision: more than one past the known one, another window saved. */
+  #followRevision(id: string, stored: unknown): void {
+    const next = isObject(stored) && typeof stored.revision === 'number' ? stored.revision : undefined;
+    const record = this.#find(id);
+    if (next === undefined || !record) return;
+    const known = record.revision;
+    if (typeof known === 'number' && next > known + 1) {
+      this.#changedElsewhere.set({ id, seq: (this.#changedElsewhere.value?.seq ?? 0) + 1 });
+    }
+    this.#replace(id, { ...record, revision: next });
   }
 
   /** After a save: clears `unsaved` when nothing changed meanwhile, else keeps it; tells whether it changed. */

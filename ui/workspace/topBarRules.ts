@@ -5,7 +5,11 @@ import { savesItself, type DueSave, type WorkspaceStore } from './WorkspaceStore
 
 export interface TopBarRuleDeps {
   showError: (message: string) => void;
+  /** Tells the user something that went right but needs knowing. */
+  showNotice?: (message: string) => void;
 }
+
+export const CHANGED_ELSEWHERE_TEXT = "Another window changed this workspace: this window's version was saved over it";
 
 /** Whether the Save button stands for a plain save (false: a research user is asked what to do with the template). */
 export const plainSave = (record: Workspace | undefined, researcher: boolean): boolean => !(record?.isTemplate && researcher);
@@ -85,8 +89,15 @@ export function followWorkspaces(store: WorkspaceStore, deps: TopBarRuleDeps): (
     lastDue = due.seq;
     if (savesItself(store.data.value.find((w) => w.id === due.id))) void saveOne(due.id);
   });
+  let lastElsewhere = store.changedElsewhere.value?.seq ?? 0;
+  const stopElsewhere = (store.changedElsewhere as Readable<DueSave | null>).subscribe((change) => {
+    if (!change || change.seq === lastElsewhere) return;
+    lastElsewhere = change.seq;
+    deps.showNotice?.(CHANGED_ELSEWHERE_TEXT);
+  });
   return () => {
     stopSelected();
     stopDue();
+    stopElsewhere();
   };
 }

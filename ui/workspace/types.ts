@@ -36,6 +36,8 @@ export interface Workspace {
   viewFlag?: string;
   image?: string;
   updatedAt?: string;
+  /** The server's count of the record's saves, where it gives one. */
+  revision?: number;
   /** Made in this window and never saved. */
   isNew?: boolean;
   /** Changed since the last save. */

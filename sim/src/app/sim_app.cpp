@@ -532,7 +532,9 @@ void SimApp::registerControl() {
     if (ms > 120000) return fail(400, "ms must be at most 120000");
     std::string method = req.text("method").value_or("");
     for (auto& c : method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    overrides_.delay(method, req.text("path").value_or(""), ms);
+    const std::string hold = req.text("hold").value_or("answer");
+    if (hold != "answer" && hold != "request") return fail(400, "hold is \"answer\" or \"request\"");
+    overrides_.delay(method, req.text("path").value_or(""), ms, hold == "request");
     return ok(overrides_.describe(clock_.now()), "Delay set");
   });
   // Lets a test give a browser page the same "today" as sim.

@@ -26,13 +26,14 @@ void Control::force(Forced f) {
 
 void Control::storm(Storm s) { storm_ = s; }
 
-void Control::delay(std::string method, std::string path, unsigned ms) {
+void Control::delay(std::string method, std::string path, unsigned ms, bool holdRequest) {
   if (path.empty()) {
     globalDelay_ = ms;
+    globalHold_ = ms > 0 && holdRequest;
     return;
   }
   std::erase_if(delays_, [&](const Delay& d) { return d.method == method && d.path == path; });
-  if (ms > 0) delays_.push_back(Delay{std::move(method), std::move(path), ms});
+  if (ms > 0) delays_.push_back(Delay{std::move(method), std::move(path), ms, holdRequest});
 }
 
 std::optional<Response> Control::takeForced(const std::string& method, const std::string& path) {
@@ -69,18 +70,28 @@ unsigned Control::delayFor(const std::string& method, const std::string& path) c
   return globalDelay_;
 }
 
+bool Control::holdsRequest(const std::string& method, const std::string& path) const {
+  for (const auto& d : delays_)
+    if (d.path == path && (d.method.empty() || d.method == method)) return d.holdRequest;
+  return globalHold_;
+}
+
 Json Control::describe(double now) const {
   Json forced = Json::array();
   for (const auto& f : forced_)
     forced.push_back({{"method", f.method}, {"path", f.path}, {"status", f.status}, {"remaining", f.remaining}});
   Json delays = Json::array();
-  for (const auto& d : delays_) delays.push_back({{"method", d.method}, {"path", d.path}, {"ms", d.ms}});
+  for (const auto& d : delays_) delays.push_back({{"method", d.method}, {"path", d.path}, {"ms", d.ms}, {"hold", d.holdRequest ? "request" : "answer"}});
   Json storm = nullptr;
   if (storm_ && !(storm_->until > 0 && now >= storm_->until)) {
     storm = {{"status", storm_->status}, {"remaining", storm_->remaining}};
     if (storm_->until > 0) storm["secondsLeft"] = storm_->until - now;
   }
-  return {{"forced", forced}, {"storm", storm}, {"delays", delays}, {"globalDelayMs", globalDelay_}};
+  return {{"forced", forced},
+          {"storm", storm},
+          {"delays", delays},
+          {"globalDelayMs", globalDelay_},
+          {"globalHold", globalHold_ ? "request" : "answer"}};
 }
 
 void Control::reset() {
@@ -88,6 +99,7 @@ void Control::reset() {
   storm_.reset();
   delays_.clear();
   globalDelay_ = 0;
+  globalHold_ = false;
 }
 
 }  // namespace sim::server

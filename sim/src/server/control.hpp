@@ -29,12 +29,16 @@ public:
   void storm(Storm s);
   void stopStorm() { storm_.reset(); }
   // Delay in ms for one endpoint (method empty: any), or for every API answer when path is empty.
-  void delay(std::string method, std::string path, unsigned ms);
+  // `holdRequest`: the request itself waits and is applied only then (else it is applied at once and
+  // only its answer waits).
+  void delay(std::string method, std::string path, unsigned ms, bool holdRequest = false);
 
   // Takes one forced answer for this call, if any is queued.
   std::optional<Response> takeForced(const std::string& method, const std::string& path);
   std::optional<Response> takeStorm(double now);
   unsigned delayFor(const std::string& method, const std::string& path) const;
+  // Whether the delay of this call holds the request before it is applied.
+  bool holdsRequest(const std::string& method, const std::string& path) const;
 
   Json describe(double now) const;
   void reset();
@@ -46,11 +50,13 @@ private:
     std::string method;
     std::string path;
     unsigned ms = 0;
+    bool holdRequest = false;
   };
   std::vector<Forced> forced_;
   std::optional<Storm> storm_;
   std::vector<Delay> delays_;
   unsigned globalDelay_ = 0;
+  bool globalHold_ = false;
 };
 
 }  // namespace sim::server

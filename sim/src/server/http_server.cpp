@@ -39,6 +39,8 @@ struct HttpServer::Pending {
   SoupServerMessage* msg;
   Response response;
   GSource* source = nullptr;
+  // A held request, applied only when the wait is over (then `response` is its answer).
+  std::optional<Request> request;
 };
 
 HttpServer::HttpServer(Parts parts) : parts_(std::move(parts)) {
@@ -245,9 +247,14 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
     r = fail(413, collected->message);
   } else if (hasPrefix(path, kApiPrefix)) {
     req.path = path.size() > kApiPrefix.size() ? path.substr(kApiPrefix.size()) : "/";
+    delay = parts_.overrides.delayFor(req.method, req.path);
+    if (delay > 0 && parts_.overrides.holdsRequest(req.method, req.path)) {
+      if (!parts_.quiet) std::fprintf(stderr, "%s %s held %u ms\n", req.method.c_str(), path.c_str(), delay);
+      hold(msg, std::move(req), delay);
+      return;
+    }
     r = dispatchApi(req);
     if (parts_.garbler) parts_.garbler->answer(req.method, req.path, r);
-    delay = parts_.overrides.delayFor(req.method, req.path);
   } else if (hasPrefix(path, kControlPrefix)) {
     req.path = path.size() > kControlPrefix.size() ? path.substr(kControlPrefix.size()) : "/";
     // A JSON body needs a CORS preflight, which foreign origins do not pass: no scenario set from elsewhere.
@@ -310,8 +317,18 @@ void HttpServer::send(SoupServerMessage* msg, const Response& r, unsigned delayM
     write(msg, r);
     return;
   }
+  park(new Pending{this, msg, r}, delayMs);
+}
+
+void HttpServer::hold(SoupServerMessage* msg, Request req, unsigned delayMs) {
+  auto* p = new Pending{this, msg, Response{}};
+  p->request = std::move(req);
+  park(p, delayMs);
+}
+
+void HttpServer::park(Pending* p, unsigned delayMs) {
   // Slow answers must not block the loop: park the message and finish it from a timeout.
-  auto* p = new Pending{this, msg, r};
+  SoupServerMessage* msg = p->msg;
   g_object_ref(msg);
   soup_server_message_pause(msg);
   p->source = g_timeout_source_new(delayMs);
@@ -322,6 +339,11 @@ void HttpServer::send(SoupServerMessage* msg, const Response& r, unsigned delayM
 
 gboolean HttpServer::onDelayDone(gpointer data) {
   auto* p = static_cast<Pending*>(data);
+  if (p->request) {
+    HttpServer* self = p->self;
+    p->response = self->dispatchApi(*p->request);
+    if (self->parts_.garbler) self->parts_.garbler->answer(p->request->method, p->request->path, p->response);
+  }
   write(p->msg, p->response);
   soup_server_message_unpause(p->msg);
   return G_SOURCE_REMOVE;

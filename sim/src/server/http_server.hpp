@@ -95,6 +95,9 @@ private:
   Response dispatchApi(Request& req);
   Response dispatchPlain(const Router& router, Request& req);
   void send(SoupServerMessage* msg, const Response& r, unsigned delayMs);
+  // Parks an API request unapplied; it is dispatched and answered after `delayMs`.
+  void hold(SoupServerMessage* msg, Request req, unsigned delayMs);
+  void park(Pending* p, unsigned delayMs);
   static void write(SoupServerMessage* msg, const Response& r);
 
   Parts parts_;

@@ -232,6 +232,7 @@ bool WorkspacesArea::load() {
     w.viewFlag = r["viewFlag"];
     w.image = r["image"];
     w.updatedAt = r["updatedAt"];
+    if (r.contains("revision") && r["revision"].is_number_unsigned()) w.revision = r["revision"].get<unsigned long long>();
     if (w.id.empty() || !ids.insert(w.id).second) return bad("a workspace id is empty or repeated");
     if (w.isTemplate != w.owner.empty()) return bad("workspace " + w.id + " is neither a template nor owned");
     if (!w.image.empty()) {
@@ -260,7 +261,7 @@ void WorkspacesArea::save() const {
   for (const auto& w : records_)
     list.push_back(Json{{"id", w.id}, {"owner", w.owner}, {"name", w.name}, {"widgets", w.widgets},
                         {"isTemplate", w.isTemplate}, {"description", w.description}, {"viewFlag", w.viewFlag},
-                        {"image", w.image}, {"updatedAt", w.updatedAt}});
+                        {"image", w.image}, {"updatedAt", w.updatedAt}, {"revision", w.revision}});
   deps_.data.saveJson(kFile, Json{{"version", 1}, {"nextId", nextId_}, {"nextThumbnail", nextThumbnail_}, {"workspaces", list}},
                       kArea);
 }
@@ -273,7 +274,8 @@ Json WorkspacesArea::toJson(const WorkspaceRecord& w) const {
               {"description", w.description},
               {"viewFlag", w.viewFlag},
               {"image", w.image.empty() ? std::string() : deps_.baseUrl() + "/__sim/media/thumbnail/" + w.image},
-              {"updatedAt", w.updatedAt}};
+              {"updatedAt", w.updatedAt},
+              {"revision", w.revision}};
 }
 
 WorkspaceRecord* WorkspacesArea::own(const std::string& id, const std::string& username) {
@@ -355,6 +357,7 @@ Response WorkspacesArea::saveWorkspace(Request& req) {
   w->name = std::get<std::string>(name);
   w->widgets = std::move(std::get<Json>(widgets));
   w->updatedAt = nowText();
+  w->revision += 1;
   save();
   return ok(toJson(*w), "Workspace saved");
 }
@@ -393,6 +396,7 @@ Response WorkspacesArea::saveTemplate(Request& req) {
   w->description = std::get<std::string>(description);
   w->viewFlag = std::get<std::string>(flag);
   w->updatedAt = nowText();
+  w->revision += 1;
   save();
   return ok(toJson(*w), "Template saved");
 }
@@ -438,6 +442,7 @@ Response WorkspacesArea::toTemplate(Request& req) {
   t.description = std::get<std::string>(description);
   t.viewFlag = std::get<std::string>(flag);
   t.updatedAt = nowText();
+  t.revision += 1;
   records_.push_back(std::move(t));
   save();
   return ok(toJson(records_.back()), "Template created");
@@ -452,6 +457,7 @@ Response WorkspacesArea::rename(Request& req) {
   if (auto* r = std::get_if<Response>(&name)) return *r;
   w->name = std::get<std::string>(name);
   w->updatedAt = nowText();
+  w->revision += 1;
   save();
   return ok(toJson(*w), "Workspace renamed");
 }
@@ -470,6 +476,7 @@ Response WorkspacesArea::meta(Request& req) {
   w->description = std::get<std::string>(description);
   w->viewFlag = std::get<std::string>(flag);
   w->updatedAt = nowText();
+  w->revision += 1;
   save();
   return ok(toJson(*w), "Template updated");
 }
@@ -505,6 +512,7 @@ Response WorkspacesArea::uploadThumbnail(Request& req) {
   const std::string old = w->image;
   w->image = name;
   w->updatedAt = nowText();
+  w->revision += 1;
   if (!old.empty()) dropThumbnail(old);
   save();
   return ok(toJson(*w)["image"], "Thumbnail uploaded");

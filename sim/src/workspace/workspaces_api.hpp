@@ -23,6 +23,9 @@ struct WorkspaceRecord {
   std::string viewFlag;
   std::string image;  // file name of the thumbnail; empty when none was uploaded
   std::string updatedAt;
+  // Counts the record's saves: a window that last read revision n and gets back more than n + 1 from its
+  // own save knows another window saved in between.
+  unsigned long long revision = 0;
 };
 
 struct Thumbnail {

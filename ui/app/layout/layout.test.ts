@@ -183,6 +183,41 @@ describe('signed-in work of the layout', () => {
     stop();
   });
 
+  it('a failed preference load is asked again after growing waits, and at once when a preference is written', async () => {
+    vi.useFakeTimers();
+    try {
+      const answers: ApiResult[] = [
+        { success: false, code: 500, message: 'Server error' },
+        { success: false, code: 500, message: 'Server error' },
+        { success: false, code: 500, message: 'Server error' },
+      ];
+      const { session, deps } = setup(async () => answers.shift() ?? ok({ hideAmount: true }));
+      const wanted = writable(0);
+      const stop = startLayoutWork({ ...deps, settingsWanted: wanted, retryDelaysMs: [1000, 4000] });
+      session.set({ user: 'budi' });
+      await vi.advanceTimersByTimeAsync(0);
+      expect(deps.loadSettings).toHaveBeenCalledTimes(1);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(deps.loadSettings).toHaveBeenCalledTimes(2);
+      await vi.advanceTimersByTimeAsync(3999);
+      expect(deps.loadSettings).toHaveBeenCalledTimes(2);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(deps.loadSettings).toHaveBeenCalledTimes(3);
+      expect(deps.initSettings).not.toHaveBeenCalled();
+      // A write does not wait for the next try.
+      wanted.set(1);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(deps.loadSettings).toHaveBeenCalledTimes(4);
+      expect(deps.initSettings).toHaveBeenCalledWith({ hideAmount: true });
+      expect(deps.showError).toHaveBeenCalledOnce();
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(deps.loadSettings).toHaveBeenCalledTimes(4);
+      stop();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('losing the session aborts a running load, stops the clock and goes to sign-in', async () => {
     let release!: (a: ApiResult) => void;
     const { session, deps } = setup(() => new Promise((r) => (release = r)));

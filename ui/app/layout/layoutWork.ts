@@ -1,5 +1,6 @@
 import { derived, type Readable } from 'svelte/store';
 import type { ApiResult } from '../../session/api/apiRequest';
+import { createRetry } from '../../shell/lifecycle';
 
 export interface LayoutWorkDeps<S, R> {
   session: Readable<S | null>;
@@ -8,6 +9,10 @@ export interface LayoutWorkDeps<S, R> {
   clock: { start(): void; stop(): void };
   loadSettings: (signal: AbortSignal) => Promise<ApiResult<R>>;
   initSettings: (record: R | undefined) => void;
+  /** Changes each time a preference is written while no record is known: a failed load is asked again then. */
+  settingsWanted?: Readable<unknown>;
+  /** Waits between the tries of a failed preference load. */
+  retryDelaysMs?: readonly number[];
   showError: (message: string) => void;
   /** Sends the signed-out window to sign-in. */
   toSignIn: () => void;
@@ -38,7 +43,7 @@ export function signInPath(addressPath: string): string {
 
 /**
  * The work a signed-in layout does besides its connections: one trading restore and one preference
- * load per session, the server clock while signed in, the watchlists' trade mode, the daily update
+ * record per session (asked again until it arrives), the server clock while signed in, the watchlists' trade mode, the daily update
  * check, and sign-in for a window without a session. Returns the function that stops it all.
  */
 export function startLayoutWork<S, R>(deps: LayoutWorkDeps<S, R>): () => void {
@@ -46,9 +51,35 @@ export function startLayoutWork<S, R>(deps: LayoutWorkDeps<S, R>): () => void {
   let load: AbortController | null = null;
   const stops: Array<() => void> = [];
 
+  let loadFailed = false;
+  const retry = createRetry(() => startLoad(), deps.retryDelaysMs);
   const endLoad = () => {
     load?.abort();
     load = null;
+    loadFailed = false;
+    retry.reset();
+  };
+  // Until the record arrives saving stays off, so a failed load is asked again (after growing waits, and
+  // at once when a preference is written) for as long as the session lasts. Its failure is told once.
+  const startLoad = () => {
+    load?.abort();
+    retry.cancel();
+    const controller = new AbortController();
+    load = controller;
+    void deps.loadSettings(controller.signal).then((answer) => {
+      if (load !== controller) return;
+      load = null;
+      if (answer.success) {
+        loadFailed = false;
+        retry.reset();
+        deps.initSettings(answer.data);
+        return;
+      }
+      if (answer.canceled) return;
+      if (!loadFailed) deps.showError(String(answer.message ?? ''));
+      loadFailed = true;
+      retry.schedule();
+    });
   };
 
   stops.push(
@@ -66,16 +97,19 @@ export function startLayoutWork<S, R>(deps: LayoutWorkDeps<S, R>): () => void {
       // A later trading sign-out is not followed by another restore: only the PIN brings trading back.
       void deps.refreshTrade();
       endLoad();
-      const controller = new AbortController();
-      load = controller;
-      void deps.loadSettings(controller.signal).then((answer) => {
-        if (load !== controller) return;
-        load = null;
-        if (answer.success) deps.initSettings(answer.data);
-        else if (!answer.canceled) deps.showError(String(answer.message ?? ''));
-      });
+      startLoad();
     }),
   );
+
+  if (deps.settingsWanted) {
+    let first = true;
+    stops.push(
+      deps.settingsWanted.subscribe(() => {
+        if (first) return void (first = false);
+        if (loadFailed && load === null) startLoad();
+      }),
+    );
+  }
 
   if (deps.tradeToken && deps.setTradeMode) {
     const setTradeMode = deps.setTradeMode;

@@ -1,5 +1,5 @@
 import { inHost, invokeHost } from '../../shell/host';
-import { pageLeaving } from '../../shell/lifecycle';
+import { bodyBytes, claimKeepAlive, pageLeaving, releaseKeepAlive } from '../../shell/lifecycle';
 import { createHostHttpFetch } from './hostHttpFetch';
 import type { HttpFetch } from './httpTypes';
 
@@ -7,14 +7,20 @@ export type { HttpFetch, HttpFetchInit, HttpResponse, HostInvoke } from './httpT
 export { createHostHttpFetch } from './hostHttpFetch';
 
 /** The page's own fetch; while the page unloads, its calls are kept alive past it. */
-export const browserHttpFetch: HttpFetch = (url, init = {}) =>
-  fetch(url, {
+export const browserHttpFetch: HttpFetch = (url, init = {}) => {
+  // Within the page's keep-alive budget only: a body beyond it would make the browser refuse the call.
+  const bytes = pageLeaving() ? bodyBytes(init.body) : 0;
+  const keepalive = pageLeaving() && claimKeepAlive(bytes);
+  const sent = fetch(url, {
     method: (init.method ?? 'GET').toUpperCase(),
     headers: init.headers,
     signal: init.signal,
-    keepalive: pageLeaving(),
+    keepalive,
     body: (init.body ?? undefined) as BodyInit | undefined,
   });
+  if (keepalive) void sent.then(() => releaseKeepAlive(bytes), () => releaseKeepAlive(bytes));
+  return sent;
+};
 
 /** The transport of every REST call, chosen once when the page starts. */
 export const httpFetch: HttpFetch = inHost() ? createHostHttpFetch((cmd, args, options) =>

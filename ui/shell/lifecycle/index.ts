@@ -1,5 +1,6 @@
 export {
   registerPendingWork,
+  registerPendingEdit,
   flushPendingWork,
   followPageLeave,
   pageLeaving,
@@ -8,3 +9,14 @@ export {
   CLOSE_REQUESTED_EVENT,
   type PendingWork,
 } from './pendingWork';
+export { createPendingTimer, createRetry, RETRY_DELAYS_MS, type PendingTimer, type Retry } from './timers';
+export {
+  bodyBytes,
+  claimKeepAlive,
+  followLeaveRisks,
+  KEEPALIVE_BUDGET_BYTES,
+  leaveWouldLoseWork,
+  registerLeaveRisk,
+  releaseKeepAlive,
+  type LeaveRisk,
+} from './leaveGuard';

@@ -8,6 +8,7 @@ export const PAGE_LEAVE_WAIT_MS = 2000;
 export const CLOSE_REQUESTED_EVENT = 'host://close-requested';
 
 const pending = new Set<PendingWork>();
+const edits = new Set<PendingWork>();
 let leaving = false;
 
 /** Registers work to send before the page goes (reload, sign-out, window close); returns the removal. */
@@ -16,9 +17,18 @@ export function registerPendingWork(work: PendingWork): () => void {
   return () => pending.delete(work);
 }
 
+/**
+ * Registers an edit still on its way to a store (a debounce in front of a save): flushing runs it before
+ * the other work, so the store's own flush carries it. Returns the removal.
+ */
+export function registerPendingEdit(work: PendingWork): () => void {
+  edits.add(work);
+  return () => edits.delete(work);
+}
+
 /** Whether any work is registered. */
 export function hasPendingWork(): boolean {
-  return pending.size > 0;
+  return pending.size > 0 || edits.size > 0;
 }
 
 /** True while the page is being unloaded: requests made now must outlive it. */
@@ -32,7 +42,7 @@ export function pageLeaving(): boolean {
  */
 export function flushPendingWork(limitMs = PAGE_LEAVE_WAIT_MS): Promise<void> {
   const runs: Promise<unknown>[] = [];
-  for (const work of [...pending]) {
+  for (const work of [...edits, ...pending]) {
     try {
       runs.push(Promise.resolve(work()).catch(() => undefined));
     } catch {

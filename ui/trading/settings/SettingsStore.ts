@@ -1,14 +1,24 @@
-import { derived, writable, type Readable } from 'svelte/store';
+import { derived, get, writable, type Readable } from 'svelte/store';
 import type { ApiResult } from '../../session/api/apiRequest';
 import type { Holder } from '../../shell/format/holder';
+import { createRetry, type Retry } from '../../shell/lifecycle';
 import { DEFAULT_SETTINGS, SAVE_FIELD_ORDER, SETTINGS_SAVE_DELAY_MS, type SettingsField, type WorkspaceSettings } from './types';
 
 export interface SettingsStoreDeps {
   /** PUT of the whole record. */
   save: (body: WorkspaceSettings) => Promise<ApiResult>;
+  /**
+   * The server's newest record, read before each save so that only this window's changes go over what
+   * other windows saved meanwhile. Without it a save goes out on this window's copy.
+   */
+  latest?: () => Promise<ApiResult<Partial<WorkspaceSettings>>>;
   /** Shows a failed save's message. */
   showError: (message: string) => void;
   delayMs?: number;
+  /** Waits between the tries of a failed save. */
+  retryDelaysMs?: readonly number[];
+  /** True while the page is unloading: there is no time to read the record first. */
+  leaving?: () => boolean;
 }
 
 const FIELDS = new Set<string>(SAVE_FIELD_ORDER);
@@ -17,27 +27,38 @@ const FIELDS = new Set<string>(SAVE_FIELD_ORDER);
  * The window's trading preferences. Reads give the stored value or the default; every write restarts
  * one save timer, and the save goes out only after the server's record arrived through `init`, so
  * defaults never overwrite what the server holds. A write not yet saved wins over any record that
- * `init` brings, and is saved once saving is enabled.
+ * `init` (or a save's fresh read) brings. One save is out at a time; a write made meanwhile goes in the
+ * next. A failed save keeps its fields unsaved (`notSaved` shows it) and is tried again after growing
+ * waits, and with the next write, until one succeeds.
  */
 export class SettingsStore {
   readonly #stored = writable<Partial<WorkspaceSettings>>({});
   #current: Partial<WorkspaceSettings> = {};
   #savingEnabled = false;
   #timer: ReturnType<typeof setTimeout> | undefined;
-  /** Fields written here and not yet settled by a save, with the number of their latest write. */
+  /** Fields written here and not yet saved, with the number of their latest write. */
   readonly #unsaved = new Map<SettingsField, number>();
   #writes = 0;
-  #saving = false;
-  #running: Promise<void> = Promise.resolve();
+  #running: Promise<void> | undefined;
+  /** A save was asked for while one was out: it follows at once. */
+  #again = false;
+  readonly #retry: Retry;
+  readonly #notSaved = writable(false);
+  readonly #wanted = writable(0);
   readonly #fields = new Map<SettingsField, Holder<unknown>>();
   readonly #deps: SettingsStoreDeps;
 
   /** Every field, a missing one taking its default. */
   readonly settings: Readable<WorkspaceSettings>;
+  /** True from a failed save until a save of those fields succeeds. */
+  readonly notSaved: Readable<boolean> = { subscribe: this.#notSaved.subscribe };
+  /** Counts the writes made while no record is known: each one is a reason to ask for it again. */
+  readonly recordWanted: Readable<number> = { subscribe: this.#wanted.subscribe };
 
   constructor(deps: SettingsStoreDeps) {
     this.#deps = deps;
     this.settings = derived(this.#stored, (stored) => this.#complete(stored));
+    this.#retry = createRetry(() => this.#start(), deps.retryDelaysMs);
   }
 
   get savingEnabled(): boolean {
@@ -57,6 +78,9 @@ export class SettingsStore {
   set<K extends SettingsField>(field: K, value: WorkspaceSettings[K]): void {
     this.#unsaved.set(field, ++this.#writes);
     this.#put({ ...this.#current, [field]: value });
+    if (!this.#savingEnabled) this.#wanted.update((n) => n + 1);
+    // The next write carries a failed save along: its own timer replaces the waiting retry.
+    this.#retry.cancel();
     this.#schedule();
   }
 
@@ -83,17 +107,9 @@ export class SettingsStore {
    * before the first record). Without such writes it saves nothing.
    */
   init(record: Partial<WorkspaceSettings> | null | undefined): void {
-    const next: Partial<WorkspaceSettings> = { ...this.#current };
-    if (record && typeof record === 'object') {
-      for (const [key, value] of Object.entries(record)) {
-        if (!FIELDS.has(key) || value === undefined || value === null) continue;
-        if (this.#unsaved.has(key as SettingsField)) continue;
-        (next as Record<string, unknown>)[key] = value;
-      }
-    }
+    this.#merge(record);
     this.#savingEnabled = true;
-    this.#put(next);
-    if (this.#unsaved.size > 0 && this.#timer === undefined && !this.#saving) this.#schedule();
+    if (this.#unsaved.size > 0 && this.#timer === undefined && this.#running === undefined && !this.#retry.waiting) this.#schedule();
   }
 
   /** The record a save sends: every field, in the server's order. */
@@ -103,24 +119,50 @@ export class SettingsStore {
     return body as unknown as WorkspaceSettings;
   }
 
+  /**
+   * Whether the page going now would lose a change: one made while a save is out waits for that save's
+   * answer, which an unloading page never gets.
+   */
+  leaveWouldLose(): boolean {
+    return this.#running !== undefined && (this.#timer !== undefined || this.#again);
+  }
+
   /** Drops a pending save without sending it (tests, a store thrown away). */
   dispose(): void {
     this.#clearTimer();
+    this.#retry.cancel();
   }
 
-  /** A save still on its timer goes out now; resolves once it (and one already out) has answered. */
+  /**
+   * Unsaved changes (on the timer, or waiting for a retry) go out now; resolves once that save (and one
+   * already out) has answered.
+   */
   async flush(): Promise<void> {
-    if (this.#timer !== undefined && this.#savingEnabled) {
+    if (this.#savingEnabled && (this.#timer !== undefined || this.#retry.waiting)) {
       this.#clearTimer();
-      this.#running = this.#save();
+      this.#retry.cancel();
+      this.#start();
     }
-    await this.#running;
+    while (this.#running) await this.#running;
   }
 
   #complete(stored: Partial<WorkspaceSettings>): WorkspaceSettings {
     const full: Record<string, unknown> = {};
     for (const field of SAVE_FIELD_ORDER) full[field] = stored[field] === undefined ? DEFAULT_SETTINGS[field] : stored[field];
     return full as unknown as WorkspaceSettings;
+  }
+
+  /** A server record over the store, this window's unsaved fields kept. */
+  #merge(record: Partial<WorkspaceSettings> | null | undefined): void {
+    const next: Partial<WorkspaceSettings> = { ...this.#current };
+    if (record && typeof record === 'object') {
+      for (const [key, value] of Object.entries(record)) {
+        if (!FIELDS.has(key) || value === undefined || value === null) continue;
+        if (this.#unsaved.has(key as SettingsField)) continue;
+        (next as Record<string, unknown>)[key] = value;
+      }
+    }
+    this.#put(next);
   }
 
   #put(next: Partial<WorkspaceSettings>): void {
@@ -137,28 +179,64 @@ export class SettingsStore {
     this.#clearTimer();
     this.#timer = setTimeout(() => {
       this.#timer = undefined;
-      this.#running = this.#save();
+      this.#start();
     }, this.#deps.delayMs ?? SETTINGS_SAVE_DELAY_MS);
   }
 
-  async #save(): Promise<void> {
+  /** Starts a save, or asks the running one to be followed by another. */
+  #start(): void {
     // Before the first record the writes wait for `init`, which schedules their save.
-    if (!this.#savingEnabled) return;
+    if (!this.#savingEnabled || this.#unsaved.size === 0) return;
+    if (this.#running) {
+      this.#again = true;
+      return;
+    }
+    const run = this.#saveWhileAsked().finally(() => {
+      if (this.#running === run) this.#running = undefined;
+    });
+    this.#running = run;
+  }
+
+  async #saveWhileAsked(): Promise<void> {
+    do {
+      this.#again = false;
+      const saved = await this.#saveOnce();
+      if (!saved) return;
+    } while (this.#again && this.#unsaved.size > 0);
+  }
+
+  /** One save: true when it succeeded. */
+  async #saveOnce(): Promise<boolean> {
     const sent = new Map(this.#unsaved);
-    this.#saving = true;
     let answer: ApiResult;
     try {
-      answer = await this.#deps.save(this.body());
+      // Fields this window did not touch take the server's newest values, so another window's change stays.
+      const fresh = this.#deps.latest && !this.#deps.leaving?.() ? await this.#deps.latest() : undefined;
+      if (fresh && !fresh.success) answer = fresh;
+      else {
+        if (fresh) this.#merge(fresh.data);
+        answer = await this.#deps.save(this.body());
+      }
     } catch {
       answer = { success: false, code: 501, message: 'REQUEST_FAILED' };
-    } finally {
-      this.#saving = false;
     }
-    // Settled either way (nothing is retried); a write made while the save was out stays unsaved.
-    for (const [field, write] of sent) {
-      if (this.#unsaved.get(field) === write) this.#unsaved.delete(field);
+    if (answer.success) {
+      for (const [field, write] of sent) {
+        if (this.#unsaved.get(field) === write) this.#unsaved.delete(field);
+      }
+      this.#retry.reset();
+      this.#notSaved.set(false);
+      return true;
     }
-    // The written values stay either way.
-    if (!answer.success && !answer.canceled) this.#deps.showError(String(answer.message ?? ''));
+    // The fields stay unsaved and keep their values; the save is tried again (a canceled one too: the
+    // change still has to reach the server). A failure is told once until a save succeeds again.
+    const firstFailure = !get(this.#notSaved);
+    this.#notSaved.set(true);
+    if (firstFailure && !answer.canceled) this.#deps.showError(String(answer.message ?? ''));
+    // A write made during the save has its own timer, which carries the retry. A refused session is not
+    // asked again on its own: the next write, or the record of the next session, carries the fields.
+    const sessionGone = answer.code === 401 || answer.code === 403;
+    if (this.#timer === undefined && !sessionGone) this.#retry.schedule();
+    return false;
   }
 }

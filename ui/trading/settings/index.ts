@@ -1,4 +1,4 @@
-import { registerPendingWork } from '../../shell/lifecycle';
+import { pageLeaving, registerLeaveRisk, registerPendingWork } from '../../shell/lifecycle';
 import { toastStore } from '../../shell/toast/toastStore';
 import { settingsService } from './SettingsService';
 import { SettingsStore } from './SettingsStore';
@@ -10,7 +10,10 @@ export { createSettingsService, settingsService, type SettingsService } from './
 /** This window's trading preferences. */
 export const settingsStore = new SettingsStore({
   save: (body) => settingsService.updateSettings(body),
+  latest: () => settingsService.getSettings(),
+  leaving: pageLeaving,
   showError: (message) => toastStore.error(message),
 });
 
 registerPendingWork(() => settingsStore.flush());
+registerLeaveRisk(() => settingsStore.leaveWouldLose());

@@ -79,18 +79,132 @@ describe('SettingsStore', () => {
     expect(save.mock.calls[0]![0]).toMatchObject({ hideAmount: true, audioMatchUrl: 'https://cdn.example/match.mp3' });
   });
 
-  it('once a save has answered, a later record is taken as it comes', async () => {
-    for (const answer of [{ success: true, code: 200 }, { success: false, code: 500, message: 'Database down' }]) {
-      const { store, save } = makeStore(answer);
-      store.init({});
-      store.set('tradeNotif', 'Silent');
-      await vi.advanceTimersByTimeAsync(1000);
-      expect(save).toHaveBeenCalledTimes(1);
-      store.init({ tradeNotif: 'Essentials' });
-      expect(store.get('tradeNotif')).toBe('Essentials');
-      await vi.advanceTimersByTimeAsync(5000);
-      expect(save).toHaveBeenCalledTimes(1);
-    }
+  it('once a save has succeeded, a later record is taken as it comes', async () => {
+    const { store, save } = makeStore({ success: true, code: 200 });
+    store.init({});
+    store.set('tradeNotif', 'Silent');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledTimes(1);
+    store.init({ tradeNotif: 'Essentials' });
+    expect(store.get('tradeNotif')).toBe('Essentials');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(save).toHaveBeenCalledTimes(1);
+  });
+
+  it('a failed save stays unsaved: shown as not saved, tried again after growing waits until one succeeds', async () => {
+    const answers: ApiResult[] = [
+      { success: false, code: 500, message: 'Database down' },
+      { success: false, code: 500, message: 'Database down' },
+      { success: true, code: 200 },
+    ];
+    const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? { success: true, code: 200 });
+    const showError = vi.fn();
+    const store = new SettingsStore({ save, showError, retryDelaysMs: [1000, 2000] });
+    const notSaved: boolean[] = [];
+    store.notSaved.subscribe((v) => notSaved.push(v));
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledTimes(1);
+    // A record arriving meanwhile does not take back the unsaved value.
+    store.init({ hideAmount: false });
+    expect(store.get('hideAmount')).toBe(true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(save).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(save).toHaveBeenCalledTimes(3);
+    expect(save.mock.calls[2]![0]).toMatchObject({ hideAmount: true });
+    expect(showError).toHaveBeenCalledOnce();
+    expect(notSaved).toEqual([false, true, false]);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(save).toHaveBeenCalledTimes(3);
+  });
+
+  it.each([
+    { code: 500, why: 'before its retry is due' },
+    { code: 401, why: 'the session is gone: no retry of its own' },
+    { code: 403, why: 'the session is gone: no retry of its own' },
+  ])('a save failed with $code goes again with the next write, which carries both fields ($why)', async ({ code }) => {
+    const answers: ApiResult[] = [{ success: false, code, message: 'Refused' }];
+    const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? { success: true, code: 200 });
+    const store = new SettingsStore({ save, showError: vi.fn(), retryDelaysMs: [code === 500 ? 90_000 : 1000] });
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(save).toHaveBeenCalledOnce();
+    store.set('orderConfirm', false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledTimes(2);
+    expect(save.mock.calls[1]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
+    await vi.advanceTimersByTimeAsync(200_000);
+    expect(save).toHaveBeenCalledTimes(2);
+  });
+
+  it('a save sends this window\'s changes over the newest record: another window\'s change is not undone', async () => {
+    const server: WorkspaceSettings = { ...DEFAULT_SETTINGS };
+    const save = vi.fn(async (body: WorkspaceSettings) => {
+      Object.assign(server, body);
+      return { success: true, code: 200 } as ApiResult;
+    });
+    const latest = vi.fn(async () => ({ success: true, code: 200, data: { ...server } }) as ApiResult<Partial<WorkspaceSettings>>);
+    const windowA = new SettingsStore({ save, latest, showError: vi.fn() });
+    const windowB = new SettingsStore({ save, latest, showError: vi.fn() });
+    windowA.init({ ...server });
+    windowB.init({ ...server });
+    windowA.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(server.hideAmount).toBe(true);
+    windowB.set('disableTradeAudio', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(server).toMatchObject({ hideAmount: true, disableTradeAudio: true });
+    // The window that saved last shows the other's change as well.
+    expect(windowB.get('hideAmount')).toBe(true);
+  });
+
+  it('a failed read of the newest record is a failed save: nothing is sent over a stale copy, and it is tried again', async () => {
+    const reads: ApiResult<Partial<WorkspaceSettings>>[] = [{ success: false, code: 500, message: 'Database down' }];
+    const latest = vi.fn(async () => reads.shift() ?? ({ success: true, code: 200, data: { orderConfirm: false } } as ApiResult<Partial<WorkspaceSettings>>));
+    const save = vi.fn(async (_body: WorkspaceSettings) => ({ success: true, code: 200 }) as ApiResult);
+    const store = new SettingsStore({ save, latest, showError: vi.fn(), retryDelaysMs: [1000] });
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledOnce();
+    expect(save.mock.calls[0]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
+  });
+
+  it('one save at a time: a write made while one is out goes in the next, after its answer', async () => {
+    const answers: Array<(r: ApiResult) => void> = [];
+    const save = vi.fn((_body: WorkspaceSettings) => new Promise<ApiResult>((resolve) => answers.push(resolve)));
+    const store = new SettingsStore({ save, showError: vi.fn() });
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    store.set('orderConfirm', false);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(save).toHaveBeenCalledTimes(1);
+    answers[0]!({ success: true, code: 200 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(save).toHaveBeenCalledTimes(2);
+    expect(save.mock.calls[1]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
+    answers[1]!({ success: true, code: 200 });
+    await store.flush();
+    expect(save).toHaveBeenCalledTimes(2);
+  });
+
+  it('the page leaving sends at once, without reading the record first', async () => {
+    const latest = vi.fn(async () => ({ success: true, code: 200, data: {} }) as ApiResult<Partial<WorkspaceSettings>>);
+    const save = vi.fn(async (_body: WorkspaceSettings) => ({ success: true, code: 200 }) as ApiResult);
+    const store = new SettingsStore({ save, latest, showError: vi.fn(), leaving: () => true });
+    store.init({});
+    store.set('hideAmount', true);
+    void store.flush();
+    expect(save).toHaveBeenCalledOnce();
+    expect(latest).not.toHaveBeenCalled();
   });
 
   it('a write made while a save is out survives a record that arrives before the answer', async () => {
@@ -100,13 +214,19 @@ describe('SettingsStore', () => {
     store.init({});
     store.set('orderConfirm', false);
     await vi.advanceTimersByTimeAsync(1000);
+    expect(store.leaveWouldLose()).toBe(false);
     store.set('cancelConfirm', false);
+    // That write waits for the answer, which a page that goes never gets.
+    expect(store.leaveWouldLose()).toBe(true);
     store.init({ orderConfirm: true, cancelConfirm: true });
     expect([store.get('orderConfirm'), store.get('cancelConfirm')]).toEqual([false, false]);
     answer({ success: true, code: 200 });
     await vi.advanceTimersByTimeAsync(1000);
     expect(save).toHaveBeenCalledTimes(2);
     expect(save.mock.calls[1]![0]).toMatchObject({ orderConfirm: false, cancelConfirm: false });
+    answer({ success: true, code: 200 });
+    await store.flush();
+    expect(store.leaveWouldLose()).toBe(false);
   });
 
   it('init itself saves nothing', async () => {

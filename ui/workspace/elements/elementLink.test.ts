@@ -4,6 +4,7 @@ import type { Company } from '../../stream/live/types';
 import { createLinkChannel, LinkRegistry, type LinkMessage } from '../linkChannel';
 import type { WidgetData } from '../types';
 import { createElementLink } from './elementLink';
+import { flushPendingWork } from '../../shell/lifecycle';
 import { chipCount, createRunningTradeFilter, readCompanies, toggleCompany } from './runningTradeFilter';
 
 const company = (code: string): Company => ({ code, name: `${code} Tbk`, logo: `/logo/${code}.png`, price: { prev: 1000 } }) as unknown as Company;
@@ -186,6 +187,24 @@ describe('the running trade filter', () => {
     expect((saved as { code: string }[][]).map((l) => l.map((c) => c.code))).toEqual(saves);
     vi.advanceTimersByTime(1000);
     expect(saved).toHaveLength(saves.length);
+  });
+
+  it('a filter applied and the page gone within 700 ms: the flush writes it before the stores save', async () => {
+    const order: string[] = [];
+    const stop = (await import('../../shell/lifecycle')).registerPendingWork(() => order.push('store flush'));
+    const filter = createRunningTradeFilter([], (change) => order.push(`write ${change(undefined).companies!.map((c: { code: string }) => c.code)}`));
+    try {
+      filter.apply([{ code: 'BBCA' }]);
+      vi.advanceTimersByTime(300);
+      await flushPendingWork();
+      expect(order).toEqual(['write BBCA', 'store flush']);
+      vi.advanceTimersByTime(1000);
+      await flushPendingWork();
+      expect(order).toEqual(['write BBCA', 'store flush', 'store flush']);
+    } finally {
+      stop();
+      filter.dispose();
+    }
   });
 
   it('an edited selection applied unchanged neither replaces nor saves the filter', () => {

@@ -1,4 +1,5 @@
 import { writable, type Readable } from 'svelte/store';
+import { createPendingTimer } from '../../shell/lifecycle';
 import type { WidgetData } from '../types';
 
 export type FilterCompany = { code: string; logo?: string; name?: string };
@@ -47,25 +48,22 @@ export function createRunningTradeFilter(
 ): RunningTradeFilter {
   let current = readCompanies(initial);
   const companies = writable(current);
-  let timer: ReturnType<typeof setTimeout> | undefined;
   const codes = (list: readonly FilterCompany[]) => list.map((c) => c.code).join(',');
-  const write = () => {
-    clearTimeout(timer);
-    timer = undefined;
+  // The waiting list is the user's edit: a page that goes meanwhile writes it first.
+  const timer = createPendingTimer(() => {
     const saved = current;
     save((old) => ({ ...old, companies: saved }));
-  };
+  }, delayMs);
   return {
     companies: { subscribe: companies.subscribe },
     apply(list) {
       if (codes(list) === codes(current)) return;
       current = list.map((c) => ({ code: c.code, logo: c.logo, name: c.name }));
       companies.set(current);
-      clearTimeout(timer);
-      timer = setTimeout(write, delayMs);
+      timer.start();
     },
     dispose() {
-      if (timer !== undefined) write();
+      timer.fire();
     },
   };
 }

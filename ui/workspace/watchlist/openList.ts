@@ -5,6 +5,7 @@ import { PORTFOLIO_ID } from './types';
 import { chooseOpenList, codesOf } from './watchlistRules';
 import { updateList } from './updateList';
 import type { Watchlist } from './types';
+import type { Company } from '../../stream/live/types';
 
 /**
  * What the widget and the side panel share: the list of lists, the open list (followed by id) and the
@@ -16,17 +17,20 @@ export function openWatchlist(firstId: string, chosen: (id: string) => void) {
   const trading: Readable<boolean> = derived(sessionStore.trade, (t) => t !== null);
   let wanted = firstId;
   let sawTrading = false;
+  let signedOut = false;
 
   const settle = () => {
-    const { shown, kept } = chooseOpenList(wanted, lists.data.value, get(trading));
+    const on = get(trading);
+    const { shown, kept } = chooseOpenList(wanted, lists.data.value, on);
     wanted = kept;
-    fav.sub(shown);
+    // After a trading sign-out seen here a Portfolio choice shows the first list meanwhile (a session not
+    // yet back shows nothing); the choice itself stays Portfolio, and the PIN brings it back.
+    fav.sub(signedOut && kept === PORTFOLIO_ID && !on ? chooseOpenList('', lists.data.value, on).shown : shown);
     chosen(kept);
   };
   const stopLists = lists.data.subscribe(settle);
   const stopTrading = trading.subscribe((on) => {
-    // A trading sign-out seen here moves a view off Portfolio; a session not yet back does not.
-    if (!on && sawTrading && wanted === PORTFOLIO_ID) wanted = '';
+    signedOut = !on && sawTrading;
     sawTrading ||= on;
     settle();
   });
@@ -41,11 +45,15 @@ export function openWatchlist(firstId: string, chosen: (id: string) => void) {
       wanted = id;
       settle();
     },
-    /** `updateList` of the open list; `mark` shows the view's own updating look. */
-    change(codes: string[], sortBy: string, overlay: boolean, mark?: (on: boolean) => void) {
+    /**
+     * `updateList` of the open list; `mark` shows the view's own updating look. `start` is the codes the
+     * edit began from (an editor opened earlier), when the list may have changed since.
+     */
+    change(codes: string[], sortBy: string, overlay: boolean, mark?: (on: boolean) => void, start?: readonly string[]) {
       const list = fav.data.value;
       if (!list) return Promise.resolve(false);
-      return updateList(list, codes, sortBy, overlay, mark);
+      const from = start ? { ...list, items: start.map((code) => ({ code }) as Company) } : list;
+      return updateList(from, codes, sortBy, overlay, mark);
     },
     removeCode(code: string) {
       const list = fav.data.value;

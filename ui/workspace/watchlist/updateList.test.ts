@@ -36,4 +36,40 @@ describe('changing a list', () => {
     expect(marks).toEqual([true, false]);
     expect(calls).toEqual(['error Unknown stock code: XX']);
   });
+
+  it('one PUT per list at a time, each built on the newest list: a second edit waits and keeps the first one\'s codes', async () => {
+    const server: Watchlist = { ...fav, items: [{ code: 'AAAA' } as never] };
+    let newest: Watchlist = server;
+    const held: Array<() => void> = [];
+    const update = vi.fn(
+      (_id: string, body: { items: string[]; name: string; sortBy: string }) =>
+        new Promise<ApiResult<Watchlist>>((resolve) =>
+          held.push(() => resolve({ success: true, code: 200, data: { ...fav, sortBy: body.sortBy, items: body.items.map((code) => ({ code }) as never) } })),
+        ),
+    );
+    const d: UpdateListDeps = {
+      update,
+      updateFav: (record) => (newest = record),
+      newest: () => newest,
+      tradingToken: () => '',
+      setBusy: () => {},
+      error: () => {},
+    };
+    // Both edits start from the same copy: one adds BBBB, the other (a sort change) keeps the codes.
+    const first = updateList(server, ['AAAA', 'BBBB'], fav.sortBy, false, undefined, d);
+    const second = updateList(server, ['AAAA', 'CCCC'], fav.sortBy, false, undefined, d);
+    const third = updateList(server, ['AAAA'], 'alphabet_asc', false, undefined, d);
+    await Promise.resolve();
+    expect(update).toHaveBeenCalledOnce();
+    held.shift()!();
+    expect(await first).toBe(true);
+    await vi.waitFor(() => expect(update).toHaveBeenCalledTimes(2));
+    expect(update.mock.calls[1]![1]).toEqual({ items: ['AAAA', 'BBBB', 'CCCC'], name: 'Banks', sortBy: 'change_desc' });
+    held.shift()!();
+    expect(await second).toBe(true);
+    await vi.waitFor(() => expect(update).toHaveBeenCalledTimes(3));
+    expect(update.mock.calls[2]![1]).toEqual({ items: ['AAAA', 'BBBB', 'CCCC'], name: 'Banks', sortBy: 'alphabet_asc' });
+    held.shift()!();
+    expect(await third).toBe(true);
+  });
 });

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { flushPendingWork } from '../../shell/lifecycle';
 import { changedCodes, chooseOpenList, createSortSaver, parseSort, toggleCode } from './watchlistRules';
 import type { Watchlist } from './types';
 
@@ -50,6 +51,23 @@ describe('sort menu saving', () => {
     vi.advanceTimersByTime(1);
     expect(onsave.mock.calls).toEqual([['change_desc']]);
     expect(saver.saved).toBe('change_desc');
+  });
+
+  it('a sort chosen and the page gone within 500 ms is sent by the flush, which waits for its answer', async () => {
+    let answer!: () => void;
+    const onsave = vi.fn(() => new Promise<void>((resolve) => (answer = resolve)));
+    const saver = createSortSaver('', onsave);
+    saver.change('change_desc');
+    vi.advanceTimersByTime(100);
+    let done = false;
+    const flushed = flushPendingWork().then(() => (done = true));
+    expect(onsave.mock.calls).toEqual([['change_desc']]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(false);
+    answer();
+    await flushed;
+    vi.advanceTimersByTime(1000);
+    expect(onsave).toHaveBeenCalledTimes(1);
   });
 
   it('a change back to the saved value saves nothing; closing saves a waiting change at once', () => {

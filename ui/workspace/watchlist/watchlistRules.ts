@@ -1,3 +1,4 @@
+import { createPendingTimer } from '../../shell/lifecycle';
 import { PORTFOLIO_ID, type Watchlist } from './types';
 
 /**
@@ -44,28 +45,26 @@ export const sortValue = (field: SortField, asc: boolean) => `${field}_${asc ? '
  * The sort menu's saving: a choice that differs from the saved value is saved 500 ms after the last change;
  * `flush` saves a waiting one at once (the menu closing, or a new value arriving).
  */
-export function createSortSaver(initial: string | undefined, onsave: (value: string) => void, delayMs = SORT_SAVE_DELAY_MS) {
+export function createSortSaver(initial: string | undefined, onsave: (value: string) => unknown, delayMs = SORT_SAVE_DELAY_MS) {
   let saved = initial || DEFAULT_SORT;
   let waiting: string | undefined;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const save = () => {
-    clearTimeout(timer);
-    timer = undefined;
+  // A waiting choice is the user's edit: a page that goes meanwhile sends it (and waits for the answer).
+  const timer = createPendingTimer(() => {
     const value = waiting;
     waiting = undefined;
-    if (value === undefined || value === saved) return;
+    if (value === undefined || value === saved) return undefined;
     saved = value;
-    onsave(value);
-  };
+    return onsave(value);
+  }, delayMs);
+  const save = () => void timer.fire();
   return {
     get saved() {
       return saved;
     },
     change(value: string) {
-      clearTimeout(timer);
-      timer = undefined;
       waiting = value === saved ? undefined : value;
-      if (waiting !== undefined) timer = setTimeout(save, delayMs);
+      if (waiting !== undefined) timer.start();
+      else timer.cancel();
     },
     flush: save,
     /** A new value from outside: a waiting change is saved first. */
@@ -74,8 +73,7 @@ export function createSortSaver(initial: string | undefined, onsave: (value: str
       saved = next || DEFAULT_SORT;
     },
     dispose() {
-      clearTimeout(timer);
-      timer = undefined;
+      timer.cancel();
     },
   };
 }

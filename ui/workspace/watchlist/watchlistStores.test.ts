@@ -156,6 +156,29 @@ describe('open lists', () => {
     expect(get.mock.calls).toEqual([['portfolio', 'T-1'], ['A', undefined]]);
   });
 
+  it('a fetch that started before an update takes nothing from its answer, and the poll goes on', async () => {
+    const answers: Array<ReturnType<typeof deferred<ApiResult<Watchlist>>>> = [];
+    const get = vi.fn((_id: string) => {
+      const d = deferred<ApiResult<Watchlist>>();
+      answers.push(d);
+      return d.promise;
+    });
+    const store = new WatchlistItemsStore({ getFavoriteById: get, tradingToken: () => '' });
+    const seen = vi.fn();
+    store.subscribe('A', seen);
+    await flush();
+    store.updateFav(record('A', ['X', 'NEW']));
+    answers[0]!.resolve(ok(record('A', ['X'])));
+    await flush();
+    expect(seen).toHaveBeenLastCalledWith(false, '', record('A', ['X', 'NEW']));
+    expect(store.armed('A')).toBe(true);
+    await vi.advanceTimersByTimeAsync(watchlistRefreshMs);
+    expect(get).toHaveBeenCalledTimes(2);
+    answers[1]!.resolve(ok(record('A', ['X', 'NEW', 'LATER'])));
+    await flush();
+    expect(seen).toHaveBeenLastCalledWith(false, '', record('A', ['X', 'NEW', 'LATER']));
+  });
+
   it('updateFav redraws the views of that list without touching its timer', async () => {
     const get = vi.fn(async (id: string) => ok(record(id, ['X'])));
     const store = new WatchlistItemsStore({ getFavoriteById: get, tradingToken: () => '' });

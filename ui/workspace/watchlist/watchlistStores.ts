@@ -126,6 +126,8 @@ interface ItemsEntry {
   timer: ReturnType<typeof setTimeout> | undefined;
   /** Counts the fetches of this entry: only the latest one's answer is taken. */
   run: number;
+  /** Counts the updates taken: a fetch that started before one answers with an older list. */
+  updates: number;
 }
 
 export interface ItemsStoreDeps {
@@ -143,7 +145,7 @@ export class WatchlistItemsStore {
   constructor(deps: ItemsStoreDeps) {
     this.#deps = deps;
     this.#map = new RefCountedMap({
-      create: () => ({ data: undefined, loading: false, message: '', timer: undefined, run: 0 }),
+      create: () => ({ data: undefined, loading: false, message: '', timer: undefined, run: 0, updates: 0 }),
       start: (id) => void this.execFetch(id),
       join: (_id, e, listener) => listener(e.loading, e.message, e.data),
       stop: (_id, e) => {
@@ -161,7 +163,13 @@ export class WatchlistItemsStore {
     const entry = this.#map.entry(record.id);
     if (!entry) return;
     entry.data = record;
+    entry.updates += 1;
     this.publish(record.id);
+  }
+
+  /** The newest copy of a list this window holds, if any view shows it. */
+  current(id: string): Watchlist | undefined {
+    return this.#map.entry(id)?.data;
   }
 
   publish(id: string): void {
@@ -180,12 +188,16 @@ export class WatchlistItemsStore {
     entry.loading = true;
     this.publish(id);
     const token = id === PORTFOLIO_ID ? this.#deps.tradingToken() : undefined;
+    const updates = entry.updates;
     const answer = await this.#deps.getFavoriteById(id, token);
     // The answer belongs to this entry object: one that was dropped (even if a new entry for the same id
     // was made since) or superseded by a newer fetch takes nothing and arms nothing.
     if (this.#map.entry(id) !== entry || this.#map.count(id) === 0 || run !== entry.run) return;
     entry.loading = false;
-    if (answer.success) {
+    // An update answered while this fetch was out: its list is newer than what this answer read.
+    if (entry.updates !== updates) {
+      // The poll goes on; the next fetch reads the list after the update.
+    } else if (answer.success) {
       const record = readWatchlist(answer.data, true);
       if (record) {
         entry.data = record;
