@@ -106,6 +106,8 @@ const PRESSES: { name: string; doubleClick: boolean; press: Press; sent: number 
   { name: 'a held Enter with one click to send', doubleClick: false, press: heldEnter, sent: 1 },
   { name: 'a double click with one click to send', doubleClick: false, press: doubleClick, sent: 1 },
   { name: 'a held Enter with two clicks to send', doubleClick: true, press: (cell) => cell.focus().then(() => holdKey(cell.page(), 'Enter')), sent: 0 },
+  // With two clicks to send, a double click is both of them.
+  { name: 'a double click with two clicks to send', doubleClick: true, press: (cell) => cell.dblclick(), sent: 1 },
 ];
 for (const c of PRESSES) {
   test(`${c.name} is one press: ${c.sent ? 'one order' : 'the cell arms and sends nothing'}`, async ({ page }) => {
