@@ -178,6 +178,8 @@ test.describe('popup', () => {
     const box = (await send.boundingBox())!;
     const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
     expect(await onTopAt(send, x, y)).toBe(false);
+    // A backdrop closes only once its dialog has been shown a moment.
+    await expect(layers.last()).toHaveAttribute('data-backdrop', 'armed');
     await page.mouse.click(x, y);
     await expect(layers).toHaveCount(1);
     await expect(popup).toHaveCount(1);

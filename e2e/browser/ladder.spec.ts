@@ -1,7 +1,7 @@
 // The fast order's ladder against a live sim: one- and two-click buys that rest and then fill, drag to
 // amend, drop outside to withdraw, foreign drags that must do nothing, and the order queue.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, openBuyWindow, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { countRequests, holdKey, MARKET_STATUS, openBuyWindow, routeAllToSim, servePreferences, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 
 const CODE = 'BKNU';
@@ -24,21 +24,10 @@ const orders = async () =>
     (o) => [o.code, o.type, o.status, o.price, o.qty, o.done],
   );
 
-/** The trading preferences as the server keeps them, with some fields changed for this test. */
-async function preferences(page: Page, change: Record<string, unknown>): Promise<void> {
-  await page.context().route('**/api/workspace/settings', async (route) => {
-    if (route.request().method() !== 'GET') return route.fallback();
-    const answer = await route.fetch({ url: route.request().url().replace(/^https?:\/\/[^/]+/, sim.baseUrl) });
-    const body = await answer.json();
-    if (body?.data) Object.assign(body.data, change);
-    await route.fulfill({ response: answer, json: body });
-  });
-}
-
 async function start(page: Page, change?: Record<string, unknown>): Promise<Locator> {
   sim = await startMarketSim();
   await routeAllToSim(page.context(), sim);
-  if (change) await preferences(page, change);
+  if (change) await servePreferences(page.context(), sim, change);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
   await signIn(page, sim);
   await unlockTrading(page);
@@ -93,6 +82,54 @@ test('one click with the preference off sends at once; the order rests, then fil
   await sim.control('POST', '/portfolio/match', { username: USER, code: CODE });
   await expect.poll(orders).toEqual([[CODE, 'BUY', 'MATCHED', price, 1, 1]]);
 });
+
+// One deliberate press, one order: the cells are buttons that keep the focus, so a held Enter goes on repeating
+// on them after the order's answer, and the second click of a double click (the answer may come between the
+// two) is no press of its own while one click sends.
+type Press = (cell: Locator, answered: () => Promise<void>) => Promise<void>;
+const heldEnter: Press = async (cell, answered) => {
+  await cell.focus();
+  await cell.page().keyboard.down('Enter');
+  await answered();
+  await holdKey(cell.page(), 'Enter', 3);
+};
+const doubleClick: Press = async (cell, answered) => {
+  await cell.click();
+  await answered();
+  const box = (await cell.boundingBox())!;
+  const mouse = cell.page().mouse;
+  await mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await mouse.down({ clickCount: 2 });
+  await mouse.up({ clickCount: 2 });
+};
+const PRESSES: { name: string; doubleClick: boolean; press: Press; sent: number }[] = [
+  { name: 'a held Enter with one click to send', doubleClick: false, press: heldEnter, sent: 1 },
+  { name: 'a double click with one click to send', doubleClick: false, press: doubleClick, sent: 1 },
+  { name: 'a held Enter with two clicks to send', doubleClick: true, press: (cell) => cell.focus().then(() => holdKey(cell.page(), 'Enter')), sent: 0 },
+  // With two clicks to send, a double click is both of them.
+  { name: 'a double click with two clicks to send', doubleClick: true, press: (cell) => cell.dblclick(), sent: 1 },
+];
+for (const c of PRESSES) {
+  test(`${c.name} is one press: ${c.sent ? 'one order' : 'the cell arms and sends nothing'}`, async ({ page }) => {
+    const ladder = await start(page, { doubleClickFastOrder: c.doubleClick });
+    const posts = countRequests(page, 'POST', /\/portfolio\/order$/);
+    const { row, price } = await bestBidRow(ladder);
+    const buy = row.getByTestId('ladder-buy');
+    const one = [[CODE, 'BUY', 'OPEN', price, 1, 0]];
+    await c.press(buy, async () => {
+      await expect.poll(orders).toEqual(one);
+      await expect(buy).toHaveText('1 (1)');
+    });
+    if (c.sent) {
+      await expect(buy).toHaveText('1 (1)');
+      expect(await orders()).toEqual(one);
+    } else {
+      await expect(buy).toHaveAttribute('data-armed', 'send');
+      expect(await orders()).toEqual([]);
+    }
+    expect(posts).toHaveLength(c.sent);
+  });
+}
 
 test('dragging an own order to another price amends it; dropping it outside withdraws it', async ({ page }) => {
   const ladder = await start(page, { doubleClickFastOrder: false, cancelConfirm: false });

@@ -1,7 +1,7 @@
 // Money views when the back end says no: a refused withdrawal, a refused exercise, a history that does not
 // load; and hidden amounts that stay hidden while prices move.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { companyPortfolioCard, MARKET_STATUS, signIn, unlockTrading } from '../support/market';
+import { companyPortfolioCard, countRequests, MARKET_STATUS, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -68,23 +68,23 @@ test('a history that fails to load says why and shows the empty list; the next t
   await expect(modal.getByTestId('cash-history-row').first().getByTestId('cash-history-amount')).toHaveText('Rp 2,000,000');
 });
 
-test('a refused exercise keeps its confirmation open with the reason; Cancel leaves the offer unplaced', async ({ page }) => {
+/** The exercise form of BKNU-R, opened from its position detail in the company window, with 300 units entered. */
+async function exerciseForm(page: Page): Promise<{ form: Locator; qty: Locator }> {
   await signIn(page, sim, USER);
   await unlockTrading(page, USER);
-  await page.keyboard.press('F2');
-  const win = page.getByTestId('company-window');
-  await win.getByRole('textbox', { name: 'Stock code' }).fill('BKNU');
-  await page.keyboard.press('Enter');
-  const card = win.getByTestId('company-portfolio-card');
-  await card.getByRole('tab', { name: 'Portfolio' }).click();
+  const card = await companyPortfolioCard(page, 'BKNU');
   await card.locator('[data-testid="position-row"][data-code="BKNU-R"]').click();
   const detail = page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' });
   await detail.getByRole('button', { name: 'Exercise' }).click();
-
   const form = page.getByTestId('exercise-form');
   const qty = form.getByRole('textbox').or(form.getByRole('spinbutton')).first();
   await qty.fill('300');
   await qty.press('Tab');
+  return { form, qty };
+}
+
+test('a refused exercise keeps its confirmation open with the reason; Cancel leaves the offer unplaced', async ({ page }) => {
+  const { form, qty } = await exerciseForm(page);
   await form.getByRole('button', { name: 'Exercise' }).click();
   const confirm = page.getByTestId('exercise-confirm');
   await expect(confirm.getByTestId('confirm-qty')).toHaveText('300 lbr');
@@ -100,6 +100,22 @@ test('a refused exercise keeps its confirmation open with the reason; Cancel lea
   await form.getByRole('button', { name: 'Exercise' }).click();
   await expect(confirm.getByRole('button', { name: 'Submit' })).toBeVisible();
   await expect(confirm.getByRole('button', { name: 'Amend' })).toHaveCount(0);
+});
+
+test('Enter pressed twice on "Exercise" opens one confirmation, and its Submit posts once', async ({ page }) => {
+  const { form } = await exerciseForm(page);
+  const posts = countRequests(page, 'POST', /\/portfolio\/exercise$/);
+  await form.getByRole('button', { name: 'Exercise' }).focus();
+  await page.keyboard.press('Enter');
+  const confirm = page.getByTestId('exercise-confirm');
+  await expect(confirm.getByTestId('confirm-qty')).toHaveText('300 lbr');
+  await page.keyboard.press('Enter');
+  await expect(confirm.getByRole('button', { name: 'Submit' })).toBeVisible();
+  await expect(confirm).toHaveCount(1);
+  await confirm.getByRole('button', { name: 'Submit' }).click();
+  await expect(confirm).toHaveCount(0);
+  await expect(form.getByRole('button', { name: 'Exercise' })).toBeDisabled();
+  expect(posts).toEqual(['POST /api/portfolio/exercise']);
 });
 
 const SURFACES = [

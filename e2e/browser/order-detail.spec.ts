@@ -1,5 +1,5 @@
 import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, openOrderWindow, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
+import { countRequests, holdKey, MARKET_STATUS, openOrderWindow, routeAllToSim, servePreferences, shownAmount, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 
 // budi holds none of BKNU; the market moves only when stepped, so resting orders stay until matched by hand.
@@ -13,9 +13,10 @@ test.afterEach(async () => {
   await sim?.stop();
 });
 
-async function start(page: Page, context: BrowserContext) {
+async function start(page: Page, context: BrowserContext, preferences?: Record<string, unknown>) {
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
+  if (preferences) await servePreferences(context, sim, preferences);
   await signIn(page, sim);
   await unlockTrading(page);
 }
@@ -196,3 +197,31 @@ test('with the confirmation turned off by "Don\'t show again", withdrawals go at
   await expect.poll(statuses).toEqual(['WITHDRAWN', 'WITHDRAWN']);
   await expect(page.getByTestId('cancel-order-confirm')).toHaveCount(0);
 });
+
+// "Wd All" keeps the focus after its press, so a held Enter repeats on it: still one withdrawal, after one
+// confirmation (confirmed by a new press) or, with the confirmation off, at once.
+for (const confirmation of [true, false]) {
+  test(`a held Enter on "Wd All" withdraws once, ${confirmation ? 'after one confirmation' : 'without a confirmation'}`, async ({ page, context }) => {
+    await start(page, context, confirmation ? undefined : { cancelConfirm: false });
+    const win = await openOrderWindow(page, CODE);
+    await restingBuy(page, win, 1);
+    await restingBuy(page, win, 2);
+    const list = win.getByTestId('order-list');
+    await expect(list.getByTestId('order-row')).toHaveCount(2);
+    const withdrawals = countRequests(page, 'PUT', /\/portfolio\/order\/batch\/cancel/);
+    const wdAll = list.getByTestId('order-list-footer').getByRole('button', { name: 'Wd All' });
+    await wdAll.focus();
+    await holdKey(page, 'Enter');
+    if (confirmation) {
+      const confirm = page.getByTestId('cancel-order-confirm');
+      await expect(confirm.getByTestId('cancel-total-qty')).toHaveText('3 Lot');
+      await expect(confirm).toHaveCount(1);
+      expect(withdrawals).toEqual([]);
+      await page.keyboard.press('Enter');
+      await expect(confirm).toHaveCount(0);
+    }
+    await expect.poll(statuses).toEqual(['WITHDRAWN', 'WITHDRAWN']);
+    await expect(wdAll).toBeDisabled();
+    expect(withdrawals).toHaveLength(1);
+  });
+}

@@ -268,6 +268,38 @@ test('Enter in the confirmation: the held Enter that sent the form and Enter on 
   await expect(lotField(win)).toHaveValue('');
 });
 
+test('a double click on Buy leaves its confirmation open: the second click on its backdrop does not close it', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  await enter(win, 2, price);
+  const confirm = page.getByTestId('order-confirm');
+  await form(win).getByTestId('order-send').dblclick();
+  await expect(confirm).toBeVisible();
+  await expect(confirm.getByTestId('confirm-send')).toBeEnabled();
+  await confirm.getByTestId('confirm-send').click();
+  await expect(confirm).toHaveCount(0);
+  await expect.poll(async () => (await account()).orders.map((o) => [o.code, o.type, o.price, o.qty])).toEqual([[BUY_CODE, 'BUY', price, 2]]);
+});
+
+test('typing behind an open confirmation changes nothing: the focus is in the dialog, and returns to the form after', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  const price = await bestBid(win);
+  await enter(win, 2, price);
+  const confirm = page.getByTestId('order-confirm');
+  const shownPrice = await priceField(win).inputValue();
+  await lotField(win).press('Enter');
+  await expect(confirm).toBeVisible();
+  await page.keyboard.type('5');
+  await expect(confirm).toBeVisible();
+  expect(await lotField(win).inputValue()).toBe('2');
+  expect(await priceField(win).inputValue()).toBe(shownPrice);
+  await page.keyboard.press('Enter');
+  await expect(confirm).toHaveCount(0);
+  await expect.poll(async () => (await account()).orders.map((o) => [o.code, o.type, o.price, o.qty])).toEqual([[BUY_CODE, 'BUY', price, 2]]);
+  // The focus is back where the dialog was opened from.
+  await expect(lotField(win)).toBeFocused();
+});
+
 test('a late first book does not take the focus from the Lot field', async ({ page }) => {
   await sim.control('POST', '/delay', { ms: 2500, path: `/catalog/company/${BUY_CODE}/order-book` });
   const win = await openOrderWindow(page, 'BUY', BUY_CODE);

@@ -94,6 +94,33 @@ export async function companyPortfolioCard(page: Page, code: string): Promise<Lo
   return card;
 }
 
+/** The trading preferences as the server keeps them, with some fields changed for this page's context. */
+export async function servePreferences(context: BrowserContext, sim: Sim, change: Record<string, unknown>): Promise<void> {
+  await context.route('**/api/workspace/settings', async (route) => {
+    if (route.request().method() !== 'GET') return route.fallback();
+    const answer = await route.fetch({ url: route.request().url().replace(/^https?:\/\/[^/]+/, sim.baseUrl) });
+    const body = await answer.json();
+    if (body?.data) Object.assign(body.data, change);
+    await route.fulfill({ response: answer, json: body });
+  });
+}
+
+/** Requests the page sends from now on whose method and path match, as "METHOD /path" lines. */
+export function countRequests(page: Page, method: string, path: RegExp): string[] {
+  const seen: string[] = [];
+  page.on('request', (r) => {
+    const url = new URL(r.url());
+    if (r.method() === method && path.test(url.pathname)) seen.push(`${r.method()} ${url.pathname}`);
+  });
+  return seen;
+}
+
+/** A held key: one press and `repeats` key repeats on the focused element, then the release. */
+export async function holdKey(page: Page, key: string, repeats = 4): Promise<void> {
+  for (let i = 0; i <= repeats; i++) await page.keyboard.down(key);
+  await page.keyboard.up(key);
+}
+
 /** Signs in through the sign-in page and waits for the main layout. */
 export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user): Promise<void> {
   await page.setViewportSize({ width: 1366, height: 800 });

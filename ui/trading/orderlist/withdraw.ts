@@ -48,6 +48,7 @@ export async function cancelOrders(
 }
 
 const CancelOrderConfirmDialog = lazyView(() => import('./CancelOrderConfirmDialog.svelte'));
+const WITHDRAW_CONFIRM_ID = 'withdraw-confirm';
 
 export interface WithdrawRequest {
   orders: readonly Order[];
@@ -68,7 +69,9 @@ export function withdrawOrders({ orders, type, code = 'ALL', price, onDone }: Wi
     void cancelOrders(code, orders, type, price).then((ok) => onDone?.(ok));
     return;
   }
+  // One confirmation at a time: a second press while one is open (a key repeat, another surface) adds none.
   openLazyModal(CancelOrderConfirmDialog, {
+    modalId: WITHDRAW_CONFIRM_ID,
     orders: [...orders],
     type,
     code,
