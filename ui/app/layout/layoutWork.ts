@@ -9,6 +9,8 @@ export interface LayoutWorkDeps<S, R> {
   clock: { start(): void; stop(): void };
   loadSettings: (signal: AbortSignal) => Promise<ApiResult<R>>;
   initSettings: (record: R | undefined) => void;
+  /** The session ended: the preferences of that session are forgotten. */
+  endSettings?: () => void;
   /** Changes each time a preference is written while no record is known: a failed load is asked again then. */
   settingsWanted?: Readable<unknown>;
   /** Waits between the tries of a failed preference load. */
@@ -87,6 +89,7 @@ export function startLayoutWork<S, R>(deps: LayoutWorkDeps<S, R>): () => void {
       if (session === null || session === undefined) {
         lastSession = null;
         endLoad();
+        deps.endSettings?.();
         deps.clock.stop();
         deps.toSignIn();
         return;

@@ -42,6 +42,8 @@ export class SettingsStore {
   #running: Promise<void> | undefined;
   /** A save was asked for while one was out: it follows at once. */
   #again = false;
+  /** Counts the sessions ended: an answer that comes after its session's end changes nothing. */
+  #session = 0;
   readonly #retry: Retry;
   readonly #notSaved = writable(false);
   readonly #wanted = writable(0);
@@ -127,6 +129,20 @@ export class SettingsStore {
     return this.#running !== undefined && (this.#timer !== undefined || this.#again);
   }
 
+  /**
+   * The session is over: what it did not manage to save (sign-out sends it first) is dropped with its
+   * record, so the next session, perhaps another user's, never receives this one's preferences.
+   */
+  endSession(): void {
+    this.dispose();
+    this.#session++;
+    this.#savingEnabled = false;
+    this.#unsaved.clear();
+    this.#again = false;
+    this.#notSaved.set(false);
+    this.#put({});
+  }
+
   /** Drops a pending save without sending it (tests, a store thrown away). */
   dispose(): void {
     this.#clearTimer();
@@ -208,10 +224,12 @@ export class SettingsStore {
   /** One save: true when it succeeded. */
   async #saveOnce(): Promise<boolean> {
     const sent = new Map(this.#unsaved);
+    const session = this.#session;
     let answer: ApiResult;
     try {
       // Fields this window did not touch take the server's newest values, so another window's change stays.
       const fresh = this.#deps.latest && !this.#deps.leaving?.() ? await this.#deps.latest() : undefined;
+      if (session !== this.#session) return false;
       if (fresh && !fresh.success) answer = fresh;
       else {
         if (fresh) this.#merge(fresh.data);
@@ -220,6 +238,7 @@ export class SettingsStore {
     } catch {
       answer = { success: false, code: 501, message: 'REQUEST_FAILED' };
     }
+    if (session !== this.#session) return false;
     if (answer.success) {
       for (const [field, write] of sent) {
         if (this.#unsaved.get(field) === write) this.#unsaved.delete(field);

@@ -163,6 +163,23 @@ describe('SettingsStore', () => {
     expect(windowB.get('hideAmount')).toBe(true);
   });
 
+  it("a session's unsaved preferences end with it: the next session's record is not overwritten with them", async () => {
+    const answers: ApiResult[] = [{ success: false, code: 500, message: 'Database down' }];
+    const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? ({ success: true, code: 200 } as ApiResult));
+    const store = new SettingsStore({ save, showError: vi.fn(), retryDelaysMs: [1000] });
+    store.init({});
+    store.set('hideAmount', true);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(get(store.notSaved)).toBe(true);
+    store.endSession();
+    expect([get(store.notSaved), store.get('hideAmount')]).toEqual([false, false]);
+    // Another user signs in within the retry's wait.
+    store.init({ orderConfirm: false });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(save).toHaveBeenCalledOnce();
+    expect([store.get('hideAmount'), store.get('orderConfirm')]).toEqual([false, false]);
+  });
+
   it('a failed read of the newest record is a failed save: nothing is sent over a stale copy, and it is tried again', async () => {
     const reads: ApiResult<Partial<WorkspaceSettings>>[] = [{ success: false, code: 500, message: 'Database down' }];
     const latest = vi.fn(async () => reads.shift() ?? ({ success: true, code: 200, data: { orderConfirm: false } } as ApiResult<Partial<WorkspaceSettings>>));
