@@ -26,6 +26,31 @@ void Control::force(Forced f) {
 
 void Control::storm(Storm s) { storm_ = s; }
 
+void Control::lose(Lost l) {
+  if (l.remaining <= 0) return;
+  lost_.push_back(std::move(l));
+}
+
+void Control::spoilIfLost(const std::string& method, const std::string& path, Response& r) {
+  auto it = std::find_if(lost_.begin(), lost_.end(), [&](const Lost& l) {
+    return l.path == path && (l.method.empty() || l.method == method);
+  });
+  if (it == lost_.end()) return;
+  switch (it->mode) {
+    case Loss::Drop: r.cutOff = true; break;
+    case Loss::Empty:
+      r.status = 200;
+      r.raw = std::string();
+      break;
+    case Loss::Text:
+      r.status = 200;
+      r.raw = std::string("OK");
+      r.contentType = "text/plain";
+      break;
+  }
+  if (--it->remaining <= 0) lost_.erase(it);
+}
+
 void Control::delay(std::string method, std::string path, unsigned ms) {
   if (path.empty()) {
     globalDelay_ = ms;
@@ -73,6 +98,11 @@ Json Control::describe(double now) const {
   Json forced = Json::array();
   for (const auto& f : forced_)
     forced.push_back({{"method", f.method}, {"path", f.path}, {"status", f.status}, {"remaining", f.remaining}});
+  Json lost = Json::array();
+  static const char* const kLossNames[] = {"drop", "empty", "text"};
+  for (const auto& l : lost_)
+    lost.push_back({{"method", l.method}, {"path", l.path}, {"mode", kLossNames[static_cast<int>(l.mode)]},
+                    {"remaining", l.remaining}});
   Json delays = Json::array();
   for (const auto& d : delays_) delays.push_back({{"method", d.method}, {"path", d.path}, {"ms", d.ms}});
   Json storm = nullptr;
@@ -80,11 +110,12 @@ Json Control::describe(double now) const {
     storm = {{"status", storm_->status}, {"remaining", storm_->remaining}};
     if (storm_->until > 0) storm["secondsLeft"] = storm_->until - now;
   }
-  return {{"forced", forced}, {"storm", storm}, {"delays", delays}, {"globalDelayMs", globalDelay_}};
+  return {{"forced", forced}, {"lost", lost}, {"storm", storm}, {"delays", delays}, {"globalDelayMs", globalDelay_}};
 }
 
 void Control::reset() {
   forced_.clear();
+  lost_.clear();
   storm_.reset();
   delays_.clear();
   globalDelay_ = 0;

@@ -96,6 +96,7 @@ private:
   Response dispatchPlain(const Router& router, Request& req);
   void send(SoupServerMessage* msg, const Response& r, unsigned delayMs);
   static void write(SoupServerMessage* msg, const Response& r);
+  static void cutOff(SoupServerMessage* msg, const Response& r);
 
   Parts parts_;
   SoupServer* server_ = nullptr;
