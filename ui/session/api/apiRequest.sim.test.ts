@@ -163,13 +163,36 @@ describe('answers', () => {
     const t = await load();
     await sim.control('/force', { path: '/identity/logout', status: 204 });
     const res = await t.apiRequest({ url: '/identity/logout', method: 'post', payload: { refreshToken: '' } });
-    expect(res).toEqual({ canceled: false, success: false, message: 'REQUEST_FAILED', code: 501 });
+    expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+  });
+
+  // The broker carried these calls out: only their answers cannot be read, so their outcome is unknown.
+  it.each([
+    ['a 200 with an empty body', 'empty'],
+    ['a 200 with a body that is not JSON', 'text'],
+    ['an answer cut off by a dropped connection', 'drop'],
+  ])('%s gives a lost answer, not a refusal', async (_label, mode) => {
+    const t = await load();
+    await t.signIn();
+    await sim.control('/lose', { path: '/identity/user-detail', mode });
+    const res = await t.apiRequest({ url: '/identity/user-detail' });
+    expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+  });
+
+  it('a call aborted at a held dialog\'s bound is lost, not cancelled', async () => {
+    const t = await load();
+    await sim.control('/delay', { path: '/identity/user-detail', ms: 10_000 });
+    const ctrl = new AbortController();
+    const pending = t.apiRequest({ url: '/identity/user-detail', abortSignal: ctrl.signal });
+    await vi.waitFor(() => expect(t.sent).toHaveBeenCalled());
+    ctrl.abort(new DOMException('No answer within the bound', 'TimeoutError'));
+    expect(await pending).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
   });
 
   it('a network failure gives REQUEST_FAILED, not cancelled', async () => {
     const t = await load('http://127.0.0.1:1/api');
     const res = await t.apiRequest({ url: '/identity/user-detail' });
-    expect(res).toEqual({ canceled: false, success: false, message: 'REQUEST_FAILED', code: 501 });
+    expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
   });
 
   it('an aborted call returns canceled', async () => {
