@@ -42,24 +42,24 @@ export function createOrderService(token: TradingToken = currentTradingToken) {
       return apiDownload({ url: '/portfolio/order/done/export', method: 'post', auth });
     },
 
-    createOrder(body: OrderRequest, form: OrderFormTag) {
-      return call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form } });
+    createOrder(body: OrderRequest, form: OrderFormTag, abortSignal?: AbortSignal) {
+      return call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form }, abortSignal });
     },
 
-    updateOrder(id: number, body: AmendOrderRequest) {
-      return call({ url: `/portfolio/order/${encodeURIComponent(String(id))}`, method: 'put', payload: body });
+    updateOrder(id: number, body: AmendOrderRequest, abortSignal?: AbortSignal) {
+      return call({ url: `/portfolio/order/${encodeURIComponent(String(id))}`, method: 'put', payload: body, abortSignal });
     },
 
     updateOrderBatch(body: BatchAmendRequest) {
       return call({ url: '/portfolio/order/batch', method: 'put', payload: body });
     },
 
-    cancelOrderBatch(body: BatchCancelRequest) {
-      return call({ url: '/portfolio/order/batch/cancel', method: 'put', payload: body });
+    cancelOrderBatch(body: BatchCancelRequest, abortSignal?: AbortSignal) {
+      return call({ url: '/portfolio/order/batch/cancel', method: 'put', payload: body, abortSignal });
     },
 
-    cancelOrderBatchByIds(ids: number[]) {
-      return call({ url: '/portfolio/order/batch/cancel-ids', method: 'put', payload: ids });
+    cancelOrderBatchByIds(ids: number[], abortSignal?: AbortSignal) {
+      return call({ url: '/portfolio/order/batch/cancel-ids', method: 'put', payload: ids, abortSignal });
     },
   };
 }
