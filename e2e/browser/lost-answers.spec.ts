@@ -125,3 +125,26 @@ test('a confirmation whose code fails to load leaves the form working once its c
   await form(win).getByTestId('order-send').click();
   await expect(page.getByTestId('order-confirm')).toBeVisible();
 });
+
+test('the company window stays while an order sent without a confirmation is on its way', async ({ page }) => {
+  await signIn(page, sim, USER);
+  await unlockTrading(page, USER);
+  const settings = page.getByTestId('settings-dialog');
+  await page.getByTestId('side-bar').getByRole('button', { name: 'Settings' }).click();
+  await settings.getByTestId('settings-menu').getByRole('button', { name: 'Trading Preferences' }).click();
+  const saved = page.waitForRequest((r) => r.url().endsWith('/api/workspace/settings') && r.method() === 'PUT');
+  await settings.getByRole('checkbox', { name: 'Order Confirmation' }).uncheck();
+  await saved;
+  await settings.getByRole('button', { name: 'Close' }).click();
+  const win = await openOrderWindow(page, CODE);
+  await sim.delay({ path: '/portfolio/order', method: 'POST', ms: 1500 });
+  const answered = page.waitForResponse((r) => r.url().endsWith('/api/portfolio/order') && r.request().method() === 'POST');
+  await pressBuy(page, win);
+  await page.keyboard.press('Escape');
+  await answered;
+  await expect(rows(win)).toHaveCount(1);
+  await expect(win).toBeVisible();
+  // Once answered, Escape closes it as before.
+  await page.keyboard.press('Escape');
+  await expect(win).toHaveCount(0);
+});
