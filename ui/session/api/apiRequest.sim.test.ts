@@ -179,14 +179,13 @@ describe('answers', () => {
     expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
   });
 
-  it('a call aborted at a held dialog\'s bound is lost, not cancelled', async () => {
+  it('a call aborted at a held dialog\'s bound is lost, not cancelled, and the dialog is free again', async () => {
     const t = await load();
     await sim.control('/delay', { path: '/identity/user-detail', ms: 10_000 });
-    const ctrl = new AbortController();
-    const pending = t.apiRequest({ url: '/identity/user-detail', abortSignal: ctrl.signal });
-    await vi.waitFor(() => expect(t.sent).toHaveBeenCalled());
-    ctrl.abort(new DOMException('No answer within the bound', 'TimeoutError'));
-    expect(await pending).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+    const id = t.modalStack.open((() => {}) as never);
+    const answer = await t.modalStack.whileHeld(id, (signal) => t.apiRequest({ url: '/identity/user-detail', abortSignal: signal }), 300);
+    expect(answer).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+    expect(t.modalStack.closeById(id)).toBe(true);
   });
 
   it('a network failure gives REQUEST_FAILED, not cancelled', async () => {
