@@ -1,5 +1,6 @@
 import { APP_VERSION, BUILD_REVISION, ENDPOINT_CONFIG } from '../../shell/config';
 import { inHost, osFacts } from '../../shell/host';
+import { isBoundReached } from '../../shell/modal/modalStack';
 import { currentAccessToken } from '../session/state';
 import { markSessionExpired } from '../session/expiry';
 import { downloadFileName, saveFilter } from './downloadName';
@@ -117,7 +118,7 @@ function encodePayload(payload: unknown): string | FormData | undefined {
 
 function isCancel(err: unknown, signal: AbortSignal | undefined): boolean {
   // A call aborted at its bound was not called off by anyone: its answer is missing.
-  if (signal?.aborted) return (signal.reason as { name?: unknown } | undefined)?.name !== 'TimeoutError';
+  if (signal?.aborted) return !isBoundReached(signal);
   if (typeof err === 'string') return err.includes('cancel') || err.includes('abort');
   if (err && typeof err === 'object') {
     const e = err as { name?: unknown; message?: unknown };
