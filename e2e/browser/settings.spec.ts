@@ -260,3 +260,24 @@ test.describe('trading preferences reach the server', () => {
     await expect(hide).toBeChecked();
   });
 });
+// The settings dialog stays while a change is on its way: Escape meanwhile closes nothing.
+for (const entry of ['Change Password', 'Change Trading PIN'] as const) {
+  test(`settings' "${entry}" holds the dialog until its answer`, async ({ page }) => {
+    await openSettings(page);
+    await row(settingsPage(page), entry).click();
+    if (entry === 'Change Password') {
+      await sim.delay({ path: '/identity/change-password', method: 'PUT', ms: 1500 });
+      await fillPasswordForm(page, USER.password, 'Lain#2026x');
+    } else {
+      await sim.delay({ path: '/identity/change-pin', method: 'PUT', ms: 1500 });
+      await expect(settingsPage(page).getByText('Current Trading PIN')).toBeVisible();
+      await typePinStep(page, USER.pin, 'Continue');
+      await typePinStep(page, '654321', 'Continue');
+      await typePinStep(page, '654321', 'Save');
+    }
+    await page.keyboard.press('Escape');
+    await expect(page.getByText('Successfully change your password')).toBeVisible();
+    await expect(dialog(page)).toBeVisible();
+    await expect(settingsPage(page).getByTestId('account-page')).toBeVisible();
+  });
+}

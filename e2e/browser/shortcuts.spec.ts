@@ -1,6 +1,7 @@
 import { expect, test, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
 import { startSim, type Sim } from '../support/sim';
+import { apiToken } from '../support/workspaces';
 
 let sim: Sim;
 
@@ -106,4 +107,27 @@ test('a shortcut set is created, reordered by dragging, kept by the server and u
   await expect(mine).toHaveCount(0);
   await page.keyboard.press('Escape');
   await expect(chips(page)).toHaveText(['10% B', '50% B', '100% B', '50% S', '100% S']);
+});
+
+test('the chooser stays while a delete is on its way: Escape meanwhile closes nothing', async ({ page, context }) => {
+  sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
+  await routeAllToSim(context, sim);
+  const created = await fetch(`${sim.baseUrl}/api/workspace/shortcut`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${await apiToken(sim)}` },
+    body: JSON.stringify({ name: 'Small Steps', items: [{ type: 'fixed', value: 7 }] }),
+  });
+  const id = String(((await created.json()) as { data: { id: string | number } }).data.id);
+  await signIn(page, sim);
+  await unlockTrading(page);
+  const form = await openBuyForm(page);
+  await sim.delay({ path: `/workspace/shortcut/${id}`, method: 'DELETE', ms: 1500 });
+  await form.getByRole('button', { name: 'Choose quantity shortcuts' }).click();
+  const chooser = page.getByTestId('shortcut-chooser');
+  await chooser.getByTestId('shortcut-card').filter({ hasText: 'Small Steps' }).getByRole('button', { name: 'Delete shortcut' }).click();
+  await page.getByRole('dialog').filter({ hasText: 'Are you sure want to delete this shortcut?' }).getByRole('button', { name: 'OK' }).click();
+  await page.keyboard.press('Escape');
+  await expect(page.getByText('Successfully delete shortcut')).toBeVisible();
+  await expect(chooser).toBeVisible();
+  await expect(chooser.getByTestId('shortcut-card').filter({ hasText: 'Small Steps' })).toHaveCount(0);
 });

@@ -210,6 +210,28 @@ TEST_F(Portfolio, Rejections) {
   EXPECT_EQ(get("/portfolio/order").data()[0]["status"], "BAD");
 }
 
+// A lost answer: the order is taken all the same, and only its answer fails to arrive whole.
+TEST_F(Portfolio, LostAnswersOfAnOrderTheBrokerTook) {
+  const std::string code = freshCode();
+  ASSERT_FALSE(code.empty());
+  const std::int64_t cur = sim.call("GET", "/api/catalog/company/" + code + "/price", std::nullopt, access).data()["current"];
+  struct Case { const char* mode; unsigned status; const char* body; };
+  const Case cases[] = {{"empty", 200, ""}, {"text", 200, "OK"}};
+  std::size_t taken = 0;
+  for (const auto& c : cases) {
+    ASSERT_EQ(sim.control("/lose", {{"path", "/portfolio/order"}, {"method", "post"}, {"mode", c.mode}}).status, 200u);
+    const auto a = buy(code, cur, 1);
+    EXPECT_EQ(a.status, c.status) << c.mode;
+    EXPECT_EQ(a.body, c.body) << c.mode;
+    EXPECT_EQ(get("/portfolio/order").data().size(), ++taken) << c.mode << ": the order was placed";
+  }
+  ASSERT_EQ(sim.control("/lose", {{"path", "/portfolio/order"}, {"mode", "drop"}}).status, 200u);
+  EXPECT_ANY_THROW(buy(code, cur, 1)) << "the connection is cut in the middle of the answer";
+  EXPECT_EQ(get("/portfolio/order").data().size(), ++taken) << "drop: the order was placed";
+  EXPECT_EQ(buy(code, cur, 1).status, 200u) << "one call only";
+  EXPECT_EQ(sim.control("/lose", {{"path", "/portfolio/order"}, {"mode", "late"}}).status, 400u);
+}
+
 TEST_F(Portfolio, AmendThenWithdraw) {
   const std::string code = freshCode();
   ASSERT_FALSE(code.empty());

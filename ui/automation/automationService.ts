@@ -30,10 +30,12 @@ function list<T>(kind: AutomationKind) {
     call<T[]>(token, { url: base(kind), abortSignal: signal, queries: { status: query.status } });
 }
 function create<B>(kind: AutomationKind) {
-  return (token: string, body: B) => call<unknown>(token, { url: base(kind), method: 'post', payload: body });
+  return (token: string, body: B, abortSignal?: AbortSignal) =>
+    call<unknown>(token, { url: base(kind), method: 'post', payload: body, abortSignal });
 }
 function update<B>(kind: AutomationKind) {
-  return (token: string, id: string | number, body: B) => call<unknown>(token, { url: withId(kind, id), method: 'put', payload: body });
+  return (token: string, id: string | number, body: B, abortSignal?: AbortSignal) =>
+    call<unknown>(token, { url: withId(kind, id), method: 'put', payload: body, abortSignal });
 }
 
 export const AutomationService = {
@@ -50,12 +52,12 @@ export const AutomationService = {
   updateConditionalOrder: update<ConditionalOrder>('conditional-order'),
   updateTakeProfit: update<StopLossOrder>('take-profit'),
   /** `path` is the kind's path segment. */
-  deleteSingle(token: string, path: string, id: string | number) {
-    return call<unknown>(token, { url: `${segment(path)}/${encodeURIComponent(String(id))}/cancel`, method: 'post' });
+  deleteSingle(token: string, path: string, id: string | number, abortSignal?: AbortSignal) {
+    return call<unknown>(token, { url: `${segment(path)}/${encodeURIComponent(String(id))}/cancel`, method: 'post', abortSignal });
   },
   /** Withdraws every active automated order of the kind. */
-  deleteAll(token: string, path: string) {
-    return call<unknown>(token, { url: `${segment(path)}/cancelAll`, method: 'post' });
+  deleteAll(token: string, path: string, abortSignal?: AbortSignal) {
+    return call<unknown>(token, { url: `${segment(path)}/cancelAll`, method: 'post', abortSignal });
   },
 };
 
@@ -72,8 +74,8 @@ export function listOf(kind: AutomationKind, service: AutomationServiceApi = Aut
 }
 
 type Sender = {
-  create: (token: string, body: AutomationRecord) => Promise<ApiResult<unknown>>;
-  update: (token: string, id: string | number, body: AutomationRecord) => Promise<ApiResult<unknown>>;
+  create: (token: string, body: AutomationRecord, abortSignal?: AbortSignal) => Promise<ApiResult<unknown>>;
+  update: (token: string, id: string | number, body: AutomationRecord, abortSignal?: AbortSignal) => Promise<ApiResult<unknown>>;
 };
 
 /** The create or update call of a kind, taking the body the confirmation built for that kind. */

@@ -254,6 +254,24 @@ describe('the picker', () => {
     expect(store.data.value.some((w) => w.id === fresh.id)).toBe(false);
   });
 
+  it('a delete from the picker runs held, so the picker stays until the answer', async () => {
+    const { store, service } = setup('a');
+    await store.refresh();
+    const seen: string[] = [];
+    const hold = async <T,>(task: () => Promise<T>): Promise<T> => {
+      seen.push('held');
+      const out = await task();
+      seen.push('released');
+      return out;
+    };
+    service.deleteWorkspace.mockImplementationOnce((async () => {
+      seen.push('sent');
+      return { success: true, code: 200 };
+    }) as never);
+    await deleteFromPicker({ ...deps(store), hold }, store.data.value[1]!);
+    expect(seen).toEqual(['held', 'sent', 'released']);
+  });
+
   it('renaming to 41 characters warns and changes nothing; converting sends such a name unchanged', async () => {
     const { store, service } = setup('a');
     await store.refresh();

@@ -11,6 +11,8 @@ export interface PickerDeps {
   setBusy: (on: boolean) => void;
   error: (message: string) => void;
   warning: (message: string) => void;
+  /** Holds the picker while a request of its own runs (`whileModalHeld` on its id). */
+  hold?: <T>(task: () => Promise<T>) => Promise<T>;
 }
 
 export const NAME_LIMIT = 40;
@@ -58,7 +60,7 @@ export async function deleteFromPicker(deps: PickerDeps, record: Workspace): Pro
   const cover = !current.isNew;
   if (cover) deps.setBusy(true);
   try {
-    const message = await deps.store.delete(current.id);
+    const message = await (deps.hold ? deps.hold(() => deps.store.delete(current.id)) : deps.store.delete(current.id));
     if (message) deps.error(message);
   } finally {
     if (cover) deps.setBusy(false);

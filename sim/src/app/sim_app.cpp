@@ -507,6 +507,23 @@ void SimApp::registerControl() {
     overrides_.force(std::move(f));
     return ok(overrides_.describe(clock_.now()), "Forced");
   });
+  control_.post("/lose", Guard::None, [this](Request& req) {
+    const auto path = req.text("path");
+    if (!path || path->empty() || (*path)[0] != '/') return fail(400, "path (under /api, starting with /) is required");
+    server::Control::Lost l;
+    l.path = *path;
+    l.method = req.text("method").value_or("");
+    for (auto& c : l.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string mode = req.text("mode").value_or("drop");
+    if (mode == "drop") l.mode = server::Control::Loss::Drop;
+    else if (mode == "empty") l.mode = server::Control::Loss::Empty;
+    else if (mode == "text") l.mode = server::Control::Loss::Text;
+    else return fail(400, "mode must be \"drop\", \"empty\" or \"text\"");
+    l.remaining = req.json.value("count", 1);
+    if (l.remaining < 1) return fail(400, "count must be at least 1");
+    overrides_.lose(std::move(l));
+    return ok(overrides_.describe(clock_.now()), "Answers will be lost");
+  });
   control_.post("/storm", Guard::None, [this](Request& req) {
     if (!req.json.is_object()) return fail(400, "a JSON object is required");
     const unsigned status = req.json.value("status", 0u);

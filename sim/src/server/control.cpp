@@ -26,6 +26,31 @@ void Control::force(Forced f) {
 
 void Control::storm(Storm s) { storm_ = s; }
 
+void Control::lose(Lost l) {
+  if (l.remaining <= 0) return;
+  lost_.push_back(std::move(l));
+}
+
+void Control::spoilIfLost(const std::string& method, const std::string& path, Response& r) {
+  auto it = std::find_if(lost_.begin(), lost_.end(), [&](const Lost& l) {
+    return l.path == path && (l.method.empty() || l.method == method);
+  });
+  if (it == lost_.end()) return;
+  switch (it->mode) {
+    case Loss::Drop: r.cutOff = true; break;
+    case Loss::Empty:
+      r.status = 200;
+      r.raw = std::string();
+      break;
+    case Loss::Text:
+      r.status = 200;
+      r.raw = std::string("OK");
+      r.contentType = "text/plain";
+      break;
+  }
+  if (--it->remaining <= 0) lost_.erase(it);
+}
+
 void Control::delay(std::string method, std::string path, unsigned ms, bool holdRequest) {
   if (path.empty()) {
     globalDelay_ = ms;
@@ -80,6 +105,11 @@ Json Control::describe(double now) const {
   Json forced = Json::array();
   for (const auto& f : forced_)
     forced.push_back({{"method", f.method}, {"path", f.path}, {"status", f.status}, {"remaining", f.remaining}});
+  Json lost = Json::array();
+  static const char* const kLossNames[] = {"drop", "empty", "text"};
+  for (const auto& l : lost_)
+    lost.push_back({{"method", l.method}, {"path", l.path}, {"mode", kLossNames[static_cast<int>(l.mode)]},
+                    {"remaining", l.remaining}});
   Json delays = Json::array();
   for (const auto& d : delays_) delays.push_back({{"method", d.method}, {"path", d.path}, {"ms", d.ms}, {"hold", d.holdRequest ? "request" : "answer"}});
   Json storm = nullptr;
@@ -88,6 +118,7 @@ Json Control::describe(double now) const {
     if (storm_->until > 0) storm["secondsLeft"] = storm_->until - now;
   }
   return {{"forced", forced},
+          {"lost", lost},
           {"storm", storm},
           {"delays", delays},
           {"globalDelayMs", globalDelay_},
@@ -96,6 +127,7 @@ Json Control::describe(double now) const {
 
 void Control::reset() {
   forced_.clear();
+  lost_.clear();
   storm_.reset();
   delays_.clear();
   globalDelay_ = 0;

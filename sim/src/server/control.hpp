@@ -19,6 +19,14 @@ public:
     std::optional<Json> body;  // replaces the whole answer when given
     int remaining = 1;
   };
+  // A call that is carried out as usual but whose answer never arrives whole.
+  enum class Loss { Drop, Empty, Text };
+  struct Lost {
+    std::string method;  // empty: any method
+    std::string path;
+    Loss mode = Loss::Drop;
+    int remaining = 1;
+  };
   struct Storm {
     unsigned status = 503;
     int remaining = -1;     // calls left; -1 while only the time limits it
@@ -27,6 +35,7 @@ public:
 
   void force(Forced f);
   void storm(Storm s);
+  void lose(Lost l);
   void stopStorm() { storm_.reset(); }
   // Delay in ms for one endpoint (method empty: any), or for every API answer when path is empty.
   // `holdRequest`: the request itself waits and is applied only then (else it is applied at once and
@@ -36,6 +45,8 @@ public:
   // Takes one forced answer for this call, if any is queued.
   std::optional<Response> takeForced(const std::string& method, const std::string& path);
   std::optional<Response> takeStorm(double now);
+  // Spoils the answer of a call already carried out when a loss is queued for it.
+  void spoilIfLost(const std::string& method, const std::string& path, Response& r);
   unsigned delayFor(const std::string& method, const std::string& path) const;
   // Whether the delay of this call holds the request before it is applied.
   bool holdsRequest(const std::string& method, const std::string& path) const;
@@ -53,6 +64,7 @@ private:
     bool holdRequest = false;
   };
   std::vector<Forced> forced_;
+  std::vector<Lost> lost_;
   std::optional<Storm> storm_;
   std::vector<Delay> delays_;
   unsigned globalDelay_ = 0;

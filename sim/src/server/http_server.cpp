@@ -255,6 +255,7 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
     }
     r = dispatchApi(req);
     if (parts_.garbler) parts_.garbler->answer(req.method, req.path, r);
+    parts_.overrides.spoilIfLost(req.method, req.path, r);
   } else if (hasPrefix(path, kControlPrefix)) {
     req.path = path.size() > kControlPrefix.size() ? path.substr(kControlPrefix.size()) : "/";
     // A JSON body needs a CORS preflight, which foreign origins do not pass: no scenario set from elsewhere.
@@ -301,6 +302,10 @@ Response HttpServer::dispatchPlain(const Router& router, Request& req) {
 }
 
 void HttpServer::write(SoupServerMessage* msg, const Response& r) {
+  if (r.cutOff) {
+    cutOff(msg, r);
+    return;
+  }
   SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
   for (const auto& [k, v] : r.headers) soup_message_headers_replace(out, k.c_str(), v.c_str());
   soup_server_message_set_status(msg, r.status, nullptr);
@@ -310,6 +315,27 @@ void HttpServer::write(SoupServerMessage* msg, const Response& r) {
     const std::string text = r.json.dump();
     soup_server_message_set_response(msg, "application/json", SOUP_MEMORY_COPY, text.data(), text.size());
   }
+}
+
+// Writes the status line, the headers and half of the body by hand, then closes the socket: the client has
+// begun to read an answer (so it cannot resend the request) that never ends.
+void HttpServer::cutOff(SoupServerMessage* msg, const Response& r) {
+  const std::string body = r.raw ? *r.raw : r.json.dump();
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + " OK\r\nContent-Type: " + r.contentType +
+                     "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
+  SoupMessageHeadersIter it;
+  soup_message_headers_iter_init(&it, out);
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&it, &name, &value)) head += std::string(name) + ": " + value + "\r\n";
+  head += "\r\n" + body.substr(0, body.size() / 2);
+  GIOStream* stream = soup_server_message_steal_connection(msg);
+  if (!stream) return;
+  gsize written = 0;
+  g_output_stream_write_all(g_io_stream_get_output_stream(stream), head.data(), head.size(), &written, nullptr, nullptr);
+  g_io_stream_close(stream, nullptr, nullptr);
+  g_object_unref(stream);
 }
 
 void HttpServer::send(SoupServerMessage* msg, const Response& r, unsigned delayMs) {
@@ -343,6 +369,7 @@ gboolean HttpServer::onDelayDone(gpointer data) {
     HttpServer* self = p->self;
     p->response = self->dispatchApi(*p->request);
     if (self->parts_.garbler) self->parts_.garbler->answer(p->request->method, p->request->path, p->response);
+    self->parts_.overrides.spoilIfLost(p->request->method, p->request->path, p->response);
   }
   write(p->msg, p->response);
   soup_server_message_unpause(p->msg);

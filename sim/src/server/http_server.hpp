@@ -99,6 +99,7 @@ private:
   void hold(SoupServerMessage* msg, Request req, unsigned delayMs);
   void park(Pending* p, unsigned delayMs);
   static void write(SoupServerMessage* msg, const Response& r);
+  static void cutOff(SoupServerMessage* msg, const Response& r);
 
   Parts parts_;
   SoupServer* server_ = nullptr;

@@ -44,6 +44,8 @@ struct Response {
   std::optional<std::string> raw;  // a non-JSON body (files, pages)
   std::string contentType = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  // The connection is cut in the middle of this answer (after its headers), as a network drop would.
+  bool cutOff = false;
 };
 
 // The back end's answer convention: a JSON object with `data` and `message`.

@@ -10,10 +10,10 @@ export function createCashService(token: TradingToken = currentTradingToken) {
       if (!auth) return noTradeSession<CashHistoryItem[]>();
       return apiRequest<CashHistoryItem[]>({ url: '/portfolio/cash/history', queries: { type }, auth, abortSignal });
     },
-    async createWithdrawal(amount: number): Promise<ApiResult<unknown>> {
+    async createWithdrawal(amount: number, abortSignal?: AbortSignal): Promise<ApiResult<unknown>> {
       const auth = token();
       if (!auth) return noTradeSession();
-      return apiRequest({ url: '/portfolio/cash/withdrawal', method: 'post', payload: { amount }, auth });
+      return apiRequest({ url: '/portfolio/cash/withdrawal', method: 'post', payload: { amount }, auth, abortSignal });
     },
   };
 }

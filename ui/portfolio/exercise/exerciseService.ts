@@ -10,15 +10,15 @@ export function createExerciseService(token: TradingToken = currentTradingToken)
       if (!auth) return noTradeSession<Exercise>();
       return apiRequest<Exercise>({ url: '/portfolio/exercise', queries: { code }, auth, abortSignal });
     },
-    async createExercise(body: ExerciseRequest): Promise<ApiResult<unknown>> {
+    async createExercise(body: ExerciseRequest, abortSignal?: AbortSignal): Promise<ApiResult<unknown>> {
       const auth = token();
       if (!auth) return noTradeSession();
-      return apiRequest({ url: '/portfolio/exercise', method: 'post', payload: body, auth });
+      return apiRequest({ url: '/portfolio/exercise', method: 'post', payload: body, auth, abortSignal });
     },
-    async updateExercise(id: number, body: ExerciseAmendRequest): Promise<ApiResult<unknown>> {
+    async updateExercise(id: number, body: ExerciseAmendRequest, abortSignal?: AbortSignal): Promise<ApiResult<unknown>> {
       const auth = token();
       if (!auth) return noTradeSession();
-      return apiRequest({ url: `/portfolio/exercise/${encodeURIComponent(String(id))}`, method: 'put', payload: body, auth });
+      return apiRequest({ url: `/portfolio/exercise/${encodeURIComponent(String(id))}`, method: 'put', payload: body, auth, abortSignal });
     },
   };
 }

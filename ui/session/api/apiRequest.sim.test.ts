@@ -163,13 +163,35 @@ describe('answers', () => {
     const t = await load();
     await sim.control('/force', { path: '/identity/logout', status: 204 });
     const res = await t.apiRequest({ url: '/identity/logout', method: 'post', payload: { refreshToken: '' } });
-    expect(res).toEqual({ canceled: false, success: false, message: 'REQUEST_FAILED', code: 501 });
+    expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+  });
+
+  // The broker carried these calls out: only their answers cannot be read, so their outcome is unknown.
+  it.each([
+    ['a 200 with an empty body', 'empty'],
+    ['a 200 with a body that is not JSON', 'text'],
+    ['an answer cut off by a dropped connection', 'drop'],
+  ])('%s gives a lost answer, not a refusal', async (_label, mode) => {
+    const t = await load();
+    await t.signIn();
+    await sim.control('/lose', { path: '/identity/user-detail', mode });
+    const res = await t.apiRequest({ url: '/identity/user-detail' });
+    expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+  });
+
+  it('a call aborted at a held dialog\'s bound is lost, not cancelled, and the dialog is free again', async () => {
+    const t = await load();
+    await sim.control('/delay', { path: '/identity/user-detail', ms: 10_000 });
+    const id = t.modalStack.open((() => {}) as never);
+    const answer = await t.modalStack.whileHeld(id, (signal) => t.apiRequest({ url: '/identity/user-detail', abortSignal: signal }), 300);
+    expect(answer).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
+    expect(t.modalStack.closeById(id)).toBe(true);
   });
 
   it('a network failure gives REQUEST_FAILED, not cancelled', async () => {
     const t = await load('http://127.0.0.1:1/api');
     const res = await t.apiRequest({ url: '/identity/user-detail' });
-    expect(res).toEqual({ canceled: false, success: false, message: 'REQUEST_FAILED', code: 501 });
+    expect(res).toEqual({ canceled: false, lost: true, success: false, message: 'REQUEST_FAILED', code: 501 });
   });
 
   it('an aborted call returns canceled', async () => {

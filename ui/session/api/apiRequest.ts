@@ -1,5 +1,6 @@
 import { APP_VERSION, BUILD_REVISION, ENDPOINT_CONFIG } from '../../shell/config';
 import { inHost, osFacts } from '../../shell/host';
+import { isBoundReached } from '../../shell/modal/modalStack';
 import { currentAccessToken } from '../session/state';
 import { markSessionExpired } from '../session/expiry';
 import { downloadFileName, saveFilter } from './downloadName';
@@ -40,12 +41,19 @@ export type ApiResult<T = unknown> = {
   success: boolean;
   code: number;
   canceled?: boolean;
+  /** No usable answer came back (see `ApiFailure`): whether the call took effect is unknown. */
+  lost?: boolean;
   [key: string]: unknown;
 };
 
 /** What a call returns when no usable answer arrived. */
 export interface ApiFailure {
   canceled: boolean;
+  /**
+   * Sent, but no answer could be read: the connection failed, a 2xx came with a body that is not a JSON
+   * object, or a held dialog's bound aborted it. The broker may have carried it out all the same.
+   */
+  lost?: true;
   success: false;
   message: string;
   code: number;
@@ -108,7 +116,9 @@ function encodePayload(payload: unknown): string | FormData | undefined {
   return isMultipart(payload) ? payload : JSON.stringify(payload);
 }
 
-function isCancel(err: unknown): boolean {
+function isCancel(err: unknown, signal: AbortSignal | undefined): boolean {
+  // A call aborted at its bound was not called off by anyone: its answer is missing.
+  if (signal?.aborted) return !isBoundReached(signal);
   if (typeof err === 'string') return err.includes('cancel') || err.includes('abort');
   if (err && typeof err === 'object') {
     const e = err as { name?: unknown; message?: unknown };
@@ -119,14 +129,31 @@ function isCancel(err: unknown): boolean {
   return false;
 }
 
-function failure(err: unknown): ApiFailure {
-  return { canceled: isCancel(err), success: false, message: REQUEST_FAILED, code: 501 };
+function failure(err: unknown, signal?: AbortSignal): ApiFailure {
+  const canceled = isCancel(err, signal);
+  return canceled
+    ? { canceled, success: false, message: REQUEST_FAILED, code: 501 }
+    : { canceled, lost: true, success: false, message: REQUEST_FAILED, code: 501 };
+}
+
+/** An answer arrived but could not be read; only a 2xx may hide a call carried out. */
+class UnreadableAnswer extends Error {
+  constructor(readonly status: number) {
+    super('Answer is not a JSON object');
+  }
 }
 
 async function readJsonObject(response: HttpResponse): Promise<Record<string, unknown>> {
-  const parsed: unknown = await response.json();
+  let parsed: unknown;
+  try {
+    parsed = await response.json();
+  } catch (err) {
+    // A body cut off on its way is a failed connection; a whole body that is not JSON is unreadable.
+    if (err instanceof SyntaxError) throw new UnreadableAnswer(response.status);
+    throw err;
+  }
   if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) {
-    throw new Error('Answer is not a JSON object');
+    throw new UnreadableAnswer(response.status);
   }
   return parsed as Record<string, unknown>;
 }
@@ -157,7 +184,10 @@ export async function apiRequest<T = unknown>(options: ApiRequestOptions): Promi
     reactToStatus(response.status, options.refreshUnavailable ?? true);
     return result as ApiResult<T>;
   } catch (err) {
-    return failure(err) as ApiResult<T>;
+    if (err instanceof UnreadableAnswer && (err.status < 200 || err.status > 299)) {
+      return { canceled: false, success: false, message: REQUEST_FAILED, code: 501 } as ApiResult<T>;
+    }
+    return failure(err, options.abortSignal) as ApiResult<T>;
   }
 }
 
@@ -210,6 +240,6 @@ export async function apiDownload(options: ApiDownloadOptions): Promise<void | A
     }
     return;
   } catch (err) {
-    return failure(err);
+    return failure(err, options.abortSignal);
   }
 }

@@ -76,11 +76,12 @@ describe('REST through the host\'s HTTP plug-in', () => {
     expect(typeof res.message).toBe('string');
   });
 
-  it('a 204 has no body and counts as a failure', async () => {
+  it('a 204 has no body and counts as a failure whose outcome is unknown', async () => {
     const t = await loadInHost();
     await sim.control('/force', { path: '/identity/logout', status: 204 });
     expect(await t.identityService.logout({ refreshToken: '' })).toEqual({
       canceled: false,
+      lost: true,
       success: false,
       message: 'REQUEST_FAILED',
       code: 501,

@@ -15,7 +15,7 @@ export {
   type HttpMethod,
   type QueryValue,
 } from './apiRequest';
-export { failureText } from './failureText';
+export { failureText, moneyFailureText, outcomeUnknown, tellMoneyFailure, OUTCOME_UNKNOWN_TEXT, type MoneyFailureOptions } from './failureText';
 export { httpFetch, browserHttpFetch, createHostHttpFetch } from './httpFetch';
 export type { HttpFetch, HttpFetchInit, HttpResponse, HostInvoke } from './httpTypes';
 export { contentDispositionFileName, safeFileName, downloadFileName, saveFilter } from './downloadName';

@@ -22,18 +22,19 @@ export class IdentityService {
   }
 
   /** With `login` the answer carries a new session (`AuthResult`). */
-  changePassword(body: ChangePasswordRequest, login: boolean): Promise<ApiResult<AuthResult | undefined>> {
+  changePassword(body: ChangePasswordRequest, login: boolean, abortSignal?: AbortSignal): Promise<ApiResult<AuthResult | undefined>> {
     return apiRequest({
       url: '/identity/change-password',
       method: 'put',
       queries: { login: login ? 'true' : 'false' },
       payload: body,
       defaultAppHeader: true,
+      abortSignal,
     });
   }
 
-  changePin(body: { pin: string; newPin: string }): Promise<ApiResult> {
-    return apiRequest({ url: '/identity/change-pin', method: 'put', payload: body, defaultAppHeader: true });
+  changePin(body: { pin: string; newPin: string }, abortSignal?: AbortSignal): Promise<ApiResult> {
+    return apiRequest({ url: '/identity/change-pin', method: 'put', payload: body, defaultAppHeader: true, abortSignal });
   }
 
   refresh(body: { refreshToken: string }): Promise<ApiResult<AuthResult>> {
@@ -44,8 +45,8 @@ export class IdentityService {
     return apiRequest({ url: '/identity/trade/refresh', method: 'post', payload: body, refreshUnavailable: false });
   }
 
-  loginTrade(body: { pin: string }): Promise<ApiResult<TradeAuthResult>> {
-    return apiRequest({ url: '/identity/trade/login', method: 'post', payload: body, refreshUnavailable: false });
+  loginTrade(body: { pin: string }, abortSignal?: AbortSignal): Promise<ApiResult<TradeAuthResult>> {
+    return apiRequest({ url: '/identity/trade/login', method: 'post', payload: body, refreshUnavailable: false, abortSignal });
   }
 
   getUserDetail(abortSignal?: AbortSignal): Promise<ApiResult<UserDetail>> {

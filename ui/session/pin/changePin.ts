@@ -1,5 +1,6 @@
 import { derived, get, writable, type Readable } from 'svelte/store';
 import type { ApiResult } from '../api/apiRequest';
+import { failureText } from '../api/failureText';
 import { PIN_LENGTH } from './pinKeys';
 
 export type ChangePinStep = 'current' | 'new' | 'confirm';
@@ -67,7 +68,7 @@ export function createChangePin(options: ChangePinOptions): ChangePinController 
       return;
     }
     // A refused change starts the three steps again.
-    patch({ saving: false, error: String(answer.message ?? ''), step: 'current', current: '', newPin: '', confirm: '' });
+    patch({ saving: false, error: failureText(answer), step: 'current', current: '', newPin: '', confirm: '' });
   };
 
   return {

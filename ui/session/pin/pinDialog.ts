@@ -1,3 +1,4 @@
+import { failureText } from '../api/failureText';
 import { get, writable, type Readable } from 'svelte/store';
 import type { ApiResult } from '../api/apiRequest';
 import type { TradeAuthResult } from '../identity/types';
@@ -72,7 +73,7 @@ export function createPinDialog(options: PinDialogOptions): PinDialogController 
       patch({ verifying: false, verified: answer.data });
       closeTimer = setTimeout(closeNow, PIN_CLOSE_DELAY_MS);
     } else {
-      patch({ verifying: false, error: String(answer.message ?? ''), pin: '' });
+      patch({ verifying: false, error: failureText(answer), pin: '' });
     }
   };
 

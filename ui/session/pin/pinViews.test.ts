@@ -62,7 +62,7 @@ describe('PIN dialog on the modal stack', () => {
     pressKey('Enter');
     await vi.advanceTimersByTimeAsync(0);
     flushSync();
-    expect(loginTrade).toHaveBeenLastCalledWith({ pin: '123456' });
+    expect(loginTrade).toHaveBeenLastCalledWith({ pin: '123456' }, expect.any(AbortSignal));
     expect(message()).toBe('Verifikasi PIN sukses');
     await vi.advanceTimersByTimeAsync(300);
     await expect(ready).resolves.toBe(true);

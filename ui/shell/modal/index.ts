@@ -7,6 +7,8 @@ export {
   holdModalOpen,
   whileModalHeld,
   createModalStack,
+  HELD_REQUEST_BOUND_MS,
+  isBoundReached,
   type ModalEntry,
   type ModalId,
   type ModalOptions,

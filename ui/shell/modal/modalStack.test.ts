@@ -1,6 +1,6 @@
 import { get } from 'svelte/store';
 import { describe, expect, it, vi } from 'vitest';
-import { createModalStack, type CloseRequest, type ModalOptions, type ModalView } from './modalStack';
+import { createModalStack, HELD_REQUEST_BOUND_MS, isBoundReached, type CloseRequest, type ModalOptions, type ModalView } from './modalStack';
 import { confirmOn } from './confirmation';
 
 const View = (() => {}) as unknown as ModalView;
@@ -140,6 +140,68 @@ describe('modal stack', () => {
     stack.holdOpen(b, false);
     expect(stack.closeById(b)).toBe(true);
     expect(stack.closeById(a)).toBe(true);
+  });
+
+  it('holds count per id: a dialog is held until every hold on it is released', () => {
+    const stack = createModalStack();
+    const id = stack.open(View);
+    stack.holdOpen(id, true);
+    stack.holdOpen(id, true);
+    stack.holdOpen(id, false);
+    expect(get(stack.held).has(id)).toBe(true);
+    expect(stack.closeById(id)).toBe(false);
+    stack.holdOpen(id, false);
+    expect(get(stack.held).has(id)).toBe(false);
+    // A release too many does not carry over to the next hold.
+    stack.holdOpen(id, false);
+    stack.holdOpen(id, true);
+    expect(stack.closeById(id)).toBe(false);
+    stack.holdOpen(id, false);
+
+    let finishFirst!: () => void;
+    const first = stack.whileHeld(id, () => new Promise<void>((resolve) => (finishFirst = resolve)));
+    let finishSecond!: () => void;
+    const second = stack.whileHeld(id, () => new Promise<void>((resolve) => (finishSecond = resolve)));
+    finishFirst();
+    return first.then(async () => {
+      expect(stack.closeById(id)).toBe(false);
+      finishSecond();
+      await second;
+      expect(stack.closeById(id)).toBe(true);
+    });
+  });
+
+  it('a held request has a bound: there its signal aborts as a time-out and the dialog is released', async () => {
+    vi.useFakeTimers();
+    try {
+      const stack = createModalStack();
+      const id = stack.open(View);
+      let signal!: AbortSignal;
+      let settle!: (v: string) => void;
+      const sent = stack.whileHeld(id, (s) => {
+        signal = s;
+        return new Promise<string>((resolve) => (settle = resolve));
+      });
+      vi.advanceTimersByTime(HELD_REQUEST_BOUND_MS - 1);
+      expect(signal.aborted).toBe(false);
+      expect(stack.closeById(id)).toBe(false);
+      vi.advanceTimersByTime(1);
+      expect(signal.aborted).toBe(true);
+      expect(isBoundReached(signal)).toBe(true);
+      expect(get(stack.held).has(id)).toBe(false);
+      settle('late');
+      await expect(sent).resolves.toBe('late');
+      expect(stack.closeById(id)).toBe(true);
+      // A request answered in time is never aborted, and its bound is cleared.
+      const other = stack.open(View);
+      let seen!: AbortSignal;
+      await stack.whileHeld(other, async (s) => ((seen = s), 'ok'), 1000);
+      vi.advanceTimersByTime(5000);
+      expect(seen.aborted).toBe(false);
+      expect(isBoundReached(seen)).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('names the topmost layer element as the active one', () => {

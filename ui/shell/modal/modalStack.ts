@@ -3,6 +3,20 @@ import { derived, get, writable, type Readable } from 'svelte/store';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type ModalView = Component<any>;
+
+/**
+ * How long a dialog stays held for one request. The back end sets no time-out of its own, and a request that
+ * never answers must not leave a dialog that cannot be closed.
+ */
+export const HELD_REQUEST_BOUND_MS = 30_000;
+
+const BOUND_REACHED = 'TimeoutError';
+
+/** Whether this signal was aborted because its request passed the bound (not by the user or the page). */
+export function isBoundReached(signal: AbortSignal | undefined): boolean {
+  const reason = signal?.aborted ? (signal.reason as { name?: unknown } | undefined) : undefined;
+  return reason?.name === BOUND_REACHED;
+}
 export type ModalId = number | string;
 
 export interface ModalOptions {
@@ -46,11 +60,15 @@ export interface ModalStack {
   requestClose(source: CloseRequest): boolean;
   /**
    * While held, nothing closes the dialog, neither Escape, the backdrop, the back event nor its own buttons:
-   * its request is on its way and the form behind must not be told "not sent" before the answer.
+   * its request is on its way and the form behind must not be told "not sent" before the answer. Holds count:
+   * each `true` needs its `false`.
    */
   holdOpen(id: ModalId, held: boolean): void;
-  /** Holds the dialog while `task` runs and releases it once `task` has settled. */
-  whileHeld<T>(id: ModalId | undefined, task: () => Promise<T>): Promise<T>;
+  /**
+   * Holds the dialog while `task` runs and releases it once `task` has settled, or at the bound, where the
+   * task's signal is aborted with a time-out (`isBoundReached`) and the dialog may close again.
+   */
+  whileHeld<T>(id: ModalId | undefined, task: (signal: AbortSignal) => Promise<T>, boundMs?: number): Promise<T>;
   /** The ids held open right now. */
   readonly held: Readable<ReadonlySet<ModalId>>;
   isOpen(id: ModalId): boolean;
@@ -64,8 +82,13 @@ export function createModalStack(): ModalStack {
   const entries = writable<ModalEntry[]>([]);
   const refs = writable<Map<ModalId, HTMLElement>>(new Map());
   const removedCallbacks = new Map<ModalId, Array<() => void>>();
+  // Several requests may hold one dialog (a company window's order and its amendment): it goes free with the last.
+  const holds = new Map<ModalId, number>();
   const held = writable<ReadonlySet<ModalId>>(new Set());
-  const setHeld = (id: ModalId, on: boolean) =>
+  const setHolds = (id: ModalId, count: number) => {
+    if (count > 0) holds.set(id, count);
+    else holds.delete(id);
+    const on = count > 0;
     held.update((set) => {
       if (set.has(id) === on) return set;
       const next = new Set(set);
@@ -73,12 +96,13 @@ export function createModalStack(): ModalStack {
       else next.delete(id);
       return next;
     });
-  const isHeld = (id: ModalId) => get(held).has(id);
+  };
+  const isHeld = (id: ModalId) => (holds.get(id) ?? 0) > 0;
   let counter = 0;
 
   const notifyRemoved = (removed: ModalEntry[]) => {
     for (const entry of removed) {
-      setHeld(entry.modalId, false);
+      setHolds(entry.modalId, 0);
       const callbacks = removedCallbacks.get(entry.modalId);
       removedCallbacks.delete(entry.modalId);
       callbacks?.forEach((cb) => cb());
@@ -142,15 +166,32 @@ export function createModalStack(): ModalStack {
     },
 
     holdOpen(id, on) {
-      setHeld(id, on && isOpen(id));
+      const count = holds.get(id) ?? 0;
+      if (on && isOpen(id)) setHolds(id, count + 1);
+      else if (!on && count > 0) setHolds(id, count - 1);
     },
 
-    async whileHeld(id, task) {
-      if (id !== undefined) stack.holdOpen(id, true);
+    async whileHeld(id, task, boundMs = HELD_REQUEST_BOUND_MS) {
+      const controller = new AbortController();
+      let holding = false;
+      const release = () => {
+        if (!holding || id === undefined) return;
+        holding = false;
+        stack.holdOpen(id, false);
+      };
+      if (id !== undefined && isOpen(id)) {
+        stack.holdOpen(id, true);
+        holding = true;
+      }
+      const bound = setTimeout(() => {
+        controller.abort(new DOMException('No answer within the bound', BOUND_REACHED));
+        release();
+      }, boundMs);
       try {
-        return await task();
+        return await task(controller.signal);
       } finally {
-        if (id !== undefined) stack.holdOpen(id, false);
+        clearTimeout(bound);
+        release();
       }
     },
 
@@ -199,6 +240,10 @@ export function holdModalOpen(id: ModalId, held: boolean): void {
   modalStack.holdOpen(id, held);
 }
 
-export function whileModalHeld<T>(id: ModalId | undefined, task: () => Promise<T>): Promise<T> {
-  return modalStack.whileHeld(id, task);
+export function whileModalHeld<T>(
+  id: ModalId | undefined,
+  task: (signal: AbortSignal) => Promise<T>,
+  boundMs?: number,
+): Promise<T> {
+  return modalStack.whileHeld(id, task, boundMs);
 }

@@ -1,4 +1,4 @@
-export { ENTRY_FORM_TAGS, postOrder, type OrderPoster, type PostRequest } from './orderEntry';
+export { ENTRY_FORM_TAGS, postOrder, type OrderPoster, type PostRequest, type PostOutcome } from './orderEntry';
 export { blocksSharia, SHARIA_TEXTS } from './sharia';
 export { labelValuePair } from './labelValuePair';
 export { default as OrderForm } from './OrderForm.svelte';

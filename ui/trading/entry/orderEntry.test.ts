@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { OUTCOME_UNKNOWN_TEXT } from '../../session/api/failureText';
 import { emptyOrderBook, orderBookLevel } from '../../stream/parse/orderBook';
 import { MarketStatus } from '../../stream/parse/status';
 import type { Order } from '../orders/types';
@@ -230,14 +231,20 @@ describe('order entry', () => {
     };
     const showError = vi.fn();
     const body = newOrderRequest(state(), 'BBCA', 1000);
-    expect(await postOrder(service, { kind: 'new', body, form: 'ro' }, showError)).toBe(false);
-    expect(service.createOrder).toHaveBeenCalledWith(body, 'ro');
+    expect(await postOrder(service, { kind: 'new', body, form: 'ro' }, showError)).toBe('refused');
+    expect(service.createOrder).toHaveBeenCalledWith(body, 'ro', undefined);
     expect(showError).toHaveBeenCalledWith('Insufficient limit');
-    expect(await postOrder(service, { kind: 'amend', id: 7, body: { qty: 1, price: 1000, useLimit: true } }, showError)).toBe(true);
+    expect(await postOrder(service, { kind: 'amend', id: 7, body: { qty: 1, price: 1000, useLimit: true } }, showError)).toBe('sent');
     expect(showError).toHaveBeenCalledTimes(1);
     service.createOrder.mockRejectedValueOnce(new Error('x'));
-    expect(await postOrder(service, { kind: 'new', body, form: 'ro' }, showError)).toBe(false);
-    expect(showError).toHaveBeenLastCalledWith('REQUEST_FAILED');
+    expect(await postOrder(service, { kind: 'new', body, form: 'ro' }, showError)).toBe('unknown');
+    expect(showError).toHaveBeenLastCalledWith(OUTCOME_UNKNOWN_TEXT);
+    // A lost answer is never told as a refusal to press again.
+    service.createOrder.mockResolvedValueOnce({ success: false, code: 501, message: 'REQUEST_FAILED', lost: true });
+    const follow = vi.fn();
+    expect(await postOrder(service, { kind: 'new', body, form: 'ro' }, showError, follow)).toBe('unknown');
+    expect(showError).toHaveBeenLastCalledWith(OUTCOME_UNKNOWN_TEXT);
+    expect(follow).toHaveBeenCalledWith(expect.objectContaining({ lost: true }));
   });
 });
 

@@ -1,4 +1,6 @@
 import type { ApiResult } from '../../session/api/apiRequest';
+import { moneyFailureText, outcomeUnknown } from '../../session/api/failureText';
+import { followOrderAnswer } from '../orders/tradeLink';
 import type { OrderBook } from '../../stream/parse/orderBook';
 import {
   buyLimit,
@@ -198,33 +200,41 @@ export function newOrderRequest(state: EntryState, code: string, bestPrice: numb
 }
 
 export interface OrderPoster {
-  createOrder(body: OrderRequest, form: OrderFormTag): Promise<ApiResult>;
-  updateOrder(id: number, body: AmendOrderRequest): Promise<ApiResult>;
+  createOrder(body: OrderRequest, form: OrderFormTag, abortSignal?: AbortSignal): Promise<ApiResult>;
+  updateOrder(id: number, body: AmendOrderRequest, abortSignal?: AbortSignal): Promise<ApiResult>;
 }
 
 export type PostRequest =
   | { kind: 'new'; body: OrderRequest; form: OrderFormTag }
   | { kind: 'amend'; id: number; body: AmendOrderRequest };
 
+/** How a posted order ended: taken, refused, or with its answer lost (the broker may hold it). */
+export type PostOutcome = 'sent' | 'refused' | 'unknown';
+
 /**
- * Posts a new order or an amendment. A refusal shows the server's text in an error toast at the top;
- * success shows nothing. Returns whether it went through.
+ * Posts a new order or an amendment. A refusal shows the server's text in an error toast at the top, an answer
+ * that was lost says the outcome is unknown; success shows nothing. `follow` hears every answer (the orders are
+ * read again where no frame will tell).
  */
 export async function postOrder(
   service: OrderPoster,
   request: PostRequest,
   showError: (message: string) => void,
-): Promise<boolean> {
+  follow: (answer: ApiResult) => void = followOrderAnswer,
+  abortSignal?: AbortSignal,
+): Promise<PostOutcome> {
   let answer: ApiResult;
   try {
     answer =
       request.kind === 'new'
-        ? await service.createOrder(request.body, request.form)
-        : await service.updateOrder(request.id, request.body);
+        ? await service.createOrder(request.body, request.form, abortSignal)
+        : await service.updateOrder(request.id, request.body, abortSignal);
   } catch {
-    answer = { success: false, code: 501, message: 'REQUEST_FAILED' };
+    // Whether it left the page is not known.
+    answer = { success: false, code: 501, message: 'REQUEST_FAILED', lost: true };
   }
-  if (answer.success) return true;
-  showError(answer.message || 'REQUEST_FAILED');
-  return false;
+  follow(answer);
+  if (answer.success) return 'sent';
+  showError(moneyFailureText(answer));
+  return outcomeUnknown(answer) ? 'unknown' : 'refused';
 }

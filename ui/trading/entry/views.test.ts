@@ -62,6 +62,7 @@ describe('order confirmation', () => {
     expect(service.createOrder).toHaveBeenCalledWith(
       expect.objectContaining({ price: 1010, qty: 2, orderType: 'market', split: 1, splitMin: 0, splitMax: 0, isBuy: true }),
       'ro',
+      expect.any(AbortSignal),
     );
   });
 

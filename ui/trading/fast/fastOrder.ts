@@ -1,4 +1,6 @@
 import type { ApiResult } from '../../session/api/apiRequest';
+import { moneyFailureText } from '../../session/api/failureText';
+import { followOrderAnswer } from '../orders/tradeLink';
 import { formatNumber } from '../../shell/format/number';
 import { ENTRY_FORM_TAGS } from '../entry/orderEntry';
 import { checkFastOrder } from '../limit/rules';
@@ -25,6 +27,8 @@ export interface FastOrderDeps {
   setBusy(side: FastSide, rowPrice: number, on: boolean): void;
   /** Back to idle once the request ended. */
   disarm(side: FastSide, rowPrice: number): void;
+  /** Hears every answer (default: the orders are read again where no frame will tell). */
+  follow?(answer: ApiResult<unknown>): void;
 }
 
 export interface FastOrderState {
@@ -75,11 +79,12 @@ export async function sendFastOrder(
       cumulativeLots !== undefined ? ENTRY_FORM_TAGS.fastCumulative : ENTRY_FORM_TAGS.fast,
     );
   } catch {
-    answer = { success: false, code: 501, message: 'REQUEST_FAILED' } as ApiResult<unknown>;
+    answer = { success: false, code: 501, message: 'REQUEST_FAILED', lost: true } as ApiResult<unknown>;
   }
   deps.setBusy(side, rowPrice, false);
   deps.disarm(side, rowPrice);
-  if (!answer.success) deps.orderFailed(answer.message || 'REQUEST_FAILED');
+  (deps.follow ?? followOrderAnswer)(answer);
+  if (!answer.success) deps.orderFailed(moneyFailureText(answer));
   return answer.success;
 }
 
@@ -99,11 +104,12 @@ export async function amendFastOrders(
   try {
     answer = await deps.service.updateOrderBatch({ toPrice: to, fromPrice: from, code, isBuy: side === 'BUY' });
   } catch {
-    answer = { success: false, code: 501, message: 'REQUEST_FAILED' } as ApiResult<unknown>;
+    answer = { success: false, code: 501, message: 'REQUEST_FAILED', lost: true } as ApiResult<unknown>;
   }
   deps.setBusy(side, from, false);
   deps.setBusy(side, to, false);
-  if (!answer.success) deps.amendFailed(answer.message || 'REQUEST_FAILED');
+  (deps.follow ?? followOrderAnswer)(answer);
+  if (!answer.success) deps.amendFailed(moneyFailureText(answer));
   const partial = batchShortfall(answer, 'amended', asked);
   if (partial) deps.amendPartial(partial);
   return answer.success;

@@ -3,8 +3,8 @@ import type { BatchCancelRequest, Order } from '../orders/types';
 import type { WithdrawType } from './orderList';
 
 export interface CancelService {
-  cancelOrderBatch(body: BatchCancelRequest): Promise<ApiResult<unknown>>;
-  cancelOrderBatchByIds(ids: number[]): Promise<ApiResult<unknown>>;
+  cancelOrderBatch(body: BatchCancelRequest, abortSignal?: AbortSignal): Promise<ApiResult<unknown>>;
+  cancelOrderBatchByIds(ids: number[], abortSignal?: AbortSignal): Promise<ApiResult<unknown>>;
 }
 
 /**
@@ -19,7 +19,8 @@ export function sendWithdrawal(
   type: WithdrawType,
   price?: number,
   named = false,
+  abortSignal?: AbortSignal,
 ): Promise<ApiResult<unknown>> {
-  if (type === 'checks' || named) return service.cancelOrderBatchByIds(orders.map((o) => o.id));
-  return service.cancelOrderBatch({ code, price: price ?? -1, type });
+  if (type === 'checks' || named) return service.cancelOrderBatchByIds(orders.map((o) => o.id), abortSignal);
+  return service.cancelOrderBatch({ code, price: price ?? -1, type }, abortSignal);
 }

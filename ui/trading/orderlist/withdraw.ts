@@ -3,6 +3,8 @@ import { lazyView } from '../../shell/lazy/lazyView';
 import { openLazyModal } from '../../shell/lazy';
 import { toastStore } from '../../shell/toast/toastStore';
 import type { ApiResult } from '../../session/api/apiRequest';
+import { moneyFailureText } from '../../session/api/failureText';
+import { followOrderAnswer } from '../orders/tradeLink';
 import { orderService } from '../orders/orderService';
 import { batchShortfall } from '../orders/batchResult';
 import type { Order } from '../orders/types';
@@ -37,11 +39,12 @@ export async function cancelOrders(
   try {
     answer = await sendWithdrawal(deps.service ?? orderService, code, orders, type, price);
   } catch {
-    answer = { success: false, code: 501, message: 'REQUEST_FAILED' };
+    answer = { success: false, code: 501, message: 'REQUEST_FAILED', lost: true };
   } finally {
     busy(false);
   }
-  if (!answer.success) (deps.showError ?? ((m) => toastStore.error(m)))(answer.message || 'REQUEST_FAILED');
+  followOrderAnswer(answer);
+  if (!answer.success) (deps.showError ?? ((m) => toastStore.error(m)))(moneyFailureText(answer));
   const partial = batchShortfall(answer, 'withdrawn', orders.length);
   if (partial) (deps.showPartial ?? ((m) => toastStore.warning(m)))(partial);
   return answer.success;

@@ -166,6 +166,23 @@ describe('OrderStore', () => {
     expect(rest.calls).toBe(1);
   });
 
+  it('reads the orders again on demand while the connection is down, once more after a load in flight, never unwatched', async () => {
+    await store.reread();
+    expect(rest.calls).toBe(0);
+    store.subscribe(() => {});
+    expect(rest.calls).toBe(0);
+    const first = store.reread();
+    expect(rest.calls).toBe(1);
+    void store.reread();
+    await rest.answer([]);
+    await flush();
+    expect(rest.calls).toBe(2);
+    await rest.answer([row({ id: 3 })]);
+    await first;
+    expect(store.data?.map((o) => o.id)).toEqual([3]);
+    expect(trade.sent).toEqual([]);
+  });
+
   it('does not subscribe when every listener left while the snapshot loaded', async () => {
     await trade.open();
     const remove = store.subscribe(() => {});

@@ -61,6 +61,29 @@ export class OrderStore {
 
   async fetchFirst(): Promise<void> {
     if (this.loading || !this.#deps.stream.isOpen) return;
+    await this.#load();
+  }
+
+  /**
+   * Reads the orders again now, also while the trade connection is down: after an answer that was lost, or an
+   * order accepted while no frame can tell of it. One asked for during a load runs after it.
+   */
+  async reread(): Promise<void> {
+    if (this.#listeners.count === 0) return;
+    if (this.loading) {
+      this.#again = true;
+      return;
+    }
+    await this.#load();
+    if (this.#again) {
+      this.#again = false;
+      await this.reread();
+    }
+  }
+
+  #again = false;
+
+  async #load(): Promise<void> {
     this.loading = true;
     this.error = '';
     this.#tellList();

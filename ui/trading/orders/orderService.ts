@@ -54,8 +54,8 @@ export function createOrderService(token: TradingToken = currentTradingToken) {
       return apiDownload({ url: '/portfolio/order/done/export', method: 'post', auth });
     },
 
-    async createOrder(body: OrderRequest, form: OrderFormTag): Promise<ApiResult> {
-      const answer = await call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form } });
+    async createOrder(body: OrderRequest, form: OrderFormTag, abortSignal?: AbortSignal): Promise<ApiResult> {
+      const answer = await call({ url: '/portfolio/order', method: 'post', payload: body, appHeaders: { 'X-APP-FORM': form }, abortSignal });
       const ids = answer.success ? placedIds(answer.data) : [];
       if (ids.length) tellEach([...placed], (listener) => listener(ids, body));
       return answer;
@@ -67,20 +67,20 @@ export function createOrderService(token: TradingToken = currentTradingToken) {
       return () => placed.delete(listener);
     },
 
-    updateOrder(id: number, body: AmendOrderRequest) {
-      return call({ url: `/portfolio/order/${encodeURIComponent(String(id))}`, method: 'put', payload: body });
+    updateOrder(id: number, body: AmendOrderRequest, abortSignal?: AbortSignal) {
+      return call({ url: `/portfolio/order/${encodeURIComponent(String(id))}`, method: 'put', payload: body, abortSignal });
     },
 
     updateOrderBatch(body: BatchAmendRequest) {
       return call({ url: '/portfolio/order/batch', method: 'put', payload: body });
     },
 
-    cancelOrderBatch(body: BatchCancelRequest) {
-      return call({ url: '/portfolio/order/batch/cancel', method: 'put', payload: body });
+    cancelOrderBatch(body: BatchCancelRequest, abortSignal?: AbortSignal) {
+      return call({ url: '/portfolio/order/batch/cancel', method: 'put', payload: body, abortSignal });
     },
 
-    cancelOrderBatchByIds(ids: number[]) {
-      return call({ url: '/portfolio/order/batch/cancel-ids', method: 'put', payload: ids });
+    cancelOrderBatchByIds(ids: number[], abortSignal?: AbortSignal) {
+      return call({ url: '/portfolio/order/batch/cancel-ids', method: 'put', payload: ids, abortSignal });
     },
   };
 }
