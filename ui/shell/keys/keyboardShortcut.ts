@@ -20,11 +20,14 @@ export interface KeyboardShortcutOptions {
   onTrigger?: () => void;
 }
 
+// What Enter or Space acts on by itself; a focused dialog frame or list is none of these.
+const CONTROLS = 'button, input, select, textarea, a[href], [contenteditable=""], [contenteditable="true"], [role="button"], [role="checkbox"], [role="switch"], [role="menuitem"], [role="option"], [role="tab"]';
+
 function focusedControlKeeps(place: Node | null | undefined, leave: KeyboardShortcutOptions['leaveToFocused']): boolean {
   if (!leave) return false;
   const doc = place?.ownerDocument ?? document;
   const active = doc.activeElement;
-  if (!active || active === doc.body) return false;
+  if (!active || active === doc.body || !active.matches(CONTROLS)) return false;
   const from = place instanceof Element ? place : place?.parentElement;
   const layer = from?.closest('[data-modal-layer]') ?? doc.body;
   if (active === layer || !layer.contains(active)) return false;

@@ -183,6 +183,7 @@ describe('KeyboardShortcut', () => {
     ['a focused control of its layer keeps the key', 'button', true, false],
     ['a control that the choice does not leave it to: it acts', 'input', (el: Element) => el.tagName !== 'INPUT', true],
     ['without the option it acts whatever has the focus', 'button', false, true],
+    ['the dialog\'s frame has the focus, no control: it acts', '[tabindex]', true, true],
   ] as const)('leaving Enter to the focused control: %s', (_name, focused, leaveToFocused, acts) => {
     const onTrigger = vi.fn();
     const id = openModal(Dummy);

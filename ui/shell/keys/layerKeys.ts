@@ -13,13 +13,13 @@ export interface LayerKeyOptions {
 export type LayerKeyHandler = (event: KeyboardEvent) => boolean | void;
 
 /**
- * The one rule of every window-level key handler of a dialog, popup or view. `place` is an element of the handler's
- * view. While a dialog is open and `place` is not in the topmost one, the key is none of the handler's business:
- * it does nothing and leaves the default to the dialog on top. A key still being composed (IME), or one that a
- * control or handler before it took already (default prevented), is never taken. A
- * repeat of a key in `once` is spent in the handler's layer: its default goes, so neither the handler nor the focused
- * control of the layer acts on the held key again. Otherwise `handle` decides, and the default is prevented only
- * when it acted. Returns whether it acted.
+ * The one rule of every window-level key handler of a dialog, popup or view. `place` is an element of the
+ * handler's view. While a dialog is open and `place` is not in the topmost one, the key is none of the handler's
+ * business: it does nothing and leaves the default to the dialog on top. A key still being composed (IME), or one
+ * that a control or handler before it took already (default prevented), is never taken. A repeat of a key in
+ * `once` is spent in the handler's layer: its default goes, so neither the handler nor the focused control of the
+ * layer acts on the held key again. Otherwise `handle` decides, and the default is prevented only when it acted.
+ * Returns whether it acted.
  */
 export function runLayerKey(
   place: Node | null | undefined,
