@@ -1,4 +1,4 @@
-import type { Action } from 'svelte/action';
+import { listening } from '../actions/listening';
 import { isBeneathDialog } from './dialogGate';
 import { claimEscapeRelease } from './escapeRelease';
 
@@ -15,20 +15,15 @@ export interface EscapeFieldParam {
  * A field that handles Escape itself (a search closing its results, an editor giving up): the press acts on
  * the field and its release is claimed, since dialogs close on Escape's release. The key's default is left alone.
  */
-export const escapeField: Action<HTMLElement, EscapeFieldParam> = (node, param) => {
-  let current = param;
-  const onKeydown = (event: KeyboardEvent) => {
-    if (event.key !== 'Escape' || event.isComposing || current.disabled) return;
-    if (isBeneathDialog(node)) return;
-    if (current.onEscape() !== false) claimEscapeRelease();
-  };
-  node.addEventListener('keydown', onKeydown);
-  return {
-    update(next) {
-      current = next;
+export const escapeField = listening<EscapeFieldParam>((node, param) => [
+  [
+    node,
+    'keydown',
+    (event) => {
+      const { key, isComposing } = event as KeyboardEvent;
+      const current = param();
+      if (key !== 'Escape' || isComposing || current.disabled || isBeneathDialog(node)) return;
+      if (current.onEscape() !== false) claimEscapeRelease();
     },
-    destroy() {
-      node.removeEventListener('keydown', onKeydown);
-    },
-  };
-};
+  ],
+]);

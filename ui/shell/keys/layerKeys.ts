@@ -1,4 +1,4 @@
-import type { Action } from 'svelte/action';
+import { listening } from '../actions/listening';
 import { isBeneathDialog } from './dialogGate';
 
 /** Keys that confirm or send: held down, they act once (their repeats never reach a handler). */
@@ -43,18 +43,13 @@ export interface LayerKeydownParam extends LayerKeyOptions {
 }
 
 /** `runLayerKey` on every keydown that reaches the window, with the node as the handler's place. */
-export const layerKeydown: Action<HTMLElement, LayerKeydownParam> = (node, param) => {
-  let current = param;
-  const onKeydown = (event: KeyboardEvent) => {
-    if (!current.disabled) runLayerKey(node, event, current.onKey, current);
-  };
-  window.addEventListener('keydown', onKeydown);
-  return {
-    update(next) {
-      current = next;
+export const layerKeydown = listening<LayerKeydownParam>((node, param) => [
+  [
+    window,
+    'keydown',
+    (event) => {
+      const current = param();
+      if (!current.disabled) runLayerKey(node, event as KeyboardEvent, current.onKey, current);
     },
-    destroy() {
-      window.removeEventListener('keydown', onKeydown);
-    },
-  };
-};
+  ],
+]);
