@@ -309,6 +309,67 @@ test('"Withdraw All" asks first; a refusal keeps the dialog and the orders, the 
   await expect(rows(dialog).filter({ hasText: 'Withdrawn' })).toHaveCount(2);
 });
 
+test('a held Enter confirms once at most: on a confirmation and on "Withdraw All", only a new press sends', async ({ page }) => {
+  const dialog = await openDialog(page, HELD_CODE);
+  await dialog.getByRole('tab', { name: 'Stop Loss' }).click();
+  const sent: string[] = [];
+  page.on('request', (r) => {
+    if (r.method() === 'POST' && new URL(r.url()).pathname.startsWith('/api/automation/stoploss')) sent.push(new URL(r.url()).pathname);
+  });
+  const refusal = (message: string) => page.locator('[data-toast-stack="top"]').getByText(message, { exact: true });
+  const holdEnter = async (repeats: number) => {
+    for (let i = 0; i < repeats; i++) await page.keyboard.down('Enter');
+  };
+
+  // Enter on the form's button opens the confirmation; held down, its repeats reach the confirmation.
+  await fill(dialog, 'Lot', 1);
+  await fill(dialog, 'Trigger Price', ticks(shownAmount(await field(dialog, 'Trigger Price').inputValue()), -3));
+  const confirm = page.getByTestId('automation-confirm');
+  await form(dialog).getByTestId('automation-action').focus();
+  await page.keyboard.down('Enter');
+  await expect(confirm).toBeVisible();
+  await holdEnter(4);
+  await page.keyboard.up('Enter');
+  await expect(confirm.getByRole('button', { name: 'Submit Order' })).toBeEnabled();
+  expect((await automation()).stoploss ?? []).toEqual([]);
+  // A new press held down: one request, refused; its repeats after the answer send no other.
+  await sim.force({ path: '/automation/stoploss', method: 'POST', status: 400, message: 'The desk is closed' });
+  await page.keyboard.down('Enter');
+  await expect(refusal('The desk is closed')).toBeVisible();
+  await holdEnter(4);
+  await page.keyboard.up('Enter');
+  await confirm.getByRole('button', { name: 'Cancel' }).click();
+  await expect(confirm).toHaveCount(0);
+  expect(sent).toEqual(['/api/automation/stoploss']);
+  expect((await automation()).stoploss ?? []).toEqual([]);
+
+  await form(dialog).getByTestId('automation-action').click();
+  await confirm.getByRole('button', { name: 'Submit Order' }).click();
+  await expect(rows(dialog)).toHaveCount(1);
+  sent.length = 0;
+
+  // "Withdraw All" opens its question with OK focused; the held Enter's repeats press nothing there.
+  const withdrawAll = dialog.getByRole('button', { name: 'Withdraw All' });
+  const message = page.getByTestId('withdraw-automation-message');
+  await withdrawAll.focus();
+  await page.keyboard.down('Enter');
+  await expect(message).toBeVisible();
+  await expect(page.getByRole('button', { name: 'OK', exact: true })).toBeFocused();
+  await holdEnter(4);
+  await page.keyboard.up('Enter');
+  await expect(message).toBeVisible();
+  expect((await automation()).stoploss.map((r) => r.status)).toEqual(['ACTIVE']);
+  await sim.force({ path: '/automation/stoploss/cancelAll', method: 'POST', status: 400, message: 'The desk is closed for withdrawals' });
+  await page.keyboard.down('Enter');
+  await expect(refusal('The desk is closed for withdrawals')).toBeVisible();
+  await holdEnter(4);
+  await page.keyboard.up('Enter');
+  await page.getByRole('dialog').filter({ has: message }).getByRole('button', { name: 'Cancel', exact: true }).click();
+  await expect(message).toHaveCount(0);
+  expect(sent).toEqual(['/api/automation/stoploss/cancelAll']);
+  expect((await automation()).stoploss.map((r) => r.status)).toEqual(['ACTIVE']);
+});
+
 test('a dialog that sends stays until its answer: no second automated order, no withdrawn order left listed', async ({ page }) => {
   const dialog = await openDialog(page, HELD_CODE);
   await dialog.getByRole('tab', { name: 'Trailing Stop' }).click();

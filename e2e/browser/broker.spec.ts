@@ -143,6 +143,16 @@ test('Broker Activity from the Add Widget menu: the house broker, regular board,
   await expect(dialog.getByTestId('broker-selector')).toHaveAttribute('data-code', 'MQ');
   const mq = await api<{ buy?: Row; sell?: Row }[]>(`/analytics/broker/activity/MQ?start=${TODAY}&end=${TODAY}&market=RG&net=true&p=0&s=50`);
   await expect(shown).toHaveCount(mq.length);
+
+  // Escape in the search closes the search alone; the dialog and its broker stay.
+  await dialog.getByTestId('broker-selector').click();
+  await dialog.getByPlaceholder('Search').fill('maqu');
+  await expect(options).toHaveCount(1);
+  await page.keyboard.press('Escape');
+  await expect(dialog.getByPlaceholder('Search')).toHaveCount(0);
+  await expect(options).toHaveCount(0);
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByTestId('broker-selector')).toHaveAttribute('data-code', 'MQ');
   await dialog.getByRole('button', { name: 'Close', exact: true }).click();
   await expect(dialog).toBeHidden();
 });

@@ -300,6 +300,52 @@ test('typing behind an open confirmation changes nothing: the focus is in the di
   await expect(lotField(win)).toBeFocused();
 });
 
+test('Enter on "Session Expired" opened above an order confirmation is its Login, and places no order', async ({ page }) => {
+  const win = await openOrderWindow(page, 'BUY', BUY_CODE);
+  await enter(win, 1, await bestBid(win));
+  await form(win).getByTestId('order-send').click();
+  const confirm = page.getByTestId('order-confirm');
+  await expect(confirm).toBeVisible();
+
+  // A background request answers 401: the market stream's reconnection asks for its key.
+  await sim.force({ path: '/identity/socket-token/market', method: 'POST', status: 401 });
+  await sim.control('POST', '/stream/drop', { endpoint: 'market', mode: 'close' });
+  const expired = page.getByRole('dialog').filter({ hasText: 'Session Expired' });
+  await expect(expired.getByRole('button', { name: 'Login' })).toBeFocused({ timeout: 15_000 });
+  await expect(confirm).toBeVisible();
+  await page.keyboard.press('Enter');
+  // The Login button reloads the page into the session; the confirmation beneath sent nothing.
+  await expect(expired).toHaveCount(0);
+  await expect(page.getByTestId('main-layout').or(page.getByRole('heading', { name: 'Login ke Vantrel' }))).toBeVisible();
+  expect((await account()).orders).toEqual([]);
+});
+
+test('a symbol search left open under the stock window takes none of its keys', async ({ page }) => {
+  const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
+  await search.click();
+  await page.keyboard.type(SELL_CODE);
+  await expect(page.locator(`[data-search-popup] [data-stock-row="${SELL_CODE}"]`)).toBeVisible();
+
+  // F2 opens the stock window above the open search.
+  await page.keyboard.press('F2');
+  const win = page.getByTestId('company-window');
+  const code = win.getByRole('textbox', { name: 'Stock code' });
+  await expect(code).toBeFocused();
+  await page.keyboard.type(BUY_CODE);
+  await expect(page.locator(`[data-modal-layer] [data-search-popup] [data-stock-row="${BUY_CODE}"]`).first()).toBeVisible();
+  await page.keyboard.press('Enter');
+  await expect(win.getByTestId('company-code')).toHaveText(BUY_CODE);
+  await expect(form(win)).toBeVisible();
+  const price = await bestBid(win);
+  await priceField(win).fill(String(price));
+  await priceField(win).press('Tab');
+  await expect(priceField(win)).not.toBeFocused();
+  await lotField(win).fill('1');
+  await lotField(win).press('Enter');
+  await expect(page.getByTestId('order-confirm')).toBeVisible();
+  await expect(page.locator(`[data-search-popup] [data-stock-row="${SELL_CODE}"]`)).toBeAttached();
+});
+
 test('a late first book does not take the focus from the Lot field', async ({ page }) => {
   await sim.control('POST', '/delay', { ms: 2500, path: `/catalog/company/${BUY_CODE}/order-book` });
   const win = await openOrderWindow(page, 'BUY', BUY_CODE);

@@ -157,6 +157,9 @@ describe('company header', () => {
     await render({ initShare: 'BKNU' });
     codeButton()!.click();
     flushSync();
+    // The key is the field's: it lands there once the field has the focus it takes on opening.
+    await settle();
+    expect(document.activeElement).toBe(field());
     type('SRK');
     expect(keydown('Escape').defaultPrevented).toBe(false);
     await settle();

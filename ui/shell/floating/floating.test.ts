@@ -88,7 +88,7 @@ describe('floating layer: closing', () => {
     const onClose = vi.fn();
     const handle = floating(node, { anchor, onClose, ...extra, follow: false }) as { destroy: () => void };
     cleanups.push(() => handle.destroy());
-    return { node, onClose };
+    return { node, onClose, destroy: () => handle.destroy() };
   }
   const press = (el: Element) => el.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true }));
   const key = (type: 'keydown' | 'keyup') => {
@@ -159,6 +159,21 @@ describe('floating layer: closing', () => {
     // The dialog closes on the release: a key the box took is not released to it.
     expect(down.defaultPrevented).toBe(taker === 'box');
     expect(upSeen).toHaveBeenCalledTimes(taker === 'box' ? 0 : 1);
+  });
+
+  it('a release lost after Escape closed a box does not swallow the next Escape, whose release reaches the dialogs', () => {
+    const page = document.body.appendChild(anchorAt(0, 0));
+    const box = float('box', page);
+    key('keydown');
+    expect(box.onClose).toHaveBeenCalledTimes(1);
+    // Its view takes the box away; the key's release went to another window.
+    box.destroy();
+    const upSeen = vi.fn();
+    window.addEventListener('keyup', upSeen);
+    key('keydown');
+    key('keyup');
+    window.removeEventListener('keyup', upSeen);
+    expect(upSeen).toHaveBeenCalledTimes(1);
   });
 
   it('Escape closes the topmost box only', () => {

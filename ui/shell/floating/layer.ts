@@ -1,5 +1,6 @@
 import { get } from 'svelte/store';
 import { modalStack, type ModalId } from '../modal/modalStack';
+import { claimEscapeRelease } from '../keys/escapeRelease';
 import { Z_INDEX_LEVELS } from '../zindex';
 
 /**
@@ -106,9 +107,6 @@ function onPress(e: Event) {
 
 function onKeydown(e: KeyboardEvent) {
   if (e.key !== 'Escape' || e.defaultPrevented) return;
-  // A release that never came (the window lost the focus) is not waited for past the next press.
-  if (pendingRelease) window.removeEventListener('keyup', pendingRelease, true);
-  pendingRelease = null;
   const top = topDialog();
   for (let i = open.length - 1; i >= 0; i--) {
     const entry = open[i];
@@ -117,23 +115,11 @@ function onKeydown(e: KeyboardEvent) {
     if (entry.owner !== top) return;
     e.preventDefault();
     e.stopImmediatePropagation();
-    swallowRelease();
+    // Dialogs close on the release: the release of a key the layer took is its own too, also once the box is gone.
+    claimEscapeRelease();
     entry.close();
     return;
   }
-}
-
-// Dialogs close on Escape's release: the release of a key the layer took is its own too, also once the box is gone.
-let pendingRelease: ((e: KeyboardEvent) => void) | null = null;
-function swallowRelease() {
-  const up = (e: KeyboardEvent) => {
-    if (e.key !== 'Escape') return;
-    e.stopImmediatePropagation();
-    window.removeEventListener('keyup', up, true);
-    if (pendingRelease === up) pendingRelease = null;
-  };
-  pendingRelease = up;
-  window.addEventListener('keyup', up, true);
 }
 
 function closeOrphans() {

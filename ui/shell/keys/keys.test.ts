@@ -3,12 +3,16 @@ import { get } from 'svelte/store';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { modalStack, openModal, type ModalView } from '../modal';
 import { bindShortcut } from './bindShortcut';
+import { claimEscapeRelease, escapeReleaseClaimed } from './escapeRelease';
+import { escapeField } from './escapeField';
+import { layerKeydown } from './layerKeys';
 import { hasModifier } from './modifiers';
 import Harness from './KeyboardShortcutHarness.test-view.svelte';
+import EnterHarness from './EnterShortcutHarness.test-view.svelte';
 
 const Dummy = (() => {}) as unknown as ModalView;
 
-function press(key: string, mods: Partial<Pick<KeyboardEvent, 'ctrlKey' | 'metaKey' | 'shiftKey'>> = {}): KeyboardEvent {
+function press(key: string, mods: Partial<Pick<KeyboardEvent, 'ctrlKey' | 'metaKey' | 'shiftKey' | 'repeat'>> = {}): KeyboardEvent {
   const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...mods });
   document.dispatchEvent(event);
   return event;
@@ -122,7 +126,7 @@ describe('bindShortcut', () => {
 });
 
 describe('KeyboardShortcut', () => {
-  function mountHarness(props: { onTrigger: () => void; preventDefault?: boolean }) {
+  function mountHarness(props: { onTrigger: () => void; preventDefault?: boolean; repeat?: boolean }) {
     const view = mount(Harness, { target: document.body, props });
     flushSync();
     cleanups.push(() => void unmount(view));
@@ -138,20 +142,147 @@ describe('KeyboardShortcut', () => {
     expect(onTrigger).toHaveBeenCalledTimes(1);
   });
 
-  it('does nothing beneath a dialog, but prevents the default when asked; acts inside the top dialog', () => {
+  it('beneath a dialog does nothing and leaves the default to the dialog, even when asked to prevent it; acts inside the top dialog', () => {
     const onTrigger = vi.fn();
     const layer = document.createElement('div');
     document.body.appendChild(layer);
     const id = openModal(Dummy);
     modalStack.setLayerRef(id, layer);
     mountHarness({ onTrigger, preventDefault: true });
-    expect(press('k', { ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(press('k', { ctrlKey: true }).defaultPrevented).toBe(false);
     expect(onTrigger).not.toHaveBeenCalled();
 
-    const inside = mount(Harness, { target: layer, props: { onTrigger } });
+    const inside = mount(Harness, { target: layer, props: { onTrigger, preventDefault: true } });
     flushSync();
     cleanups.push(() => void unmount(inside));
-    press('k', { ctrlKey: true });
+    expect(press('k', { ctrlKey: true }).defaultPrevented).toBe(true);
     expect(onTrigger).toHaveBeenCalledTimes(1);
+  });
+
+  it("acts once for a held key: its repeats are spent (default prevented), unless it takes repeats; a composing key is not its", () => {
+    const onTrigger = vi.fn();
+    const once = mount(Harness, { target: document.body, props: { onTrigger } });
+    flushSync();
+    const held = () => press('k', { ctrlKey: true, repeat: true });
+    press('k', { ctrlKey: true });
+    expect(held().defaultPrevented).toBe(true);
+    expect(held().defaultPrevented).toBe(true);
+    expect(onTrigger).toHaveBeenCalledTimes(1);
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, isComposing: true, bubbles: true, cancelable: true }));
+    expect(onTrigger).toHaveBeenCalledTimes(1);
+    void unmount(once);
+
+    const repeats = vi.fn();
+    mountHarness({ onTrigger: repeats, repeat: true });
+    expect(held().defaultPrevented).toBe(false);
+    expect(repeats).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['no control has the focus: it acts', 'none', true, true],
+    ['a focused control of its layer keeps the key', 'button', true, false],
+    ['a control that the choice does not leave it to: it acts', 'input', (el: Element) => el.tagName !== 'INPUT', true],
+    ['without the option it acts whatever has the focus', 'button', false, true],
+    ['the dialog\'s frame has the focus, no control: it acts', '[tabindex]', true, true],
+  ] as const)('leaving Enter to the focused control: %s', (_name, focused, leaveToFocused, acts) => {
+    const onTrigger = vi.fn();
+    const id = openModal(Dummy);
+    const layer = document.createElement('div');
+    layer.setAttribute('data-modal-layer', String(id));
+    document.body.appendChild(layer);
+    modalStack.setLayerRef(id, layer);
+    const view = mount(EnterHarness, { target: layer, props: { onTrigger, leaveToFocused } });
+    flushSync();
+    cleanups.push(() => void unmount(view));
+    if (focused !== 'none') layer.querySelector<HTMLElement>(focused)!.focus();
+    const enter = press('Enter');
+    expect(onTrigger).toHaveBeenCalledTimes(acts ? 1 : 0);
+    expect(enter.defaultPrevented).toBe(acts);
+  });
+});
+
+describe('the layer rule of window-level handlers', () => {
+  function handler(place: HTMLElement, onKey: (e: KeyboardEvent) => boolean | void) {
+    const action = layerKeydown(place, { onKey })!;
+    cleanups.push(() => action.destroy?.());
+    return action;
+  }
+
+  it('hands a key to the handler, preventing the default only when it acted; nothing beneath a dialog; a held Enter once', () => {
+    const place = document.body.appendChild(document.createElement('div'));
+    const seen: string[] = [];
+    handler(place, (e) => {
+      seen.push(e.key);
+      return e.key !== 'x';
+    });
+    expect(press('1').defaultPrevented).toBe(true);
+    expect(press('x').defaultPrevented).toBe(false);
+    expect(press('Enter').defaultPrevented).toBe(true);
+    expect(press('Enter', { repeat: true }).defaultPrevented).toBe(true);
+    expect(press('2', { repeat: true }).defaultPrevented).toBe(true);
+    expect(seen).toEqual(['1', 'x', 'Enter', '2']);
+    openModal(Dummy);
+    expect(press('3').defaultPrevented).toBe(false);
+    expect(press('Enter', { repeat: true }).defaultPrevented).toBe(false);
+    expect(seen).toHaveLength(4);
+  });
+});
+
+describe('Escape handled by a field', () => {
+  const escape = (type: 'keydown' | 'keyup', target: EventTarget = document.body, repeat = false) => {
+    const e = new KeyboardEvent(type, { key: 'Escape', bubbles: true, cancelable: true, repeat });
+    target.dispatchEvent(e);
+    return e;
+  };
+  function releases() {
+    const seen = vi.fn();
+    window.addEventListener('keyup', seen);
+    cleanups.push(() => window.removeEventListener('keyup', seen));
+    return seen;
+  }
+  function field(onEscape: () => boolean | void) {
+    const input = document.body.appendChild(document.createElement('input'));
+    const action = escapeField(input, { onEscape })!;
+    cleanups.push(() => action.destroy?.());
+    return input;
+  }
+
+  it("takes the press and its release, so the dialog around it stays; the next press is the dialog's again", () => {
+    const onEscape = vi.fn();
+    const input = field(onEscape);
+    const seen = releases();
+    escape('keydown', input);
+    escape('keydown', input, true);
+    escape('keyup', input);
+    expect(onEscape).toHaveBeenCalledTimes(2);
+    expect(seen).not.toHaveBeenCalled();
+    escape('keydown');
+    escape('keyup');
+    expect(seen).toHaveBeenCalledTimes(1);
+  });
+
+  it('leaves the release to the dialog when it says so, and does nothing beneath a dialog', () => {
+    const input = field(() => false);
+    const seen = releases();
+    escape('keydown', input);
+    escape('keyup', input);
+    expect(seen).toHaveBeenCalledTimes(1);
+    const onEscape = vi.fn();
+    const other = field(onEscape);
+    openModal(Dummy);
+    escape('keydown', other);
+    expect(onEscape).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a new press', () => escape('keydown')],
+    ['the window losing the focus', () => window.dispatchEvent(new Event('blur'))],
+  ])('a release that never came is not waited for past %s', (_name, lose) => {
+    const seen = releases();
+    claimEscapeRelease();
+    lose();
+    expect(escapeReleaseClaimed()).toBe(false);
+    escape('keyup');
+    expect(seen).toHaveBeenCalledTimes(1);
   });
 });

@@ -139,7 +139,7 @@ describe('search popup', () => {
     popup.dispose();
   });
 
-  it('under an open dialog its keys do nothing, but their default is still prevented', async () => {
+  it('under an open dialog its keys do nothing and keep their default (Enter, Tab and the arrows are the dialog\'s); inside the top dialog it takes them', async () => {
     const search = controllableSearch();
     const onSelected = vi.fn();
     const place = document.createElement('div');
@@ -149,13 +149,24 @@ describe('search popup', () => {
     vi.advanceTimersByTime(300);
     search.calls.at(-1)!.answer(rows('BBCA'));
     await vi.advanceTimersByTimeAsync(0);
-    openModal((() => {}) as unknown as ModalView);
+    const id = openModal((() => {}) as unknown as ModalView);
+    for (const name of ['Enter', 'Tab', 'ArrowDown', 'ArrowUp']) {
+      const event = key(name);
+      popup.handleKey(event);
+      expect(event.defaultPrevented).toBe(false);
+    }
+    expect(onSelected).not.toHaveBeenCalled();
+    // Drawn in that dialog's layer, it is the dialog's own popup.
+    const layer = document.createElement('div');
+    document.body.appendChild(layer);
+    layer.appendChild(place);
+    modalStack.setLayerRef(id, layer);
     const enter = key('Enter');
     popup.handleKey(enter);
     expect(enter.defaultPrevented).toBe(true);
-    expect(onSelected).not.toHaveBeenCalled();
+    expect(onSelected).toHaveBeenCalledWith({ code: 'BBCA' });
     popup.dispose();
-    place.remove();
+    layer.remove();
   });
 
   it('a click outside answers with nothing; a failing search leaves an empty list', async () => {

@@ -1,6 +1,6 @@
 import { get, writable, type Readable } from 'svelte/store';
 import { useDebouncedValue } from '../format/debounce';
-import { isBeneathDialog } from '../keys/dialogGate';
+import { runLayerKey } from '../keys/layerKeys';
 
 export const SEARCH_DEBOUNCE_MS = 300;
 
@@ -38,7 +38,7 @@ export interface SearchPopupController<T> {
   choose(item: T): void;
   /** A click outside the dropdown and its exceptions. */
   clickedOutside(): void;
-  /** The document's keydown while the popup lives. */
+  /** The document's keydown while the popup lives: Enter, Tab and the arrows, only while its layer is the topmost. */
   handleKey(event: KeyboardEvent): void;
   dispose(): void;
 }
@@ -133,19 +133,26 @@ export function createSearchPopup<T>(options: SearchPopupOptions<T>): SearchPopu
     },
 
     handleKey(event) {
-      const s = get(state);
-      if (!s.keysOn) return;
-      const key = event.key;
-      if (key !== 'Enter' && key !== 'Tab' && key !== 'ArrowDown' && key !== 'ArrowUp') return;
-      if (key === 'Tab' && search === '') return;
-      event.preventDefault();
-      if (isBeneathDialog(options.place?.())) return;
-      if (key === 'ArrowDown') move(1);
-      else if (key === 'ArrowUp') move(-1);
-      else {
-        const item = s.items[s.highlight];
-        if (s.highlight >= 0 && item !== undefined) options.onSelected?.(item);
-      }
+      // Beneath a dialog the keys are the dialog's, defaults included; arrows held down keep moving.
+      runLayerKey(
+        options.place?.(),
+        event,
+        () => {
+          const s = get(state);
+          if (!s.keysOn) return false;
+          const key = event.key;
+          if (key !== 'Enter' && key !== 'Tab' && key !== 'ArrowDown' && key !== 'ArrowUp') return false;
+          if (key === 'Tab' && search === '') return false;
+          if (key === 'ArrowDown') move(1);
+          else if (key === 'ArrowUp') move(-1);
+          else {
+            const item = s.items[s.highlight];
+            if (s.highlight >= 0 && item !== undefined) options.onSelected?.(item);
+          }
+          return true;
+        },
+        { once: [] },
+      );
     },
 
     dispose() {

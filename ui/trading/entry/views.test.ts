@@ -2,7 +2,9 @@ import { flushSync, mount, unmount } from 'svelte';
 import { get, writable } from 'svelte/store';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ModalHost from '../../shell/modal/ModalHost.svelte';
+import { askConfirmation } from '../../shell/modal/askConfirmation';
 import { modalStack, openModal } from '../../shell/modal/modalStack';
+import { IDLE_BODY, IDLE_TITLE } from '../../shell/keys/idleTradingSignOut';
 import { toastQueue } from '../../shell/toast/toastStore';
 import { stubAnimations } from '../../test-support/stubAnimations';
 import { deferred } from '../../stream/testing/market';
@@ -151,6 +153,25 @@ describe('order confirmation on the modal stack', () => {
     enter(beneath);
     await settle();
     expect(service.createOrder).toHaveBeenCalledTimes(1);
+  });
+
+  it('the idle sign-out notice opened above it: Enter on its focused OK is the notice\'s, and no order is sent', async () => {
+    const answer = askConfirmation({ title: IDLE_TITLE, body: IDLE_BODY, hideNo: true });
+    flushSync();
+    const layers = document.querySelectorAll('[data-modal-layer]');
+    const ok = [...layers[layers.length - 1].querySelectorAll('button')].find((b) => b.textContent!.trim() === 'OK')!;
+    expect(document.activeElement).toBe(ok);
+    const press = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true });
+    ok.dispatchEvent(press);
+    await settle();
+    expect(service.createOrder).not.toHaveBeenCalled();
+    // The browser turns the Enter on a button into its click.
+    expect(press.defaultPrevented).toBe(false);
+    ok.click();
+    await expect(answer).resolves.toBe(true);
+    flushSync();
+    expect(dialog()).not.toBeNull();
+    expect(service.createOrder).not.toHaveBeenCalled();
   });
 
   it('while the order is posted the dialog cannot be dismissed, and its success closes it', async () => {
