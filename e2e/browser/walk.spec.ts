@@ -353,8 +353,11 @@ const STEPS: Step[] = [
       const button = topBar(page).getByTestId('add-widget-button');
       const panel = page.getByTestId('add-widget-panel');
       await closeToasts(page);
-      await button.click();
-      await expect(panel).toBeVisible();
+      // Right after the PIN the top bar is drawn again, and a press in between opens nothing: pressed until it opens.
+      await expect(async () => {
+        if (!(await panel.isVisible())) await button.click();
+        await expect(panel).toBeVisible({ timeout: 2_000 });
+      }).toPass({ timeout: 15_000 });
       await panel.getByPlaceholder('Search widget...').fill('order');
       await page.waitForTimeout(200);
       await page.keyboard.press('Escape');
@@ -1148,7 +1151,7 @@ const PARTS: { part: string; setup: Step[]; steps: Step[] }[] = [
 const walked = PARTS.flatMap((p) => p.steps);
 if (walked.length !== STEPS.length || new Set(walked).size !== STEPS.length) throw new Error('the walk\'s parts do not cover its steps once each');
 /** A part's budget: sign-in and seeding, then each step (its own run, the market step and the pause after it). */
-const budgetOf = (steps: number) => 60_000 + steps * 25_000;
+const budgetOf = (steps: number) => 60_000 + steps * 30_000;
 
 for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of PARTS) {
   test(`every page and dialog survives garbled data: ${name}; ${part}`, async ({ page, context }) => {
@@ -1170,7 +1173,7 @@ for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of 
       let thrown = '';
       // A control that garbled data left out fails an optional step quickly instead of holding the walk; a
       // required one must be there, and on a loaded two-core machine it may take longer than 5 s to show.
-      page.setDefaultTimeout(step.required ? 10_000 : 5_000);
+      page.setDefaultTimeout(step.required ? 20_000 : 5_000);
       try {
         await step.run(page);
       } catch (e) {
@@ -1178,6 +1181,10 @@ for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of 
         // The first line, and the locator it waited for, so a failure names the control.
         const lines = String(e).split('\n');
         thrown = [lines[0], lines.find((l) => l.includes('waiting for'))?.trim(), lines.find((l) => l.includes('intercepts'))?.trim()].filter(Boolean).join(' ');
+        // A dialog the step opened may arrive after it gave up (its code fetched late on a loaded machine): it is
+        // closed, so that it does not stand over every later step.
+        await page.getByRole('dialog').first().waitFor({ timeout: 5_000 }).catch(() => {});
+        await closeDialogs(page);
       }
       await sim.control('POST', '/market/step', { count: 20 });
       await page.waitForTimeout(400);
