@@ -9,7 +9,7 @@
 //   cmake --build build --target vantrel-sim && node scripts/build-ui.mjs && node bench/company-window/run.mjs
 //   (VANTREL_SIM_BINARY and VANTREL_BENCH_CHROMIUM override the programs; PHASE_SECONDS shortens the phases)
 import { chromium } from '@playwright/test';
-import { CHROMIUM, control, PROBE, percentile, routeToSim, startSim } from '../support/harness.mjs';
+import { CHROMIUM, control, framesIn, framesSent, framesTaken, PROBE, percentile, routeToSim, startSim } from '../support/harness.mjs';
 
 const USER = { username: 'budi', password: 'Budi@2025' };
 const CODE = 'BKNU';
@@ -89,15 +89,19 @@ async function main() {
 
     const results = [];
     results.push(await phase(page, 'idle market'));
+    let before = { sent: null, received: 0 };
     results.push(
       await phase(
         page,
         `flood ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s`,
-        () => control(sim, '/stream-rate', FLOOD),
+        async () => {
+          before = { sent: await framesSent(sim), received: await framesIn(page) };
+          await control(sim, '/stream-rate', FLOOD);
+        },
         async () => {
           const sent = (await (await fetch(`${sim.baseUrl}/__sim/stream-rate`)).json()).data;
           await control(sim, '/stream-rate', { tradesPerSecond: 0, booksPerSecond: 0 });
-          return { sent };
+          return { sent, taken: framesTaken((await framesIn(page)) - before.received, before.sent, await framesSent(sim)) };
         },
       ),
     );
@@ -120,6 +124,7 @@ async function main() {
     }
     const flood = results[1];
     if (flood.sent) log(`\nsim sent ${flood.sent.trades ?? '?'} trade and ${flood.sent.books ?? '?'} book frames in the flood phase`);
+    log(flood.taken);
     const growth = (flood.heapEnd - flood.heapEarly) / flood.heapEarly;
     log(
       `targets under the flood: no task over ${TARGETS.longTaskMs} ms: ${flood.tasksOver50 === 0 ? 'met' : 'missed'}; ` +

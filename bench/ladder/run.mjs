@@ -8,7 +8,7 @@
 //   cmake --build build --target vantrel-sim && node scripts/build-ui.mjs && node bench/ladder/run.mjs
 //   (VANTREL_SIM_BINARY and VANTREL_BENCH_CHROMIUM override the programs; PHASE_SECONDS and CLICKS shorten it)
 import { chromium } from '@playwright/test';
-import { CHROMIUM, control, PROBE, percentile, routeToSim, SANDBOX, startSim } from '../support/harness.mjs';
+import { CHROMIUM, control, framesIn, framesSent, framesTaken, PROBE, percentile, routeToSim, SANDBOX, startSim } from '../support/harness.mjs';
 
 const USER = { username: 'budi', password: 'Budi@2025', pin: '123456' };
 const PHASE_SECONDS = Number(process.env.PHASE_SECONDS || 20);
@@ -129,8 +129,10 @@ async function main() {
     await control(sim, '/stream-rate', { booksPerSecond: BOOKS_PER_SECOND, code });
     await sleep(2000);
     await page.evaluate(() => window.__bench.reset());
+    const before = { sent: await framesSent(sim), received: await framesIn(page) };
     await sleep(PHASE_SECONDS * 1000);
     const { tasks, frames } = await page.evaluate(() => ({ tasks: window.__bench.ownTasks(), frames: window.__bench.frames }));
+    const taken = framesTaken((await framesIn(page)) - before.received, before.sent, await framesSent(sim));
 
     // An armed cell low in the ladder (the orders rest there): the first click arms, the measured one sends.
     const cell = ladder.getByTestId('ladder-buy').nth(await ladder.getByTestId('ladder-buy').count() - 3);
@@ -171,6 +173,7 @@ async function main() {
     const rafP95 = percentile(frames, 95);
     log('');
     log(`flooded phase (${PHASE_SECONDS} s, ${BOOKS_PER_SECOND} ${code} book frames/s; sim sent ${sent.books})`);
+    log(`  ${taken}`);
     // The browser reports only tasks over 50 ms: none reported means the longest stayed under that.
     const longestText = tasks.length ? ms(longest) : `under ${TARGETS.longTaskMs} ms (none reported)`;
     log(`  longest task ${longestText}, tasks over 50 ms: ${over}, rAF p95 ${ms(rafP95)} over ${frames.length} frames`);

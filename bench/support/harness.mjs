@@ -6,17 +6,18 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const REPO = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const SIM_BINARY = process.env.VANTREL_SIM_BINARY || join(REPO, 'build', 'sim', 'vantrel-sim');
+export const SIM_BINARY = process.env.VANTREL_SIM_BINARY || join(REPO, 'build', 'sim', 'vantrel-sim');
 const STATIC_DIR = join(REPO, 'ui', 'dist', 'browser');
 export const CHROMIUM = process.env.VANTREL_BENCH_CHROMIUM || process.env.VANTREL_CHROMIUM || '/usr/bin/chromium';
 export const SANDBOX = 'http://127.0.0.1:4000';
 
-export function startSim(extraArgs = []) {
-  if (!existsSync(SIM_BINARY)) throw new Error(`${SIM_BINARY} is missing: cmake --build build --target vantrel-sim`);
-  if (!existsSync(join(STATIC_DIR, 'index.html'))) throw new Error(`${STATIC_DIR} is missing: node scripts/build-ui.mjs`);
+/** `staticDir` and `binary` serve another checkout's browser build (a bench beside an older commit). */
+export function startSim(extraArgs = [], { staticDir = STATIC_DIR, binary = SIM_BINARY } = {}) {
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: cmake --build build --target vantrel-sim`);
+  if (!existsSync(join(staticDir, 'index.html'))) throw new Error(`${staticDir} is missing: node scripts/build-ui.mjs`);
   // The first session, pinned, so the market stays open for the whole run.
-  const args = ['--port', '0', '--static', STATIC_DIR, '--market-status', '3', '--start-time', '2026-12-16T10:30:00+07:00', ...extraArgs];
-  const proc = spawn(SIM_BINARY, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = ['--port', '0', '--static', staticDir, '--market-status', '3', '--start-time', '2026-12-16T10:30:00+07:00', ...extraArgs];
+  const proc = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((resolve, reject) => {
     let out = '';
     const timer = setTimeout(() => reject(new Error(`sim did not start:\n${out}`)), 15_000);
@@ -60,14 +61,44 @@ export async function routeToSim(context, sim) {
   await context.addInitScript({
     content: `(() => {
       const Native = window.WebSocket;
+      // Every frame the page takes in is counted, so a bench can tell a flooded page from an idle one.
+      window.__framesIn = 0;
       function Redirected(url, protocols) {
-        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
+        const socket = new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
+        socket.addEventListener('message', () => { window.__framesIn += 1; });
+        return socket;
       }
       Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
       Redirected.prototype = Native.prototype;
       window.WebSocket = Redirected;
     })();`,
   });
+}
+
+/** Frames the page's streams have taken in since it loaded. */
+export const framesIn = (page) => page.evaluate(() => window.__framesIn ?? 0);
+
+/** Frames sim has sent on all its stream connections, and how many connections are open. */
+export async function framesSent(sim) {
+  const state = (await control(sim, '/stream/state')).data;
+  const connections = state.connections ?? [];
+  return { frames: connections.reduce((n, c) => n + (c.framesSent ?? 0), 0), connections: connections.length, opened: state.opened ?? 0 };
+}
+
+/**
+ * What the flooded pages took in during a phase against what sim sent on its streams, as a line to print;
+ * throws when the pages took in far less (fewer than half), or when sim had no stream to send on at all (a
+ * browser that reports itself offline opens none): the bench would time an idle page and call it flooded.
+ */
+export function framesTaken(received, sentBefore, sentAfter) {
+  const sent = sentAfter.frames - sentBefore.frames;
+  const reopened = sentAfter.opened - sentBefore.opened;
+  const line =
+    `stream frames in the flood: the page(s) took in ${received}, sim sent ${sent} on ${sentAfter.connections} connection(s)` +
+    (reopened ? ` (${reopened} opened meanwhile; frames of connections closed since are not in sim's count)` : '');
+  if (sentAfter.connections === 0 || sent === 0) throw new Error(`${line}: no stream reached the page(s); is the browser offline?`);
+  if (received < sent / 2) throw new Error(`${line}: far below what sim sent, the figures would be of an idle page`);
+  return line;
 }
 
 // Installed before the page's own code: long tasks and animation-frame intervals, cleared per phase.

@@ -12,15 +12,15 @@
 //   cmake --build build --target vantrel-sim && node scripts/build-ui.mjs && node bench/workspace/run.mjs [--minutes N]
 //   (VANTREL_SIM_BINARY and VANTREL_BENCH_CHROMIUM override the programs)
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { randomUUID } from 'node:crypto';
 import { chromium } from '@playwright/test';
-import { CHROMIUM, control, PROBE, percentile, routeToSim, startSim } from '../support/harness.mjs';
+import { CHROMIUM, control, framesIn, framesSent, framesTaken, PROBE, percentile, routeToSim, SIM_BINARY, startSim } from '../support/harness.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const REPO = join(HERE, '..', '..');
-const CATALOGUE = join(REPO, 'ui', 'workspace', 'catalogue', 'widgetCatalogue.ts');
+const CATALOGUE = join('ui', 'workspace', 'catalogue', 'widgetCatalogue.ts');
 const USER = { username: 'budi', password: 'Budi@2025' };
 const FLOOD = { tradesPerSecond: 2500, booksPerSecond: 2500 };
 const DRAG_SECONDS = 5;
@@ -46,16 +46,22 @@ const DRAG_ONLY = process.argv.includes('--drag-only');
 const traceAt = process.argv.indexOf('--trace');
 const TRACE = traceAt > 0 ? process.argv[traceAt + 1] : '';
 if (traceAt > 0 && !TRACE) throw new Error('--trace takes a file name');
+// --beside CHECKOUT: the same drags at the same moments on another checkout's browser build (its sim too when
+// built there, else this one), in a browser and sim of its own: `git worktree add ../base <commit>` and
+// `node scripts/build-ui.mjs` there.
+const besideAt = process.argv.indexOf('--beside');
+const BESIDE = besideAt > 0 ? resolve(process.argv[besideAt + 1] ?? '') : '';
+if (besideAt > 0 && !existsSync(join(BESIDE, 'ui', 'dist', 'browser', 'index.html'))) throw new Error('--beside takes a checkout with a browser build');
 const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (...args) => console.log(...args);
 
 /** The kinds with a built element, read from the catalogue's source (the bench runs on the build, not the modules). */
-function drawnKinds() {
-  if (!existsSync(CATALOGUE)) return [];
+function drawnKinds(catalogue) {
+  if (!existsSync(catalogue)) return [];
   const kinds = [];
-  for (const line of readFileSync(CATALOGUE, 'utf8').split('\n')) {
+  for (const line of readFileSync(catalogue, 'utf8').split('\n')) {
     const key = /\{\s*key:\s*'([^']+)'/.exec(line);
     const size = /defaultSize:\s*size\((\d+),\s*(\d+)\)/.exec(line);
     if (key && /element:\s*elements\./.test(line)) kinds.push({ key: key[1], w: Number(size?.[1] ?? 325), h: Number(size?.[2] ?? 396) });
@@ -131,74 +137,106 @@ async function sample(page) {
   return { heap, nodes };
 }
 
-async function main() {
-  const runLimit = (MINUTES * 60 + 240) * 1000;
-  const hardStop = setTimeout(() => {
-    console.error(`bench: stopped after ${runLimit / 1000} s`);
-    process.exit(2);
-  }, runLimit);
-  const kinds = drawnKinds();
-  const sim = await startSim();
-  const browser = await chromium.launch({
+/** A browser of its own, so a page beside it shares neither its renderer nor its compositor. */
+const launch = () =>
+  chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--enable-precise-memory-info', '--js-flags=--expose-gc', '--disable-renderer-backgrounding', '--disable-background-timer-throttling',
       '--disable-backgrounding-occluded-windows'],
   });
-  try {
-    const full = await openPage(browser, sim);
-    // One widget of every drawn kind in a grid, alternately on channels 1 and 2, two stocks.
-    let x = 0;
-    let y = 0;
-    let row = 0;
-    const widgets = kinds.map((k, i) => {
-      if (x + k.w > VIEWPORT.width - 100) {
-        x = 0;
-        y += row + 6;
-        row = 0;
-      }
-      const w = { id: randomUUID(), name: k.key, x, y, w: k.w, h: k.h, z: 10 + i, data: { share: i % 2 ? 'BKNU' : 'ANTM', channel: String((i % 2) + 1) } };
-      x += k.w + 6;
-      row = Math.max(row, k.h);
-      return w;
-    });
-    await api(sim, full.bearer(), '/workspace/workspaces', { name: 'Bench all kinds', widgets });
-    await api(sim, full.bearer(), '/workspace/workspaces', { name: 'Bench empty', widgets: [] });
-    await full.page.reload();
-    await full.page.getByTestId('workspace-picker-button').waitFor();
-    await full.choose('Bench all kinds');
-    const empty = await openPage(browser, sim);
-    await empty.choose('Bench empty');
-    const frames = full.page.getByTestId('widget-frame');
-    const drawn = await frames.count();
-    log(`kinds drawn by this build: ${kinds.map((k) => k.key).join(', ') || 'none'} (${drawn} frame(s) on the canvas)`);
 
-    await control(sim, '/stream-rate', FLOOD);
+/** One checkout's build: its sim, a browser, and the full workspace signed in and shown. */
+async function setUp(label, checkout) {
+  const own = checkout === REPO;
+  const otherSim = join(checkout, 'build', 'sim', 'vantrel-sim');
+  const sim = await startSim([], own ? {} : { staticDir: join(checkout, 'ui', 'dist', 'browser'), binary: existsSync(otherSim) ? otherSim : SIM_BINARY });
+  const browser = await launch();
+  const kinds = drawnKinds(join(checkout, CATALOGUE));
+  const full = await openPage(browser, sim);
+  // One widget of every drawn kind in a grid, alternately on channels 1 and 2, two stocks.
+  let x = 0;
+  let y = 0;
+  let row = 0;
+  const widgets = kinds.map((k, i) => {
+    if (x + k.w > VIEWPORT.width - 100) {
+      x = 0;
+      y += row + 6;
+      row = 0;
+    }
+    const w = { id: randomUUID(), name: k.key, x, y, w: k.w, h: k.h, z: 10 + i, data: { share: i % 2 ? 'BKNU' : 'ANTM', channel: String((i % 2) + 1) } };
+    x += k.w + 6;
+    row = Math.max(row, k.h);
+    return w;
+  });
+  await api(sim, full.bearer(), '/workspace/workspaces', { name: 'Bench all kinds', widgets });
+  await api(sim, full.bearer(), '/workspace/workspaces', { name: 'Bench empty', widgets: [] });
+  await full.page.reload();
+  await full.page.getByTestId('workspace-picker-button').waitFor();
+  await full.choose('Bench all kinds');
+  // The frames are drawn over a few moments after the choice.
+  await full.page
+    .waitForFunction((n) => document.querySelectorAll('[data-testid="widget-frame"]').length >= n, kinds.length, { timeout: 30_000 })
+    .catch(() => {});
+  const drawn = await full.page.getByTestId('widget-frame').count();
+  log(`${label}: kinds drawn: ${kinds.map((k) => k.key).join(', ') || 'none'} (${drawn} frame(s) on the canvas)`);
+  const header = drawn ? full.page.getByTestId('widget-header').first() : null;
+  return { label, sim, browser, full, drawn, header, pages: [full.page] };
+}
+
+async function main() {
+  const runLimit = ((DRAG_ONLY ? 0 : MINUTES * 60) + 240) * 1000;
+  const hardStop = setTimeout(() => {
+    console.error(`bench: stopped after ${runLimit / 1000} s`);
+    process.exit(2);
+  }, runLimit);
+  const builds = [];
+  try {
+    const mine = await setUp('this build', REPO);
+    builds.push(mine);
+    if (BESIDE) builds.push(await setUp(`beside (${BESIDE})`, BESIDE));
+    const empty = await openPage(mine.browser, mine.sim);
+    await empty.choose('Bench empty');
+    mine.pages.push(empty.page);
+
+    // Both builds' floods start together, and their drags run at the same moments.
+    const counted = async () =>
+      Promise.all(builds.map(async (b) => ({ sent: await framesSent(b.sim), received: (await Promise.all(b.pages.map(framesIn))).reduce((a, n) => a + n, 0) })));
+    const before = await counted();
+    await Promise.all(builds.map((b) => control(b.sim, '/stream-rate', FLOOD)));
     const floodStart = Date.now();
     await sleep(COLD_DRAG_AFTER_MS);
-    const header = drawn ? full.page.getByTestId('widget-header').first() : null;
-    const dragCold = await drag(full.page, header);
+    const dragCold = await Promise.all(builds.map((b) => drag(b.full.page, b.header)));
     await sleep(Math.max(0, floodStart + STEADY_DRAG_AFTER_MS - Date.now()));
-    if (TRACE) await browser.startTracing(full.page, { path: TRACE, categories: TRACE_CATEGORIES });
-    const dragFull = await drag(full.page, header);
-    if (TRACE) await browser.stopTracing();
+    if (TRACE) await mine.browser.startTracing(mine.full.page, { path: TRACE, categories: TRACE_CATEGORIES });
+    const dragFull = await Promise.all(builds.map((b) => drag(b.full.page, b.header)));
+    if (TRACE) await mine.browser.stopTracing();
     const dragEmpty = await drag(empty.page, null);
+    const after = await counted();
+    // A page that took in no flood would be timed idle: stop here rather than print its figures as met.
+    const taken = builds.map((b, i) => `${b.label}: ${framesTaken(after[i].received - before[i].received, before[i].sent, after[i].sent)}`);
+    if (BESIDE) await control(builds[1].sim, '/stream-rate', { tradesPerSecond: 0, booksPerSecond: 0 });
     const ms = (n) => (Number.isFinite(n) ? n.toFixed(1) + ' ms' : '-');
     const dragTable = () => {
       log('');
-      log(`drag for ${DRAG_SECONDS} s under ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s`);
-      log('page'.padEnd(40) + 'rAF p95    frames   longest task   tasks>50ms');
-      const rows = [
-        [`all kinds (${drawn} widgets), ${COLD_DRAG_AFTER_MS / 1000} s in`, dragCold],
-        [`all kinds (${drawn} widgets), ${STEADY_DRAG_AFTER_MS / 1000} s in`, dragFull],
-        [`empty canvas, ${STEADY_DRAG_AFTER_MS / 1000} s in`, dragEmpty],
-      ];
+      log(`drag for ${DRAG_SECONDS} s under ${FLOOD.tradesPerSecond} trades/s + ${FLOOD.booksPerSecond} books/s` + (BESIDE ? ', both builds at once' : ''));
+      for (const line of taken) log(line);
+      log('page'.padEnd(64) + 'rAF p95    frames   longest task   tasks>50ms');
+      const rows = builds.flatMap((b, i) => [
+        [`${b.label}, all kinds (${b.drawn} widgets), ${COLD_DRAG_AFTER_MS / 1000} s in`, dragCold[i]],
+        [`${b.label}, all kinds (${b.drawn} widgets), ${STEADY_DRAG_AFTER_MS / 1000} s in`, dragFull[i]],
+      ]);
+      rows.push([`this build, empty canvas, ${STEADY_DRAG_AFTER_MS / 1000} s in`, dragEmpty]);
       for (const [name, r] of rows) {
-        log(name.padEnd(40) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
+        log(name.padEnd(64) + ms(r.rafP95).padEnd(11) + String(r.frames).padEnd(9) + ms(r.longestTask).padEnd(15) + String(r.over50));
       }
       const met = (r) => (r.rafP95 <= TARGETS.rafP95Ms && r.over50 === 0 ? 'met' : 'missed');
-      log(`drag targets (rAF p95 <= ${TARGETS.rafP95Ms} ms, no task over ${TARGETS.longTaskMs} ms): ${met(dragCold)} ${COLD_DRAG_AFTER_MS / 1000} s into the flood, ${met(dragFull)} ${STEADY_DRAG_AFTER_MS / 1000} s into it`);
+      log(`drag targets (rAF p95 <= ${TARGETS.rafP95Ms} ms, no task over ${TARGETS.longTaskMs} ms): ${met(dragCold[0])} ${COLD_DRAG_AFTER_MS / 1000} s into the flood, ${met(dragFull[0])} ${STEADY_DRAG_AFTER_MS / 1000} s into it`);
+      if (BESIDE) {
+        const noWorse = () => (dragCold[0].rafP95 <= dragCold[1].rafP95 && dragFull[0].rafP95 <= dragFull[1].rafP95 ? 'yes' : 'no');
+        log(`this build no slower than the one beside (rAF p95 at both moments): ${noWorse()}`);
+      }
     };
     if (DRAG_ONLY) {
       dragTable();
@@ -207,35 +245,38 @@ async function main() {
 
     const t0 = Date.now();
     await sleep(Math.max(0, FIRST_SAMPLE_SECONDS * 1000 - (Date.now() - t0)));
-    const early = { full: await sample(full.page), empty: await sample(empty.page) };
+    const early = { full: await sample(mine.full.page), empty: await sample(empty.page) };
     await sleep(MINUTES * 60 * 1000 - (Date.now() - t0));
-    const end = { full: await sample(full.page), empty: await sample(empty.page) };
-    const sent = (await control(sim, '/stream-rate')).data;
-    await control(sim, '/stream-rate', { tradesPerSecond: 0, booksPerSecond: 0 });
+    const end = { full: await sample(mine.full.page), empty: await sample(empty.page) };
+    const sent = (await control(mine.sim, '/stream-rate')).data;
+    await control(mine.sim, '/stream-rate', { tradesPerSecond: 0, booksPerSecond: 0 });
 
     const mb = (n) => (Number.isFinite(n) ? (n / 1024 / 1024).toFixed(1) + ' MB' : '-');
     const pct = (a, b) => (Number.isFinite(a / b) ? (((b - a) / a) * 100).toFixed(1) + ' %' : '-');
     const within = (a, b) => Math.abs((b - a) / a) <= TARGETS.growth;
     dragTable();
     log('');
-    log(`streaming for ${MINUTES} min: at 1 min and at the end`);
+    log(`streaming for ${MINUTES} min (this build): at 1 min and at the end`);
     log('page'.padEnd(28) + 'heap @1m   heap end   growth    nodes @1m  nodes end  growth');
-    for (const [name, key] of [[`all kinds (${drawn} widgets)`, 'full'], ['empty canvas', 'empty']]) {
+    for (const [name, key] of [[`all kinds (${mine.drawn} widgets)`, 'full'], ['empty canvas', 'empty']]) {
       const a = early[key];
       const b = end[key];
       log(name.padEnd(28) + mb(a.heap).padEnd(11) + mb(b.heap).padEnd(11) + pct(a.heap, b.heap).padEnd(10) + String(a.nodes).padEnd(11) + String(b.nodes).padEnd(11) + pct(a.nodes, b.nodes));
     }
     if (sent) log(`\nsim stream-rate counters at the end: ${JSON.stringify(sent)}`);
+    const dragFullMine = dragFull[0];
     log(
-      `\ntargets (all kinds, ${STEADY_DRAG_AFTER_MS / 1000} s into the flood): rAF p95 <= ${TARGETS.rafP95Ms} ms: ${dragFull.rafP95 <= TARGETS.rafP95Ms ? 'met' : 'missed'}; ` +
-        `no task over ${TARGETS.longTaskMs} ms: ${dragFull.over50 === 0 ? 'met' : 'missed'}; ` +
+      `\ntargets (all kinds, ${STEADY_DRAG_AFTER_MS / 1000} s into the flood): rAF p95 <= ${TARGETS.rafP95Ms} ms: ${dragFullMine.rafP95 <= TARGETS.rafP95Ms ? 'met' : 'missed'}; ` +
+        `no task over ${TARGETS.longTaskMs} ms: ${dragFullMine.over50 === 0 ? 'met' : 'missed'}; ` +
         `heap within ${TARGETS.growth * 100} %: ${within(early.full.heap, end.full.heap) ? 'met' : 'missed'}; ` +
         `DOM nodes within ${TARGETS.growth * 100} %: ${within(early.full.nodes, end.full.nodes) ? 'met' : 'missed'}`,
     );
   } finally {
     clearTimeout(hardStop);
-    await browser.close().catch(() => {});
-    sim.proc.kill('SIGTERM');
+    for (const b of builds) {
+      await b.browser.close().catch(() => {});
+      b.sim.proc.kill('SIGTERM');
+    }
   }
 }
 

@@ -270,7 +270,9 @@ const STEPS: Step[] = [
     run: async (page) => {
       await page.getByRole('button', { name: 'Profile menu' }).click();
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Portfolio' }).click();
-      await page.waitForTimeout(300);
+      // Without a trading session the page asks for the PIN on arrival, which a loaded machine draws late: the
+      // question is waited for before it is closed, or it would stand over the next step.
+      await page.getByRole('dialog').first().waitFor({ timeout: 10_000 }).catch(() => {});
       await closeDialogs(page);
     },
   },
@@ -351,8 +353,11 @@ const STEPS: Step[] = [
       const button = topBar(page).getByTestId('add-widget-button');
       const panel = page.getByTestId('add-widget-panel');
       await closeToasts(page);
-      await button.click();
-      await expect(panel).toBeVisible();
+      // Right after the PIN the top bar is drawn again, and a press in between opens nothing: pressed until it opens.
+      await expect(async () => {
+        if (!(await panel.isVisible())) await button.click();
+        await expect(panel).toBeVisible({ timeout: 2_000 });
+      }).toPass({ timeout: 15_000 });
       await panel.getByPlaceholder('Search widget...').fill('order');
       await page.waitForTimeout(200);
       await page.keyboard.press('Escape');
@@ -1120,23 +1125,38 @@ async function watchErrors(page: Page): Promise<string[]> {
   return errors;
 }
 
-// Two halves, each signed in afresh, so the walk runs side by side on a small machine. The company window's
-// half unlocks trading first, as the whole walk does before it reaches the window.
+// The walk in parts, each a test of its own signed in afresh with its own budget, so the parts run side by side
+// and a slow machine spends a part's budget on that part alone. A part starts with the steps that make the state
+// its own steps walk through (trading unlocked, every widget kind on the workspace), as the whole walk would
+// have done before reaching them.
 const stepNamed = (name: string): Step => {
   const step = STEPS.find((s) => s.name === name);
   if (!step) throw new Error(`no walk step "${name}"`);
   return step;
 };
-const windowFrom = STEPS.indexOf(stepNamed('company window: market tab'));
-const HALVES: { part: string; steps: Step[] }[] = [
-  { part: 'pages, menus and widgets', steps: STEPS.slice(0, windowFrom) },
-  { part: 'the company window and trading', steps: [stepNamed('PIN dialog'), ...STEPS.slice(windowFrom)] },
+const stepsFrom = (first: string, before?: string): Step[] =>
+  STEPS.slice(STEPS.indexOf(stepNamed(first)), before ? STEPS.indexOf(stepNamed(before)) : undefined);
+const PIN = stepNamed('PIN dialog');
+const EVERY_KIND = stepNamed('top bar: Add Widget panel and every widget kind');
+const PARTS: { part: string; setup: Step[]; steps: Step[] }[] = [
+  { part: 'the watchlist widget, side bar, settings, top bar and status bar', setup: [], steps: stepsFrom(STEPS[0]!.name, PIN.name) },
+  { part: 'trading unlocked, the cash dialog and every widget kind', setup: [], steps: stepsFrom(PIN.name, 'market overview: a special board and a sector with their stocks') },
+  { part: 'the Add Widget menu dialogs', setup: [PIN], steps: stepsFrom('market overview: a special board and a sector with their stocks', 'trend meter widget: tabs, search, the legend') },
+  { part: 'the pages', setup: [PIN, EVERY_KIND], steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
+  { part: 'the widgets', setup: [PIN, EVERY_KIND], steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
+  { part: 'the company window and its orders', setup: [PIN], steps: stepsFrom('company window: market tab', 'company window: every tab') },
+  { part: 'the company window, automated orders and logout', setup: [PIN], steps: stepsFrom('company window: every tab') },
 ];
+// Every step belongs to one part.
+const walked = PARTS.flatMap((p) => p.steps);
+if (walked.length !== STEPS.length || new Set(walked).size !== STEPS.length) throw new Error('the walk\'s parts do not cover its steps once each');
+/** A part's budget: sign-in and seeding, then each step (its own run, the market step and the pause after it). */
+const budgetOf = (steps: number) => 60_000 + steps * 30_000;
 
-for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
+for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of PARTS) {
   test(`every page and dialog survives garbled data: ${name}; ${part}`, async ({ page, context }) => {
-    // Each widget kind the panel offers is added one by one, toasts of garbled answers closed in between.
-    test.setTimeout(300_000);
+    const steps = [...setup, ...own];
+    test.setTimeout(budgetOf(steps.length));
     await sim.reset();
     await seedWatchlistWorkspace(sim);
     await seedAutomatedOrder();
@@ -1153,7 +1173,7 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
       let thrown = '';
       // A control that garbled data left out fails an optional step quickly instead of holding the walk; a
       // required one must be there, and on a loaded two-core machine it may take longer than 5 s to show.
-      page.setDefaultTimeout(step.required ? 10_000 : 5_000);
+      page.setDefaultTimeout(step.required ? 20_000 : 5_000);
       try {
         await step.run(page);
       } catch (e) {
@@ -1161,6 +1181,10 @@ for (const { name, scene } of SCENES) for (const { part, steps } of HALVES) {
         // The first line, and the locator it waited for, so a failure names the control.
         const lines = String(e).split('\n');
         thrown = [lines[0], lines.find((l) => l.includes('waiting for'))?.trim(), lines.find((l) => l.includes('intercepts'))?.trim()].filter(Boolean).join(' ');
+        // A dialog the step opened may arrive after it gave up (its code fetched late on a loaded machine): it is
+        // closed, so that it does not stand over every later step.
+        await page.getByRole('dialog').first().waitFor({ timeout: 5_000 }).catch(() => {});
+        await closeDialogs(page);
       }
       await sim.control('POST', '/market/step', { count: 20 });
       await page.waitForTimeout(400);

@@ -4,7 +4,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gio/gio.h>
 
 #include "sim_harness.hpp"
 
@@ -487,7 +492,7 @@ TEST_F(Sim, CorsOnlyForLoopbackOrigins) {
                                 {{"Origin", "http://127.0.0.1:5173"},
                                  {"Access-Control-Request-Method", "POST"},
                                  {"Access-Control-Request-Headers", "authorization,content-type,x-header"}});
-  EXPECT_EQ(allowed.status, 204u);
+  EXPECT_EQ(allowed.status, 200u) << "a 204 would close the kept-alive connection";
   EXPECT_EQ(allowed.header("access-control-allow-origin"), "http://127.0.0.1:5173");
   EXPECT_EQ(allowed.header("access-control-allow-headers"), "authorization,content-type,x-header");
   const auto refused = sim.call("OPTIONS", "/api/identity/login", std::nullopt, "",
@@ -529,6 +534,138 @@ protected:
     return o;
   }()};
 };
+
+// One kept-alive connection spoken by hand, as a pooling client (a proxy, a test driver's fetch) reuses it: each
+// answer is read to the end its Content-Length gives, and the next request goes on the same socket unless the
+// answer said "Connection: close".
+class KeptAlive {
+public:
+  explicit KeptAlive(const std::string& baseUrl) : port_(static_cast<guint16>(std::stoi(baseUrl.substr(baseUrl.rfind(':') + 1)))) {
+    open();
+  }
+  ~KeptAlive() { close(); }
+  KeptAlive(const KeptAlive&) = delete;
+  KeptAlive& operator=(const KeptAlive&) = delete;
+
+  struct Reply {
+    unsigned status = 0;
+    bool closes = false;  // the answer said "Connection: close"
+    std::string error;    // what went wrong on the wire
+  };
+
+  Reply send(const std::string& method, const std::string& path, const std::string& headers, const std::string& body) {
+    Reply r;
+    const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+                                (body.empty() && method != "POST" ? "" : "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+                                "\r\n" + body;
+    GError* err = nullptr;
+    if (!g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(conn_)), request.data(), request.size(), nullptr,
+                                   nullptr, &err)) {
+      r.error = std::string("write: ") + err->message;
+      g_clear_error(&err);
+      return r;
+    }
+    std::string head;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      if (!readSome(head, r.error)) return r;
+    }
+    const auto end = head.find("\r\n\r\n") + 4;
+    std::string rest = head.substr(end);
+    head.resize(end);
+    r.status = static_cast<unsigned>(std::stoul(head.substr(9, 3)));
+    std::string lower = head;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.closes = lower.find("\r\nconnection: close") != std::string::npos;
+    std::size_t length = 0;
+    if (const auto at = lower.find("\r\ncontent-length:"); at != std::string::npos) length = std::stoul(lower.substr(at + 17));
+    else if (method != "HEAD" && r.status != 204 && r.status != 304) r.error = "an answer with no Content-Length";
+    if (method == "HEAD") length = 0;
+    while (rest.size() < length) {
+      if (!readSome(rest, r.error)) return r;
+    }
+    return r;
+  }
+
+  void reopen() {
+    close();
+    open();
+  }
+
+private:
+  bool readSome(std::string& into, std::string& error) {
+    char buf[16384];
+    GError* err = nullptr;
+    const gssize n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(conn_)), buf, sizeof buf, nullptr, &err);
+    if (n > 0) {
+      into.append(buf, static_cast<std::size_t>(n));
+      return true;
+    }
+    error = n == 0 ? "the connection was closed without \"Connection: close\"" : std::string("read: ") + err->message;
+    g_clear_error(&err);
+    return false;
+  }
+  void open() {
+    GSocketClient* client = g_socket_client_new();
+    g_socket_client_set_timeout(client, 10);
+    conn_ = g_socket_client_connect_to_host(client, "127.0.0.1", port_, nullptr, nullptr);
+    g_object_unref(client);
+  }
+  void close() {
+    if (conn_) g_object_unref(conn_);
+    conn_ = nullptr;
+  }
+  guint16 port_;
+  GSocketConnection* conn_ = nullptr;
+};
+
+TEST_F(SimStatic, KeptAliveConnectionsStayOpenUntilAnAnswerSaysClose) {
+  // What a page sends: the page and its files, CORS preflights, API calls answered and refused, control calls.
+  const std::string origin = "Origin: http://127.0.0.1:5173\r\n";
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> requests = {
+      {"GET", "/", "", ""},
+      {"OPTIONS", "/api/identity/login", origin + "Access-Control-Request-Method: POST\r\nAccess-Control-Request-Headers: content-type\r\n", ""},
+      {"GET", "/assets/main.js", "", ""},
+      {"OPTIONS", "/api/workspace/workspaces", origin + "Access-Control-Request-Method: GET\r\n", ""},
+      {"HEAD", "/logo.svg", "", ""},
+      {"GET", "/api/identity/user-detail", origin, ""},
+      {"POST", "/api/identity/login", origin + "Content-Type: application/json\r\n", "{}"},
+      {"GET", "/api/not/a/route", "", ""},
+      {"GET", "/__sim/state", "", ""},
+      {"POST", "/api/identity/logout", "Content-Type: application/json\r\n", "{}"},  // forced to a 204 below
+  };
+  ASSERT_EQ(sim.control("/force", {{"path", "/identity/logout"}, {"status", 204}, {"count", 1000}}).status, 200u);
+  constexpr int kConnections = 4;
+  constexpr int kRounds = 20;
+  std::mutex lock;
+  std::vector<std::string> failures;
+  std::atomic<int> running{kConnections};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kConnections; ++c) {
+    clients.emplace_back([&, c] {
+      KeptAlive conn(sim.baseUrl());
+      for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+          const auto& [method, path, headers, body] = requests[(i + static_cast<std::size_t>(c)) % requests.size()];
+          const auto reply = conn.send(method, path, headers, body);
+          if (!reply.error.empty()) {
+            std::lock_guard<std::mutex> hold(lock);
+            failures.push_back(method + " " + path + " (connection " + std::to_string(c) + ", round " + std::to_string(round) +
+                               "): " + reply.error);
+          }
+          if (reply.closes || !reply.error.empty()) conn.reopen();
+        }
+      }
+      --running;
+    });
+  }
+  // Other traffic beside them, on the harness's own client: the market stepped and read.
+  while (running > 0) {
+    EXPECT_EQ(sim.control("/market/step", {{"count", 1}}).status, 200u);
+    EXPECT_EQ(sim.call("GET", "/api/catalog/company/search?q=B").status, 401u);
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_TRUE(failures.empty()) << failures.size() << " request(s) failed, the first: " << (failures.empty() ? "" : failures.front());
+}
 
 TEST_F(SimStatic, ServesFilesAndThePageForEveryRoute) {
   struct Case {

@@ -19,7 +19,7 @@ struct Grant {
   std::uint32_t scope = 0;
 };
 
-// 137 rows over 135 keys: "fs|create" and "resources|close" have two identical rows.
+// 138 rows over 136 keys: "fs|create" and "resources|close" have two identical rows.
 constexpr Grant kGrants[] = {
     // plug-in     command
     {"app",        "bundle_type"},

@@ -237,7 +237,11 @@ void HttpServer::handle(SoupServerMessage* msg, GHashTable* query) {
                                    asked.empty() ? "Authorization, Content-Type" : asked.c_str());
       soup_message_headers_replace(out, "Access-Control-Max-Age", "600");
     }
-    soup_server_message_set_status(msg, 204, nullptr);
+    // 200 with an empty body, not 204: the server library ends an answer that carries no length (a 204 may not) by
+    // closing the connection, without saying so, and a client that keeps connections (a browser's preflight, then
+    // its call) sends its next request on the closed one.
+    soup_server_message_set_status(msg, 200, nullptr);
+    soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_STATIC, "", 0);
     return;
   }
 
@@ -308,6 +312,9 @@ void HttpServer::write(SoupServerMessage* msg, const Response& r) {
   }
   SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
   for (const auto& [k, v] : r.headers) soup_message_headers_replace(out, k.c_str(), v.c_str());
+  // An answer that may carry no body (a forced 204 or 304) goes out without a length, and the server library then
+  // closes the connection after it: the client is told, so it does not send its next request on a closed one.
+  if (r.status == 204 || r.status == 304) soup_message_headers_replace(out, "Connection", "close");
   soup_server_message_set_status(msg, r.status, nullptr);
   if (r.raw) {
     soup_server_message_set_response(msg, r.contentType.c_str(), SOUP_MEMORY_COPY, r.raw->data(), r.raw->size());

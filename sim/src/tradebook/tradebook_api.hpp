@@ -8,7 +8,8 @@ namespace sim::tradebook {
 // line of a stock or an index, all read from the market's tape.
 class TradeBookArea {
 public:
-  // Items per answer of the paged time and chart paths: a whole day (about 420 trading minutes) in two polls.
+  // Items per answer of the by-minute book's two paths, ".../{code}/time" and ".../{code}/chart": a whole day
+  // (about 420 trading minutes) in two polls. The price line ("/trade-book/chart/{code}/price") is not paged.
   static constexpr std::size_t kPageSize = 240;
 
   struct Deps {

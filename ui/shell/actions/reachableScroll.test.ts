@@ -28,3 +28,54 @@ describe('reachableScroll', () => {
     expect(el.getAttribute('tabindex')).toBe(tabindex);
   });
 });
+
+describe('reachableScroll after mount', () => {
+  it('out of view a changing box is not measured; back in view it is, after the next layout', async () => {
+    const observers: Array<{ cb: () => void; targets: Element[] }> = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        o = { cb: () => {}, targets: [] as Element[] };
+        constructor(cb: () => void) {
+          this.o.cb = cb;
+          observers.push(this.o);
+        }
+        observe(el: Element) {
+          this.o.targets.push(el);
+        }
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    let view: ((entries: Array<{ isIntersecting: boolean }>) => void) | undefined;
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        constructor(cb: typeof view) {
+          view = cb;
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const frames = vi.spyOn(window, 'requestAnimationFrame');
+    let height = 100;
+    const el = document.createElement('div');
+    el.innerHTML = '<p>figures</p>';
+    Object.defineProperty(el, 'clientHeight', { value: 100 });
+    Object.defineProperty(el, 'scrollHeight', { get: () => height });
+    document.body.appendChild(el);
+    reachableScroll(el, true);
+    view!([{ isIntersecting: false }]);
+    const reads = vi.spyOn(el, 'querySelectorAll');
+    height = 300;
+    el.insertAdjacentHTML('beforeend', '<p>more</p>');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(reads).not.toHaveBeenCalled();
+    expect(frames).not.toHaveBeenCalled();
+    view!([{ isIntersecting: true }]);
+    // The layout's report: a resize observation of the box.
+    observers[0]!.cb();
+    expect(el.getAttribute('tabindex')).toBe('0');
+  });
+});

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { rovingFocus } from './rovingFocus';
 
 type Handle = { update?: (p: unknown) => void; destroy?: () => void } | void;
@@ -138,5 +138,43 @@ describe('rovingFocus', () => {
     a1.focus();
     key(a1, 'ArrowRight');
     expect(document.activeElement?.id).toBe('a1');
+  });
+});
+
+describe('rovingFocus out of view', () => {
+  /** An IntersectionObserver the test drives: `show(false)` reports the block out of view. */
+  function stubView() {
+    let report: ((entries: Array<{ isIntersecting: boolean }>) => void) | undefined;
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        constructor(cb: typeof report) {
+          report = cb;
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    return { show: (inView: boolean) => report?.([{ isIntersecting: inView }]) };
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('rows streaming in out of view leave the Tab order without measuring any cell; in view the stop comes back', async () => {
+    const view = stubView();
+    const host = grid(row('a', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    view.show(false);
+    const measured = vi.fn(() => true);
+    Object.defineProperty(HTMLElement.prototype, 'checkVisibility', { value: measured, configurable: true });
+    onTestFinished(() => void delete (HTMLElement.prototype as { checkVisibility?: unknown }).checkVisibility);
+    host.querySelector('#a1')!.closest('.r')!.remove();
+    host.insertAdjacentHTML('afterbegin', row('b', ['1', '2']));
+    await flush();
+    expect(measured).not.toHaveBeenCalled();
+    expect(host.querySelectorAll('[tabindex="-1"]')).toHaveLength(2);
+    view.show(true);
+    await flush();
+    expect(measured).toHaveBeenCalled();
+    expect(stops(host)).toEqual(['b1']);
   });
 });

@@ -10,5 +10,5 @@ export {
   type Point,
 } from './contextMenu';
 export { attachContextMenu, triggerEventName, type AttachContextMenuOptions } from './attachContextMenu';
-export { default as ContextMenuHost } from './ContextMenuHost.svelte';
+export { contextMenuHost } from './host';
 export { default as MoreButton } from './MoreButton.svelte';

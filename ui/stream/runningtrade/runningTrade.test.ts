@@ -122,6 +122,17 @@ describe('useRunningTrade', () => {
     view.destroy();
   });
 
+  it('a flood of every stock between two ticks (1,000 trades, 10 rows) shows the 10 newest, and fewer rows after keep the newest', async () => {
+    await market.open();
+    const view = useRunningTrade([], store);
+    view.setCount(10);
+    for (let i = 0; i < 1000; i++) tradeFrame(i % 3 ? 'BKNU' : 'ARSA');
+    view.setCount(4);
+    vi.advanceTimersByTime(150);
+    expect(view.data.value.map((t) => t.id)).toEqual([1000, 999, 998, 997]);
+    view.destroy();
+  });
+
   it('setCount from 20 to 10 keeps the 10 newest', async () => {
     await market.open();
     const view = useRunningTrade([], store);

@@ -8,6 +8,7 @@ import { runningTradeStore } from './stores';
 export const RUNNING_TRADE_BATCH_MS = 150;
 export const RUNNING_TRADE_SWITCH_MS = 200;
 export const RUNNING_TRADE_DEFAULT_COUNT = 20;
+const BUFFER_SLACK = 64;
 
 export interface RunningTradeView {
   /** Newest first, at most the row count. */
@@ -33,9 +34,11 @@ export function useRunningTrade(
 
   const follow = (codes: readonly string[] | null | undefined) => {
     if (!codes) return;
+    // Oldest first, so a trade is one push: a tape of every stock takes thousands a second. Only the newest
+    // `count` are ever shown; the surplus is dropped in blocks, not at every trade.
     remove = store.subscribe(codes, (trade) => {
-      buffer.unshift(trade);
-      if (buffer.length > count) buffer.length = count;
+      buffer.push(trade);
+      if (buffer.length > 2 * count + BUFFER_SLACK) buffer.splice(0, buffer.length - count);
     });
   };
 
@@ -44,16 +47,17 @@ export function useRunningTrade(
     remove = undefined;
   };
 
+  const newest = () => (count > 0 ? buffer.slice(-count).reverse() : []);
   const tick = setInterval(() => {
     if (buffer.length === 0) return;
-    const shown = [...buffer, ...data.value];
+    const shown = [...newest(), ...data.value];
     buffer = [];
     data.set(shown.length > count ? shown.slice(0, count) : shown);
   }, RUNNING_TRADE_BATCH_MS);
 
   const setCount = (n: number) => {
     count = Math.max(0, Math.trunc(n) || 0);
-    if (buffer.length > count) buffer.length = count;
+    if (buffer.length > count) buffer.splice(0, buffer.length - count);
     if (data.value.length > count) data.set(data.value.slice(0, count));
   };
 
