@@ -85,6 +85,20 @@ describe('rovingFocus', () => {
   });
 
   it.each([
+    ['disabled', (el: HTMLElement) => el.setAttribute('disabled', '')],
+    ['hidden', (el: HTMLElement) => el.setAttribute('hidden', '')],
+    ['hidden with its row', (el: HTMLElement) => el.parentElement!.setAttribute('hidden', '')],
+  ])('when the cell of the stop turns %s, the stop moves to a cell that can take it', async (_, turn) => {
+    const host = grid(row('a', ['1', '2']) + row('b', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    expect(stops(host)).toEqual(['a1']);
+    turn(host.querySelector<HTMLElement>('#a1')!);
+    await flush();
+    expect(stops(host)).toHaveLength(1);
+    expect(stops(host)).not.toContain('a1');
+  });
+
+  it.each([
     ['focused', 'c2'],
     ['let go of', ''],
   ])('when the row of the stop goes away while %s, the focus goes to "%s"', async (how, to) => {

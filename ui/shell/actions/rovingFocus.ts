@@ -29,8 +29,8 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
 
   const itemSelector = () => opts.items ?? DEFAULT_ITEMS;
   const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
-  // A control drawn only under the pointer (display: none until hovered) is no stop.
-  const shown = (el: HTMLElement) => (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
+  // A control drawn only under the pointer (display: none until hovered), or hidden, is no stop.
+  const shown = (el: HTMLElement) => !el.closest('[hidden]') && (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
   const cellsOf = (row: HTMLElement): HTMLElement[] => {
     const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(shown);
     if (inner.length) return inner;
@@ -41,13 +41,19 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   function refresh() {
     queued = false;
     const cells = allCells();
+    const before = current;
     const gone = !!current && (!current.isConnected || !cells.includes(current));
     if (!current || gone) current = cells[Math.min(place, cells.length - 1)] ?? cells[0] ?? null;
-    // A cell taken away under the focus (a tape scrolling on, a row deleted) hands it to the cell now at its place.
-    if (gone && holding && current && (document.activeElement === document.body || document.activeElement === null)) current.focus();
+    // A cell taken away or disabled under the focus (a tape scrolling on, a row deleted, an order matched)
+    // hands it to the cell now at its place.
+    const active = document.activeElement;
+    if (gone && holding && current && (active === document.body || active === null || active === before)) current.focus();
     if (current) place = Math.max(0, cells.indexOf(current));
     // Hidden controls too: one that shows under the pointer later is no extra stop either.
-    const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(itemSelector()), ...(r.matches(itemSelector()) ? [r] : [])]);
+    // Hidden controls too: one that shows under the pointer later is no extra stop either; nor is a cell that
+    // turned disabled while it held the stop.
+    const stop = `${itemSelector()}, [tabindex="0"]`;
+    const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(stop), ...(r.matches(stop) ? [r] : [])]);
     for (const cell of every) {
       const want = cell === current ? '0' : '-1';
       if (cell.getAttribute('tabindex') !== want) cell.setAttribute('tabindex', want);
@@ -174,7 +180,8 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   }
 
   const observer = new MutationObserver(schedule);
-  observer.observe(node, { childList: true, subtree: true });
+  // A cell that turns disabled or hidden (an order matched, a control put away) can no longer hold the stop.
+  observer.observe(node, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'hidden', 'aria-disabled'] });
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
   node.addEventListener('focusout', onFocusout);
