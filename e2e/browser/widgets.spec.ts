@@ -55,7 +55,8 @@ async function setChannel(page: Page, frame: Locator, channel: string): Promise<
   await frame.getByTestId('widget-group-button').click();
   await page.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
   await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', channel);
-  await page.mouse.click(5, 880);
+  // Choosing a colour closes the popover.
+  await expect(page.getByTestId('widget-group-popover')).toHaveCount(0);
 }
 
 const shownCode = (frame: Locator) => frame.getByTestId('stock-header');
