@@ -236,7 +236,7 @@ test("a position's detail opens the stop loss for its stock; the form's figures 
   await expect(form(dialog).getByTestId('automation-shortfall')).toHaveCount(0);
   const basis = held.avgPrice * 10 * 100 * (1 + BUY_FEE);
   const result = 10 * trigger * 100 * (1 - SELL_FEE) - basis;
-  await expect(form(dialog).getByTestId('automation-estimate-row')).toHaveText(`${rupiah(result)}(${((result / basis) * 100).toFixed(2)}%)`);
+  await expect(form(dialog).getByTestId('automation-estimate-row')).toHaveText(`${rupiah(result)} (${((result / basis) * 100).toFixed(2)}%)`);
   await expect(form(dialog).getByTestId('automation-cost')).toHaveText(rupiah(10 * trigger * 100 * (1 - SELL_FEE)));
   await expect(action).toBeEnabled();
 

@@ -1,6 +1,7 @@
 import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
 import { DEFAULT_START_TIME, startSim, type Sim } from '../support/sim';
+import { tabStops } from '../support/workspace';
 
 // The company window's corporate-action, news and financials tabs and the dialogs behind them, against sim.
 let sim: Sim;
@@ -72,6 +73,15 @@ test('the corporate-action dialog marks agenda days, shows the agenda and the ta
   await expect(dialog.getByTestId('ca-day')).toHaveCount(42);
   await expect(dialog.locator('[data-day="2026-12-16"]')).toHaveAttribute('data-marked', 'true');
   await expect(dialog.locator('[data-day="2026-12-16"]')).toHaveAttribute('aria-pressed', 'true');
+  // The days are one Tab stop; the arrow keys move by day and by week.
+  const days = dialog.getByRole('group', { name: 'Days' });
+  expect(await tabStops(days)).toBe(1);
+  await dialog.locator('[data-day="2026-12-16"]').focus();
+  await page.keyboard.press('ArrowDown');
+  await expect(dialog.locator('[data-day="2026-12-23"]')).toBeFocused();
+  await page.keyboard.press('ArrowLeft');
+  await expect(dialog.locator('[data-day="2026-12-22"]')).toBeFocused();
+  expect(await tabStops(days)).toBe(1);
 
   // Today's agenda: SMTA's dividend cum date.
   const agenda = dialog.getByTestId('ca-agenda');

@@ -167,6 +167,21 @@ async function searchAndOpen(page: Page, code: string): Promise<Locator> {
   return win;
 }
 
+test('before the open the window\'s running trade and mini chart say they have nothing, and fill once the stock trades', async ({ page, context }) => {
+  sim = await startSim({ port: 0, startTime: '2026-12-16T08:30:00+07:00', extraArgs: ['--market-interval', '0'] });
+  await routeAllToSim(context, sim);
+  await signIn(page, sim);
+  const market = (await searchAndOpen(page, CODE)).getByTestId('company-market-tab');
+  await expect(market.getByTestId('market-running-trade').getByTestId('running-trade-empty')).toContainText('No Data Found');
+  await expect(market.getByTestId('market-mini-chart').getByTestId('mini-chart-empty')).toContainText('No Data Found');
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await expect(async () => {
+    await sim.control('POST', '/market/step', { count: 10 });
+    await expect(market.getByTestId('running-trade-row').first()).toBeVisible({ timeout: 1_000 });
+  }).toPass({ timeout: 20_000 });
+  await expect(market.getByTestId('running-trade-empty')).toHaveCount(0);
+});
+
 test('a stock searched from the top bar opens its window; each of its eight tabs is enabled and shows its view', async ({ page, context }) => {
   await start(page, context);
   const win = await searchAndOpen(page, CODE);

@@ -150,6 +150,24 @@ const focusIn = (page: Page, rowTestId: string) =>
     return { row: rows.findIndex((r) => r.contains(el)), name: el?.getAttribute('aria-label') ?? el?.tagName.toLowerCase() ?? '' };
   }, rowTestId);
 
+test('the order list keeps its Tab stop, and the focus, when the order whose tick box holds them is matched', async ({ page }) => {
+  await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await placeRestingBuy(3);
+  await seedWorkspace(sim, [{ name: 'order_activity', x: 16, y: 16, w: 620, h: 420 }], 'List');
+  await signInTrading(page);
+  const rows = page.getByTestId('order-list').getByTestId('order-row');
+  await expect(rows).toHaveCount(1);
+  const tick = rows.first().getByRole('checkbox');
+  await expect(tick).toHaveAttribute('tabindex', '0');
+  await tick.focus();
+  expect((await sim.control<{ filled: number }>('POST', '/portfolio/match', { code: 'BKNU' })).body.data?.filled).toBeGreaterThan(0);
+  await expect(tick).toBeDisabled();
+  // One stop still, on a control the keyboard can reach, and the focus went to it.
+  await expect(rows.locator('[tabindex="0"]:not([disabled])')).toHaveCount(1);
+  await expect(rows.locator('[tabindex="0"]')).toHaveCount(1);
+  expect(await focusIn(page, 'order-row')).toEqual({ row: 0, name: expect.stringMatching(/^Buy BKNU/) });
+});
+
 test('the order list and the running trade are one stop each, the arrow keys moving inside and Enter clicking', async ({ page }) => {
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
   await placeRestingBuy(3);
@@ -208,6 +226,11 @@ test('the order list and the running trade are one stop each, the arrow keys mov
   await page.evaluate(() => document.activeElement?.setAttribute('data-probe', 'from'));
   await page.keyboard.press('ArrowDown');
   expect(await page.evaluate(() => document.querySelector('[data-probe="from"]')?.nextElementSibling === document.activeElement)).toBe(true);
+  // Trades arriving above and pushing rows out keep the focus in the tape.
+  for (let i = 0; i < 5; i++) {
+    await sim.control('POST', '/market/step', { count: 10 });
+    await expect.poll(async () => (await focusIn(page, 'running-trade-row')).row).toBeGreaterThanOrEqual(0);
+  }
   await page.keyboard.press('Tab');
   expect((await focusIn(page, 'running-trade-row')).row).toBe(-1);
 });

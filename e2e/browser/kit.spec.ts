@@ -132,6 +132,36 @@ test('a context menu opened at the window corner stays inside the window', async
   await expect(page.locator('[data-context-menu]')).toHaveCount(0);
 });
 
+test('a context menu of four items opened 150 px above the bottom opens upward, and leftward 150 px from the right edge', async ({ page }) => {
+  await openFixture(page);
+  // (4 + 2) x 30 = 180 px of room needed below; 170 px to the right.
+  await page.mouse.click(850, 550, { button: 'right' });
+  const box = (await (await expectMenuInside(page)).boundingBox())!;
+  expect(Math.round(box.x + box.width)).toBe(850);
+  expect(Math.round(box.y + box.height)).toBe(550);
+});
+
+test('a menu opened by keyboard takes the focus on its first item and gives it back to its trigger', async ({ page }) => {
+  await openFixture(page);
+  const more = page.getByRole('button', { name: 'More' });
+  await more.focus();
+  await page.keyboard.press('Enter');
+  const menu = page.locator('[data-context-menu]');
+  await expect(menu.getByRole('menuitem', { name: 'Buy' })).toBeFocused();
+  await page.keyboard.press('Tab');
+  await expect(menu.getByRole('menuitem', { name: 'Sell' })).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('picked')).toHaveText('Sell');
+  await expect(menu).toHaveCount(0);
+  await expect(more).toBeFocused();
+  // Escape closes it the same way.
+  await page.keyboard.press('Enter');
+  await expect(menu.getByRole('menuitem', { name: 'Buy' })).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(menu).toHaveCount(0);
+  await expect(more).toBeFocused();
+});
+
 test('a file dropped on the page does not navigate away', async ({ page }) => {
   await openFixture(page);
   const prevented = await page.evaluate(() => {

@@ -3,6 +3,7 @@
 import { expect, test, type Page, type Request } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
+import { tabStops } from '../support/workspace';
 import { apiToken } from '../support/workspaces';
 
 let sim: Sim;
@@ -55,6 +56,11 @@ test('the side bar\'s Markets draws every card, live', async ({ page }) => {
   const brokerCodes = markets.getByTestId('top-broker-card').getByTestId('broker-code');
   // The ranking adds up every stock's day: slow on a loaded machine.
   await expect(brokerCodes.first()).toHaveText(expected[0]!.code, { timeout: 20_000 });
+  // The ranking and the overview's index list are one Tab stop each.
+  expect(await tabStops(markets.getByTestId('top-broker-card').getByRole('group', { name: 'Top Broker ranking' }))).toBe(1);
+  const indexList = markets.getByTestId('markets-overview-card').locator('[data-testid$="-list"]').first();
+  await expect(indexList.locator('button').first()).toBeVisible();
+  expect(await tabStops(indexList)).toBe(1);
 
   // Movers start on the gainers, and a stock opens the company window.
   const movers = markets.getByTestId('markets-movers-card');

@@ -104,6 +104,8 @@ test('research posts: tabs, search, paging, a sanitised detail with its PDF repo
   const pdf = await page.request.get(src.split('#')[0]!);
   expect(pdf.headers()['content-type']).toBe('application/pdf');
   expect((await pdf.body()).subarray(0, 5).toString()).toBe('%PDF-');
+  // The frame draws the report: the browser's PDF viewer runs in it, where a refused frame shows an error page.
+  await expect.poll(() => page.frames().map((f) => f.url().split(':')[0]).filter((s) => s === 'chrome-extension' || s === 'chrome-error')).toEqual(['chrome-extension']);
   // The whole dialog stays on screen, at the small window size too.
   for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }]) {
     await page.setViewportSize(size);

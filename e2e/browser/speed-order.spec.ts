@@ -74,6 +74,29 @@ const fieldOf = (form: Locator, caption: 'Price' | 'Lot') =>
   form.locator('label').filter({ has: form.page().getByText(caption, { exact: true }) }).locator('input');
 const totalOf = (form: Locator) => form.locator('div').filter({ hasText: /^Total \(Net\)/ }).locator('b');
 
+test("the speed order opens beside the book both from a double click and from the price's context menu", async ({ page }) => {
+  const book = await bookOnCanvas(page);
+  const frame = (await book.boundingBox())!;
+  const beside = async (popup: Locator) => {
+    const box = (await popup.boundingBox())!;
+    // The book's left side, or its right when there is no room: touching the book, never across the screen.
+    const gap = box.x + box.width <= frame.x + 1 ? frame.x - (box.x + box.width) : box.x - (frame.x + frame.width);
+    expect(gap).toBeGreaterThanOrEqual(-1);
+    expect(gap).toBeLessThanOrEqual(24);
+  };
+  const { popup } = await openAtBid(page, book);
+  await beside(popup);
+  const byClick = (await popup.boundingBox())!;
+  await page.keyboard.press('Escape');
+  await expect(popup).toHaveCount(0);
+  const bid = book.getByTestId('book-row').first().locator('button.text-right.font-semibold');
+  await bid.click({ button: 'right' });
+  await page.locator('[data-context-menu]').getByRole('menuitem', { name: /^Speed Order at / }).click();
+  await expect(popup).toHaveCount(1);
+  await beside(popup);
+  expect((await popup.boundingBox())!.x).toBe(byClick.x);
+});
+
 test('the two forms show their maxima; the slider and the typed lots follow each other; a sale beyond the holding is refused', async ({ page }) => {
   const book = await bookOnCanvas(page);
   const { popup, price } = await openAtBid(page, book);

@@ -1,6 +1,7 @@
 import { expect, test, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { type Sim } from '../support/sim';
+import { apiToken } from '../support/workspaces';
 
 let sim: Sim;
 
@@ -54,7 +55,8 @@ async function setChannel(page: Page, frame: Locator, channel: string): Promise<
   await frame.getByTestId('widget-group-button').click();
   await page.getByTestId('widget-group-popover').getByRole('button', { name: `Group ${channel}`, exact: true }).click();
   await expect(frame.getByTestId('widget-group-button')).toHaveAttribute('data-channel', channel);
-  await page.mouse.click(5, 880);
+  // Choosing a colour closes the popover.
+  await expect(page.getByTestId('widget-group-popover')).toHaveCount(0);
 }
 
 const shownCode = (frame: Locator) => frame.getByTestId('stock-header');
@@ -157,6 +159,39 @@ test('the Add Widget panel offers the kinds that can be drawn, filters them, and
   await foreign.click();
   await expect(ihsg.getByRole('button', { name: 'Hide Foreign & Domestic Activity' })).toBeVisible();
   await expect(frames(page)).toHaveCount(7);
+});
+
+test("the order book's totals row follows the frames: after the market moves it reads as the book's snapshot", async ({ page }) => {
+  await blankWorkspace(page);
+  const book = await addWidget(page, 'Order Book');
+  await pickStock(page, book, 'BKNU');
+  const token = await apiToken(sim);
+  const snapshot = async () => {
+    const res = await fetch(`${sim.baseUrl}/api/catalog/company/BKNU/order-book`, { headers: { Authorization: `Bearer ${token}`, 'X-HEADER': 't' } });
+    const d = (await res.json()).data as Record<string, number>;
+    return [d.totalBidFreq, d.totalBidLot, d.totalOfferLot, d.totalOfferFreq];
+  };
+  const shown = async () => {
+    const cells = (await book.getByTestId('totals').locator('span').allTextContents()).map((t) => t.trim());
+    // With the frequency columns: bid freq, bid lot, two blanks, offer lot, offer freq; without: the lots only.
+    return cells.length === 6 ? [cells[0], cells[1], cells[4], cells[5]] : ['', cells[0], cells[3], ''];
+  };
+  const text = (n: number) => (n ? n.toLocaleString('en-US') : '');
+  const expected = async () => {
+    const [bf, bl, ol, of] = (await snapshot()).map(text);
+    const cells = await shown();
+    return cells[0] === '' && cells[3] === '' ? ['', bl, ol, ''] : [bf, bl, ol, of];
+  };
+  await expect.poll(async () => JSON.stringify(await shown())).toBe(JSON.stringify(await expected()));
+  const first = JSON.stringify(await snapshot());
+  // The market moves until the book's totals are others than the first ones.
+  await expect
+    .poll(async () => {
+      await sim.control('POST', '/market/step', { count: 5 });
+      return JSON.stringify(await snapshot());
+    })
+    .not.toBe(first);
+  await expect.poll(async () => JSON.stringify(await shown())).toBe(JSON.stringify(await expected()));
 });
 
 test('two order books and an order form on channel 3 pass a stock and a price, and keep their places after a reload', async ({ page }) => {

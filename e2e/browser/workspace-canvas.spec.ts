@@ -105,7 +105,7 @@ test('a research user\'s Save on a changed template asks: "Save Template" update
   const template = async () => (await list()).find((w) => w.isTemplate && w.name === 'Quick Trade')!;
   const before = await template();
   await pickerButton.click();
-  await page.getByTestId('workspace-picker').getByTestId('template-card').filter({ hasText: 'Quick Trade' }).locator('.line-clamp-2').click();
+  await page.getByTestId('workspace-picker').getByTestId('template-card').filter({ hasText: 'Quick Trade' }).getByRole('button', { name: 'Quick Trade', exact: true }).click();
   await expect(pickerButton).toHaveText('Quick Trade');
 
   async function moveFirst(by: number) {

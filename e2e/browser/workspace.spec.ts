@@ -103,6 +103,29 @@ test('after the first save of a new workspace, each later change brings Save bac
   expect(errors).toEqual([]);
 });
 
+test('the picker by keyboard: the templates are one Tab stop, the arrows move between the cards, Enter chooses', async ({ page }) => {
+  await signIn(page, sim);
+  await pickerButton(page).focus();
+  await page.keyboard.press('Enter');
+  await expect(picker(page)).toBeVisible();
+  const blank = picker(page).getByRole('button', { name: 'Blank Space', exact: true });
+  const focusedText = () => page.evaluate(() => document.activeElement?.textContent?.trim());
+  for (let i = 0; i < 8 && (await focusedText()) !== 'Blank Space'; i++) await page.keyboard.press('Tab');
+  await expect(blank).toBeFocused();
+  // One stop: the next Tab leaves the templates.
+  await page.keyboard.press('Tab');
+  expect(await page.evaluate(() => !!document.activeElement?.closest('[data-testid="template-card"], [data-testid="blank-space-card"]'))).toBe(false);
+  await page.keyboard.press('Shift+Tab');
+  await expect(blank).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await expect(picker(page).getByRole('button', { name: 'Quick Trade', exact: true })).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await expect(picker(page).getByRole('button', { name: 'Two Order Books', exact: true })).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(picker(page)).toBeHidden();
+  await expect(pickerButton(page)).toHaveText('Two Order Books');
+});
+
 test('choosing a workspace from another page goes back to "/"; a research user sees the template marks', async ({ page }) => {
   await signIn(page, sim, DEMO_USERS.research);
   const nav = page.getByTestId('side-bar').getByRole('navigation', { name: 'Pages' });
@@ -112,7 +135,7 @@ test('choosing a workspace from another page goes back to "/"; a research user s
   const quick = picker(page).getByTestId('template-card').filter({ hasText: 'Quick Trade' });
   await expect(quick.getByText('S', { exact: true })).toBeVisible();
   await expect(quick.getByText('R', { exact: true })).toBeVisible();
-  await picker(page).getByTestId('template-card').filter({ hasText: 'Two Order Books' }).locator('.line-clamp-2').click();
+  await picker(page).getByTestId('template-card').filter({ hasText: 'Two Order Books' }).getByRole('button', { name: 'Two Order Books', exact: true }).click();
   await expect(nav.getByRole('button', { name: 'Workspace' })).toHaveAttribute('aria-current', 'page');
   await expect(pickerButton(page)).toHaveText('Two Order Books');
 });

@@ -43,3 +43,12 @@ export async function dragTo(page: Page, frame: Locator, to: { x: number; y: num
   await page.mouse.move(start.x + (to.x - from.x), start.y + (to.y - from.y), { steps: 8 });
   await page.mouse.up();
 }
+
+/** How many places of a block Tab stops on: the focusable controls drawn in it that are not taken out of the order. */
+export const tabStops = (block: Locator): Promise<number> =>
+  block.evaluate(
+    (root) =>
+      [...root.querySelectorAll<HTMLElement>('button, a[href], input, select, textarea, [tabindex]')].filter(
+        (el) => el.tabIndex >= 0 && !(el as HTMLButtonElement).disabled && el.checkVisibility(),
+      ).length,
+  );

@@ -164,6 +164,28 @@ TEST_F(Catalog, MoversAreOrderedByTheirFigure) {
   EXPECT_EQ(get("/trade-book/mover/top-nothing").status, 404u);
 }
 
+TEST(CatalogMorning, BeforeTheFirstTradeThereAreNoMoversThenTheTradedStocksOnly) {
+  sim::SimOptions o;
+  o.startTime = sim::parseWallTime("2026-12-16T08:30:00+07:00");
+  o.marketIntervalMs = 0;
+  SimHarness sim(o);
+  const auto access = sim.accessToken("budi", "Budi@2025");
+  const auto movers = [&](const char* type) { return sim.call("GET", std::string("/api/trade-book/mover/") + type + "?count=50", std::nullopt, access); };
+  for (const char* type : {"top-gainers", "top-losers", "top-value", "top-volume", "top-freq"}) {
+    const auto a = movers(type);
+    ASSERT_EQ(a.status, 200u) << type;
+    EXPECT_EQ(a.data().size(), 0u) << type;
+  }
+  ASSERT_EQ(sim.control("/market/status", {{"current", 3}}).status, 200u);
+  const auto quote = sim.call("GET", "/api/catalog/company/BKNU", std::nullopt, access).data()["price"];
+  ASSERT_EQ(sim.control("/market/price", {{"code", "BKNU"}, {"price", quote["prev"]}}).status, 200u);
+  for (const char* type : {"top-gainers", "top-value", "top-freq"}) {
+    const auto a = movers(type).data();
+    ASSERT_EQ(a.size(), 1u) << type;
+    EXPECT_EQ(a[0]["detail"]["code"], "BKNU") << type;
+  }
+}
+
 TEST_F(Catalog, StatusClockSectorsIndicesSearchAndProfile) {
   ASSERT_EQ(sim.control("/market/status", {{"current", 2}}).status, 200u);
   ASSERT_EQ(sim.control("/market/status", {{"current", 3}}).status, 200u);

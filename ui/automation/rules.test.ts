@@ -137,8 +137,8 @@ describe('stop loss and take profit', () => {
     expect(stopLossCost(base, fees)).toBeCloseTo(897_750, 6);
     const e = stopLossEstimate('stop-loss', base, 1000, fees);
     expect(e.result).toBeCloseTo(-103_750, 6);
-    expect(e.text).toBe('-Rp 103,750(-10.36%)');
-    expect(stopLossEstimate('stop-loss', base, 0, fees).text).toBe('Rp 0(0.00%)');
+    expect(e.text).toBe('-Rp 103,750 (-10.36%)');
+    expect(stopLossEstimate('stop-loss', base, 0, fees).text).toBe('Rp 0 (0.00%)');
   });
 
   it.each([

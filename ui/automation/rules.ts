@@ -146,7 +146,8 @@ export function stopLossEstimate(kind: AutomationKind, s: StopLossState, avgPric
     result = s.lots * exec * LOT * (1 - fees.sellFee) - basis;
     percent = basis === 0 ? 0 : (result / basis) * 100;
   }
-  return { result, percent, text: `${formatRupiah(result)}(${percent.toFixed(2)}%)` };
+  // A space apart, so the figure and its percentage do not read as one.
+  return { result, percent, text: `${formatRupiah(result)} (${percent.toFixed(2)}%)` };
 }
 
 export const estimateLabel = (kind: AutomationKind): string =>

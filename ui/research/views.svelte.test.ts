@@ -45,13 +45,16 @@ describe('research views', () => {
   });
 
   it.each([
-    ['https://r.invalid/a.pdf#toolbar=0', 'https://r.invalid/a.pdf#toolbar=0'],
-    ['javascript:alert(1)', null],
-    ['data:text/html,<b>x</b>', null],
-  ])('EmbedViewerDialog frames %s as %s', (link, src) => {
-    const root = render(EmbedViewerDialog, { title: 'T', link, class: 'w-[50vw]' });
+    ['https://r.invalid/v/1', false, 'https://r.invalid/v/1', 'allow-scripts allow-same-origin'],
+    // Chromium draws a PDF only in a frame without a sandbox.
+    ['https://r.invalid/a.pdf#toolbar=0', true, 'https://r.invalid/a.pdf#toolbar=0', null],
+    ['javascript:alert(1)', false, null, null],
+    ['javascript:alert(1)', true, null, null],
+    ['data:text/html,<b>x</b>', true, null, null],
+  ])('EmbedViewerDialog frames %s (a PDF: %s) as %s, sandboxed %s', (link, pdf, src, sandbox) => {
+    const root = render(EmbedViewerDialog, { title: 'T', link, class: 'w-[50vw]', pdf });
     expect(root.querySelector('iframe')?.getAttribute('src') ?? null).toBe(src);
-    if (src) expect(root.querySelector('iframe')!.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
+    if (src) expect(root.querySelector('iframe')!.getAttribute('sandbox')).toBe(sandbox);
     expect(root.querySelector('[data-testid="embed-viewer"]')!.className).toContain('w-[50vw]');
   });
 });

@@ -121,6 +121,10 @@ describe('selecting and stacking', () => {
     { z: [15], first: 16, counter: 16 },
     { z: [10, 12, 5], first: 10, counter: 12 },
     { z: [3, 5], first: 3, counter: 10 },
+    // A saved z at or above the top bar's layer: renumbered from the base, keeping the order.
+    { z: [10, 305, 400], first: 10, counter: 12 },
+    { z: [300, 300], first: 11, counter: 11 },
+    { z: [299], first: 10, counter: 10 },
   ])('widgets with z $z: first becomes $first, counter $counter', async ({ z, first, counter }) => {
     const { store } = makeStore([ws('a', z.map((v, i) => widget(`w${i}`, v)))]);
     await store.refresh();

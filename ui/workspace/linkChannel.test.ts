@@ -69,7 +69,7 @@ describe('group selector and widget header', () => {
     return target;
   }
 
-  it('resets a channel outside 1 to 9, offers ten choices with the current one disabled, and stays open until a click outside', () => {
+  it('resets a channel outside 1 to 9, offers ten choices with the current one disabled, and closes on a choice or a click outside', () => {
     const root = render({ channel: '12' });
     flushSync();
     expect(root.querySelector('[data-testid="channel"]')!.textContent).toBe('');
@@ -84,7 +84,9 @@ describe('group selector and widget header', () => {
     choices[3]!.click();
     flushSync();
     expect(root.querySelector('[data-testid="channel"]')!.textContent).toBe('3');
-    expect(document.querySelector('[data-testid="widget-group-popover"]')).not.toBeNull();
+    expect(document.querySelector('[data-testid="widget-group-popover"]')).toBeNull();
+    root.querySelector<HTMLElement>('[data-testid="widget-group-button"]')!.click();
+    flushSync();
     expect(document.querySelector<HTMLButtonElement>('[aria-label="Group 3"]')!.disabled).toBe(true);
     root.querySelector<HTMLElement>('[data-testid="outside"]')!.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true }));
     flushSync();

@@ -279,9 +279,12 @@ Response CatalogArea::movers(Request& req) {
   if (count <= 0) count = 10;
   count = std::min(count, kMaxMovers);
   std::vector<const Quote*> qs;
+  // As a market gives before its open: a stock that has not traded today is no mover, so before the first
+  // trade of the day every list is empty.
   for (const auto& code : deps_.market.stockCodes()) {
     if (deps_.market.listing(code)->suspend) continue;
-    qs.push_back(deps_.market.quote(code));
+    const Quote* q = deps_.market.quote(code);
+    if (q->freq > 0) qs.push_back(q);
   }
   std::stable_sort(qs.begin(), qs.end(), [&](const Quote* a, const Quote* b) { return key(*a) > key(*b); });
   Json out = Json::array();

@@ -5,7 +5,8 @@ function box(html: string, overflows: boolean): HTMLElement {
   const el = document.createElement('div');
   el.innerHTML = html;
   Object.defineProperty(el, 'clientHeight', { value: 100 });
-  Object.defineProperty(el, 'scrollHeight', { value: overflows ? 300 : 100 });
+  // 40 px a row or paragraph, as drawn; or fixed by `overflows` for a box of a single one.
+  Object.defineProperty(el, 'scrollHeight', { get: () => (overflows || el.children.length * 40 > 100 ? Math.max(300, el.children.length * 40) : 100) });
   document.body.appendChild(el);
   return el;
 }
@@ -26,6 +27,23 @@ describe('reachableScroll', () => {
     const el = box(html, overflows);
     reachableScroll(el, enabled);
     expect(el.getAttribute('tabindex')).toBe(tabindex);
+  });
+
+  it.each([
+    ['plain rows that come to overflow take a stop', '', '<p>a</p><p>b</p><p>c</p>', null, '0'],
+    ['a row with a control arriving gives the stop up', '<p>a</p><p>b</p><p>c</p>', '<button>Open</button>', '0', null],
+  ])('rows arriving after mount: %s', async (_what, first, later, before, after) => {
+    vi.stubGlobal('ResizeObserver', class { observe() {} disconnect() {} });
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
+    const el = box(first, false);
+    reachableScroll(el, true);
+    expect(el.getAttribute('tabindex')).toBe(before);
+    el.insertAdjacentHTML('beforeend', later);
+    // The observer's callback, then the frame it asked for.
+    await Promise.resolve();
+    frames.splice(0).forEach((cb) => cb(0));
+    expect(el.getAttribute('tabindex')).toBe(after);
   });
 });
 

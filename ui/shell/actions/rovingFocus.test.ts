@@ -85,6 +85,56 @@ describe('rovingFocus', () => {
   });
 
   it.each([
+    ['disabled', (el: HTMLElement) => el.setAttribute('disabled', '')],
+    ['hidden', (el: HTMLElement) => el.setAttribute('hidden', '')],
+    ['hidden with its row', (el: HTMLElement) => el.parentElement!.setAttribute('hidden', '')],
+  ])('when the cell of the stop turns %s, the stop moves to a cell that can take it', async (_, turn) => {
+    const host = grid(row('a', ['1', '2']) + row('b', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    expect(stops(host)).toEqual(['a1']);
+    turn(host.querySelector<HTMLElement>('#a1')!);
+    await flush();
+    expect(stops(host)).toHaveLength(1);
+    expect(stops(host)).not.toContain('a1');
+  });
+
+  it('keeps the focus on a cell whose row is moved (a tape putting new rows above it)', async () => {
+    const host = grid(row('a', ['1', '2']) + row('b', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    const b2 = host.querySelector<HTMLElement>('#b2')!;
+    b2.focus();
+    const [a, b] = host.querySelectorAll('.r');
+    host.insertBefore(b!, a!);
+    await flush();
+    expect(document.activeElement?.id).toBe('b2');
+    expect(stops(host)).toEqual(['b2']);
+  });
+
+  it('hands the focus to a row drawn in the same change that took the focused one away', async () => {
+    const host = grid('<div class="r" data-roving-item id="t1"></div><div class="r" data-roving-item id="t2"></div>');
+    rovingFocus(host, { rows: '.r' });
+    host.querySelector<HTMLElement>('#t1')!.focus();
+    expect(document.activeElement?.id).toBe('t1');
+    host.querySelector('#t1')!.remove();
+    host.insertAdjacentHTML('afterbegin', '<div class="r" data-roving-item id="t0"></div>');
+    await flush();
+    expect(document.activeElement?.id).toBe('t0');
+    expect(stops(host)).toEqual(['t0']);
+  });
+
+  it('lets the focus go when it leaves for nowhere and no row moved', async () => {
+    const host = grid(row('a', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    const a2 = host.querySelector<HTMLElement>('#a2')!;
+    a2.focus();
+    a2.blur();
+    host.insertAdjacentHTML('beforeend', row('b', ['1', '2']));
+    await flush();
+    expect(document.activeElement).toBe(document.body);
+    expect(stops(host)).toEqual(['a2']);
+  });
+
+  it.each([
     ['focused', 'c2'],
     ['let go of', ''],
   ])('when the row of the stop goes away while %s, the focus goes to "%s"', async (how, to) => {

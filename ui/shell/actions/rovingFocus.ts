@@ -26,11 +26,13 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   /** Where the current cell stands among all cells, and whether the focus is on it. */
   let place = 0;
   let holding = false;
+  /** The row of the held cell was taken out of the page (and maybe put back): the focus went with it. */
+  let taken = false;
 
   const itemSelector = () => opts.items ?? DEFAULT_ITEMS;
   const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
-  // A control drawn only under the pointer (display: none until hovered) is no stop.
-  const shown = (el: HTMLElement) => (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
+  // A control drawn only under the pointer (display: none until hovered), or hidden, is no stop.
+  const shown = (el: HTMLElement) => !el.closest('[hidden]') && (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
   const cellsOf = (row: HTMLElement): HTMLElement[] => {
     const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(shown);
     if (inner.length) return inner;
@@ -41,17 +43,27 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   function refresh() {
     queued = false;
     const cells = allCells();
+    const before = current;
     const gone = !!current && (!current.isConnected || !cells.includes(current));
+    const moved = taken;
+    taken = false;
     if (!current || gone) current = cells[Math.min(place, cells.length - 1)] ?? cells[0] ?? null;
-    // A cell taken away under the focus (a tape scrolling on, a row deleted) hands it to the cell now at its place.
-    if (gone && holding && current && (document.activeElement === document.body || document.activeElement === null)) current.focus();
+    // A cell taken away, moved or disabled under the focus (a tape putting rows above it, a row deleted, an
+    // order matched) keeps it, or hands it to the cell now at its place.
+    const active = document.activeElement;
+    const refocus = (gone || moved) && holding && !!current && (active === document.body || active === null || active === before);
     if (current) place = Math.max(0, cells.indexOf(current));
     // Hidden controls too: one that shows under the pointer later is no extra stop either.
-    const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(itemSelector()), ...(r.matches(itemSelector()) ? [r] : [])]);
+    // Hidden controls too: one that shows under the pointer later is no extra stop either; nor is a cell that
+    // turned disabled while it held the stop.
+    const stop = `${itemSelector()}, [tabindex="0"]`;
+    const every = rows().flatMap((r) => [...r.querySelectorAll<HTMLElement>(stop), ...(r.matches(stop) ? [r] : [])]);
     for (const cell of every) {
       const want = cell === current ? '0' : '-1';
       if (cell.getAttribute('tabindex') !== want) cell.setAttribute('tabindex', want);
     }
+    // After the tabindex: a row drawn just now takes no focus before it has one.
+    if (refocus) current!.focus();
   }
   const schedule = () => {
     if (queued) return;
@@ -157,10 +169,15 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   function onFocusout(e: FocusEvent) {
     const target = e.target as HTMLElement;
     if (e.relatedTarget && node.contains(e.relatedTarget as Node)) return;
-    // Leaving for nowhere while still drawn is a real leave; a cell being removed stays held.
+    // Leaving for nowhere while still drawn is a real leave; a cell removed or moved by the list stays held.
     if (e.relatedTarget) holding = false;
     else queueMicrotask(() => {
-      if (target.isConnected) holding = false;
+      const records = observer.takeRecords();
+      if (records.length) {
+        note(records);
+        schedule();
+      }
+      if (target.isConnected && !taken && !node.contains(document.activeElement)) holding = false;
     });
   }
 
@@ -173,8 +190,17 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     }
   }
 
-  const observer = new MutationObserver(schedule);
-  observer.observe(node, { childList: true, subtree: true });
+  function note(records: MutationRecord[]) {
+    const held = current;
+    if (!holding || !held) return;
+    for (const r of records) for (const n of r.removedNodes) if (n === held || n.contains(held)) taken = true;
+  }
+  const observer = new MutationObserver((records) => {
+    note(records);
+    schedule();
+  });
+  // A cell that turns disabled or hidden (an order matched, a control put away) can no longer hold the stop.
+  observer.observe(node, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'hidden', 'aria-disabled'] });
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
   node.addEventListener('focusout', onFocusout);

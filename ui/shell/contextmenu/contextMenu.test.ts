@@ -4,6 +4,7 @@ import {
   anchorPoint,
   closeContextMenu,
   contextMenu,
+  menuPlacement,
   openContextMenu,
   type ContextMenuItem,
 } from './contextMenu';
@@ -19,6 +20,22 @@ describe('context menu anchor', () => {
     expect(anchorPoint(rect, pointer)).toEqual({ x: 300, y: 120 });
     expect(anchorPoint(rect, pointer, 'relative', 'bottom')).toEqual({ x: 300, y: 140 });
     expect(anchorPoint(rect, pointer, 'pointer')).toEqual(pointer);
+  });
+});
+
+describe('context menu side', () => {
+  const window = { width: 1000, height: 700 };
+  it.each([
+    // Four items need (4 + 2) x 30 = 180 px below; the width 170 px to the right.
+    [{ x: 100, y: 519 }, 4, 'bottom-start'],
+    [{ x: 100, y: 520 }, 4, 'top-start'],
+    [{ x: 100, y: 550 }, 4, 'top-start'],
+    [{ x: 830, y: 100 }, 4, 'bottom-end'],
+    [{ x: 829, y: 100 }, 4, 'bottom-start'],
+    [{ x: 850, y: 610 }, 1, 'top-end'],
+    [{ x: 850, y: 609 }, 1, 'bottom-end'],
+  ])('at %o with %i items it opens %s', (point, n, side) => {
+    expect(menuPlacement(point, n, window)).toBe(side);
   });
 });
 

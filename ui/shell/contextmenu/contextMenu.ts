@@ -21,6 +21,16 @@ export interface ContextMenuState {
 export const MENU_WIDTH_PX = 170;
 export const MENU_ROW_PX = 30;
 
+/**
+ * The side a menu opens to from its point: upward when the room below is at most its rows and two more,
+ * leftward when the room to the right is at most its width.
+ */
+export function menuPlacement(point: Point, items: number, window: { width: number; height: number }): 'bottom-start' | 'bottom-end' | 'top-start' | 'top-end' {
+  const up = window.height - point.y <= (items + 2) * MENU_ROW_PX;
+  const left = window.width - point.x <= MENU_WIDTH_PX;
+  return `${up ? 'top' : 'bottom'}-${left ? 'end' : 'start'}`;
+}
+
 const state = writable<ContextMenuState | null>(null);
 
 /** The open menu of this window, or null when closed. */

@@ -97,6 +97,25 @@ describe('floating layer: closing', () => {
     return e;
   };
 
+  it.each([
+    ['a list scrolling', () => document.getElementById('list')!.dispatchEvent(new Event('scroll'))],
+    ['the page scrolling', () => document.dispatchEvent(new Event('scroll'))],
+    ['the window resized', () => window.dispatchEvent(new Event('resize'))],
+  ])('a box that closes on moves closes on %s; another stays open', (_what, move) => {
+    const page = anchorAt(10, 10);
+    const list = document.createElement('div');
+    list.id = 'list';
+    document.body.append(page, list);
+    const help = float('help', page, { closeOnMove: true });
+    const menu = float('menu', page);
+    // Its own content scrolling is no move.
+    help.node.dispatchEvent(new Event('scroll'));
+    expect(help.onClose).not.toHaveBeenCalled();
+    move();
+    expect(help.onClose).toHaveBeenCalledTimes(1);
+    expect(menu.onClose).not.toHaveBeenCalled();
+  });
+
   it('closes on a press outside, keeps open on its trigger, inside itself and in a dialog it opened', () => {
     const page = anchorAt(10, 10);
     document.body.appendChild(page);

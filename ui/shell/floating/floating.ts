@@ -18,6 +18,8 @@ export interface FloatingOptions extends PlaceOptions {
   escape?: boolean;
   /** Follow the anchor while it moves or the window changes (default true). */
   follow?: boolean;
+  /** Close instead on any scroll outside the box and on a window resize (a help popover). */
+  closeOnMove?: boolean;
 }
 
 /**
@@ -68,6 +70,15 @@ export const floating: Action<HTMLElement, FloatingOptions> = (node, initial) =>
     escape: opts.escape !== false,
   });
 
+  const onMove = (e: Event) => {
+    if (opts.closeOnMove && !(e.target instanceof Node && node.contains(e.target))) opts.onClose?.();
+  };
+  // Scroll events do not bubble: listened for on the way down.
+  if (opts.closeOnMove) {
+    window.addEventListener('scroll', onMove, { capture: true, passive: true });
+    window.addEventListener('resize', onMove);
+  }
+
   return {
     update(next) {
       const moved = next.anchor !== opts.anchor || next.placement !== opts.placement || next.gap !== opts.gap;
@@ -76,6 +87,8 @@ export const floating: Action<HTMLElement, FloatingOptions> = (node, initial) =>
     },
     destroy() {
       alive = false;
+      window.removeEventListener('scroll', onMove, { capture: true });
+      window.removeEventListener('resize', onMove);
       stopFollowing?.();
       unregister();
       node.remove();

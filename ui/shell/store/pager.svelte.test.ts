@@ -4,7 +4,7 @@ import { Pager, type PageAnswer, type PageAt } from './pager.svelte';
 const SIZE = 3;
 const LATENCY_MS = 50;
 
-type Reply = 'full' | 'bare' | 'short' | 'empty' | 'fail' | 'cancel' | 'throw';
+type Reply = 'full' | 'bare' | 'dirty' | 'same' | 'short' | 'empty' | 'fail' | 'cancel' | 'throw';
 type Step = 'reset' | 'reset@Q' | 'clear' | 'end' | 'retry' | 'stop' | 'wait';
 
 interface Case {
@@ -17,6 +17,12 @@ interface Case {
   toasts: number;
   failed?: boolean;
   more?: boolean;
+  /** A `read` that keeps none of a page's items. */
+  readNone?: boolean;
+  /** A `hasMore` of its own: another page only after one of exactly SIZE rows sent. */
+  ownHasMore?: boolean;
+  /** How many pages `onPage` was told of. */
+  pages?: number;
 }
 
 // Items are numbered in the order served, so a skipped or repeated page shows as a gap or a repeat.
@@ -30,11 +36,15 @@ function backEnd(replies: Reply[]) {
         if (reply === 'throw') return reject(new Error('boom'));
         if (reply === 'fail') return resolve({ success: false, message: `page ${at.page} failed` });
         if (reply === 'cancel' || signal.aborted) return resolve({ success: false, canceled: true });
-        const n = reply === 'full' || reply === 'bare' ? SIZE : reply === 'short' ? 1 : 0;
-        const data = Array.from({ length: n }, () => ({ id: `i${served++}` }));
+        const n = reply === 'short' ? 1 : reply === 'empty' ? 0 : SIZE;
+        // The page just served, again: a back end that ignores the cursor.
+        if (reply === 'same') served -= SIZE;
+        const data: unknown[] = Array.from({ length: n }, () => ({ id: `i${served++}` }));
         // A damaged last item that carries no id.
         if (reply === 'bare') data[n - 1] = { id: '' };
-        resolve({ success: true, data: [...data, null, 'not an item'] });
+        // A row that is no item at all, in place of one.
+        if (reply === 'dirty') data[1] = null;
+        resolve({ success: true, data });
       }, LATENCY_MS);
     });
   };
@@ -54,7 +64,15 @@ const CASES: Case[] = [
   { name: 'the end of an empty list asks nothing', replies: ['empty'], steps: ['reset', 'end', 'wait', 'end', 'wait'], asked: ['p0'], items: 0, toasts: 0 },
   { name: 'a reset drops the answer on its way and starts over', replies: ['full', 'short'], steps: ['reset', 'reset', 'wait'], asked: ['p0', 'p0'], items: 1, toasts: 0, more: false },
   { name: 'a stopped load leaves nothing behind', replies: ['fail'], steps: ['reset', 'stop', 'wait'], asked: ['p0'], items: 0, toasts: 0, failed: false },
-  { name: 'a cancelled answer is no failure and no message', replies: ['full', 'cancel'], steps: ['reset', 'wait', 'end', 'wait'], asked: ['p0', 'p1'], items: 3, toasts: 0, failed: false },
+  { name: 'a cancellation the pager did not cause is a failure asked again', replies: ['full', 'cancel', 'full'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p1'], items: 6, toasts: 1, failed: false },
+  { name: 'a first page cancelled from outside offers Try Again', replies: ['cancel', 'full'], steps: ['reset', 'wait', 'retry', 'wait'], asked: ['p0', 'p0'], items: 3, toasts: 1, failed: false },
+  { name: 'a page with an unreadable row came full: the next one follows', replies: ['dirty', 'full', 'short'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p2'], items: 6, toasts: 0, more: false, pages: 3 },
+  { name: 'a page read down to nothing came full: the next one follows', readNone: true, replies: ['full', 'full', 'short'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p2'], items: 0, toasts: 0, more: false, pages: 3 },
+  { name: 'hasMore is asked with the rows sent, not the ones read', ownHasMore: true, replies: ['dirty', 'dirty', 'short'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p2'], items: 5, toasts: 0, more: false, pages: 3 },
+  { name: 'a cursor that does not move ends the list', cursor: true, replies: ['full', 'same', 'full'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0:', 'p1:i2'], items: 3, toasts: 0, more: false, pages: 1 },
+  { name: 'a stopped pager asks nothing at the end', replies: ['full', 'full'], steps: ['reset', 'wait', 'stop', 'end', 'retry', 'wait'], asked: ['p0'], items: 3, toasts: 0 },
+  { name: 'a stopped pager does not try its failed page again', replies: ['fail', 'full'], steps: ['reset', 'wait', 'stop', 'retry', 'end', 'wait'], asked: ['p0'], items: 0, toasts: 1 },
+  { name: 'a reset after a stop pages again', replies: ['full', 'full'], steps: ['reset', 'wait', 'stop', 'reset', 'wait'], asked: ['p0', 'p0'], items: 3, toasts: 0 },
   { name: 'a call that throws is a failure asked again', replies: ['full', 'throw', 'full'], steps: ['reset', 'wait', 'end', 'wait', 'end', 'wait'], asked: ['p0', 'p1', 'p1'], items: 6, toasts: 1 },
   { name: 'nothing is asked while there is nothing to ask', replies: ['full'], steps: ['clear', 'end', 'retry', 'wait'], asked: [], items: 0, toasts: 0, more: false },
 ];
@@ -67,9 +85,13 @@ describe('pager', () => {
     const asked: string[] = [];
     const toasts: string[] = [];
     const serve = backEnd(c.replies);
+    let pages = 0;
     const pager = new Pager<{ id: string }>({
       pageSize: SIZE,
       cursorOf: c.cursor ? (item) => item.id : undefined,
+      read: c.readNone ? () => [] : undefined,
+      hasMore: c.ownHasMore ? (sent) => sent === SIZE : undefined,
+      onPage: () => pages++,
       onError: (m) => toasts.push(m),
     });
     const fetch = (signal: AbortSignal, at: PageAt) => {
@@ -94,6 +116,7 @@ describe('pager', () => {
     expect(toasts).toHaveLength(c.toasts);
     if (c.failed !== undefined) expect(pager.failed).toBe(c.failed);
     if (c.more !== undefined) expect(pager.more).toBe(c.more);
+    if (c.pages !== undefined) expect(pages).toBe(c.pages);
     expect(pager.loading).toBe(false);
   });
 
