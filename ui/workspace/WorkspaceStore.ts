@@ -288,13 +288,13 @@ export class WorkspaceStore {
   }
 
   /** Saves the selected workspace; a template with `template` set is updated for everyone, else copied. */
-  saveSelected(template = false): Promise<string | undefined> {
+  saveSelected(template = false, signal?: AbortSignal): Promise<string | undefined> {
     const id = this.#selectedId.value;
-    return id ? this.save(id, template) : Promise.resolve(undefined);
+    return id ? this.save(id, template, signal) : Promise.resolve(undefined);
   }
 
   /** Saves one workspace, selected or not, as `saveSelected` does. */
-  save(id: string, template = false): Promise<string | undefined> {
+  save(id: string, template = false, signal?: AbortSignal): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
     const running = this.#inflight.get(record.id);
@@ -309,7 +309,7 @@ export class WorkspaceStore {
       this.#inflight.set(id, run);
       this.#savingIds.set(new Set(this.#inflight.keys()));
     };
-    run = this.#save(record.id, template, claim).finally(() => {
+    run = this.#save(record.id, template, claim, signal).finally(() => {
       for (const [id, promise] of this.#inflight) {
         if (promise !== run) continue;
         this.#inflight.delete(id);
@@ -321,13 +321,13 @@ export class WorkspaceStore {
     return run;
   }
 
-  async delete(id: string): Promise<string | undefined> {
+  async delete(id: string, signal?: AbortSignal): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record) return undefined;
     if (record.isNew) {
       if (this.#inflight.has(id)) this.#deletedWhileCreating.add(id);
     } else {
-      const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true);
+      const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true, signal);
       if (!answer.success) return messageOf(answer);
     }
     const rest = this.#data.value.filter((w) => w.id !== id);
@@ -342,13 +342,13 @@ export class WorkspaceStore {
   }
 
   /** Makes a template of a workspace; the server copies what it holds, so the source's edits are saved first. */
-  async convertToTemplate(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+  async convertToTemplate(id: string, meta: WorkspaceMeta, signal?: AbortSignal): Promise<string | undefined> {
     if (this.#timerFor === id) this.#comeDue();
     if (savesItself(this.#find(id))) {
-      const message = await this.save(id);
+      const message = await this.save(id, false, signal);
       if (message) return message;
     }
-    const answer = await this.#deps.service.convertToTemplate(id, meta);
+    const answer = await this.#deps.service.convertToTemplate(id, meta, signal);
     if (!answer.success) return messageOf(answer);
     const template = readWorkspace(answer.data);
     if (!template) return REQUEST_FAILED;
@@ -357,7 +357,7 @@ export class WorkspaceStore {
     return undefined;
   }
 
-  async updateMeta(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+  async updateMeta(id: string, meta: WorkspaceMeta, signal?: AbortSignal): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record) return undefined;
     if (record.isNew) {
@@ -366,7 +366,7 @@ export class WorkspaceStore {
       this.#replace(id, { ...record, name: meta.name });
       return undefined;
     }
-    const answer = await this.#deps.service.updateMeta(id, record.isTemplate === true, meta);
+    const answer = await this.#deps.service.updateMeta(id, record.isTemplate === true, meta, signal);
     if (!answer.success) return messageOf(answer);
     const current = this.#find(id);
     if (current) this.#replace(id, { ...current, name: meta.name, description: meta.description, viewFlag: meta.flag });
@@ -385,7 +385,7 @@ export class WorkspaceStore {
     this.#timerFor = null;
   }
 
-  async #save(id: string, template: boolean, claim: (id: string) => void): Promise<string | undefined> {
+  async #save(id: string, template: boolean, claim: (id: string) => void, signal?: AbortSignal): Promise<string | undefined> {
     const { service } = this.#deps;
     for (;;) {
       const record = this.#find(id);
@@ -396,14 +396,14 @@ export class WorkspaceStore {
 
       if (record.isTemplate && template) {
         const { name, description, viewFlag } = record;
-        const answer = await service.saveTemplate({ id, name, widgets, description, viewFlag });
+        const answer = await service.saveTemplate({ id, name, widgets, description, viewFlag }, signal);
         if (!answer.success) return messageOf(answer);
         this.#settle(id, revision);
         return undefined;
       }
 
       const copy = record.isTemplate === true;
-      const answer = await service.saveWorkspace({ id: record.isNew || copy ? '' : id, name: copy ? `Copy ${record.name}` : record.name, widgets });
+      const answer = await service.saveWorkspace({ id: record.isNew || copy ? '' : id, name: copy ? `Copy ${record.name}` : record.name, widgets }, signal);
       if (!answer.success) return messageOf(answer);
 
       if (!record.isNew && !copy) {
