@@ -328,7 +328,7 @@ export class WorkspaceStore {
       if (this.#inflight.has(id)) this.#deletedWhileCreating.add(id);
     } else {
       const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true, signal);
-      if (!answer.success) return messageOf(answer);
+      if (!answer.success) return this.#failed(answer);
     }
     const rest = this.#data.value.filter((w) => w.id !== id);
     this.#data.set(rest);
@@ -349,7 +349,7 @@ export class WorkspaceStore {
       if (message) return message;
     }
     const answer = await this.#deps.service.convertToTemplate(id, meta, signal);
-    if (!answer.success) return messageOf(answer);
+    if (!answer.success) return this.#failed(answer);
     const template = readWorkspace(answer.data);
     if (!template) return REQUEST_FAILED;
     this.#data.update((list) => [template, ...list]);
@@ -367,7 +367,7 @@ export class WorkspaceStore {
       return undefined;
     }
     const answer = await this.#deps.service.updateMeta(id, record.isTemplate === true, meta, signal);
-    if (!answer.success) return messageOf(answer);
+    if (!answer.success) return this.#failed(answer);
     const current = this.#find(id);
     if (current) this.#replace(id, { ...current, name: meta.name, description: meta.description, viewFlag: meta.flag });
     return undefined;
@@ -397,14 +397,14 @@ export class WorkspaceStore {
       if (record.isTemplate && template) {
         const { name, description, viewFlag } = record;
         const answer = await service.saveTemplate({ id, name, widgets, description, viewFlag }, signal);
-        if (!answer.success) return messageOf(answer);
+        if (!answer.success) return this.#failed(answer);
         this.#settle(id, revision);
         return undefined;
       }
 
       const copy = record.isTemplate === true;
       const answer = await service.saveWorkspace({ id: record.isNew || copy ? '' : id, name: copy ? `Copy ${record.name}` : record.name, widgets }, signal);
-      if (!answer.success) return messageOf(answer);
+      if (!answer.success) return this.#failed(answer);
 
       if (!record.isNew && !copy) {
         this.#followRevision(id, answer.data);
@@ -445,6 +445,36 @@ export class WorkspaceStore {
       if (!changed) return undefined;
       id = next.id;
     }
+  }
+
+  /** A failed change's message; when its answer was lost the server may have applied it, so the list is read again. */
+  #failed(answer: ApiResult): string {
+    if (answer.lost) void this.#readAgain();
+    return messageOf(answer);
+  }
+
+  /**
+   * Takes in what the server holds after a change whose outcome is unknown, losing nothing shown: a record it
+   * made is added, a saved one it no longer has goes, and a saved one without local changes takes its name,
+   * description, flags and thumbnail. New and unsaved workspaces stay as they are.
+   */
+  async #readAgain(): Promise<void> {
+    const answer = await this.#deps.service.getWorkspaces();
+    if (!answer.success || !Array.isArray(answer.data)) return;
+    const stored = new Map(answer.data.map(readWorkspace).filter((w): w is Workspace => !!w).map((w) => [w.id, w]));
+    const kept = this.#data.value
+      .filter((w) => w.isNew || w.unsaved || stored.has(w.id))
+      .map((w) => {
+        const there = stored.get(w.id);
+        return there && !w.isNew && !w.unsaved
+          ? { ...w, name: there.name, description: there.description, viewFlag: there.viewFlag, image: there.image }
+          : w;
+      });
+    const known = new Set(kept.map((w) => w.id));
+    const next = [...kept, ...[...stored.values()].filter((w) => !known.has(w.id))];
+    this.#data.set(next);
+    const selected = this.#selectedId.value;
+    if (selected && !next.some((w) => w.id === selected)) this.select(firstToSelect(next)?.id ?? null);
   }
 
   /** A save's answer gives the record's new revision: more than one past the known one, another window saved. */

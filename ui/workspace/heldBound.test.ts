@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { failureText } from '../session/api/failureText';
+import { HELD_REQUEST_BOUND_MS } from '../shell/modal/modalStack';
 import { settable } from '../shell/store';
 import { heldDialog, passTheBound, stubHangingFetch } from '../test-support/hangingFetch';
 import { deleteFromPicker, submitMeta, type PickerDeps } from './pickerActions';
@@ -18,8 +19,10 @@ afterEach(() => {
 });
 
 async function setUp() {
+  // What the server holds; a case changes it where the server applied the request whose answer is lost.
+  const server: { id: string; name: string; widgets: never[] }[] = [{ id: 'w1', name: 'Mine', widgets: [] }];
   const net = stubHangingFetch((path, method) =>
-    method === 'GET' && path === '/workspace/workspaces' ? { data: [{ id: 'w1', name: 'Mine', widgets: [] }], message: 'ok' } : undefined,
+    method === 'GET' && path === '/workspace/workspaces' ? { data: structuredClone(server), message: 'ok' } : undefined,
   );
   const service = createWorkspaceService();
   const store = new WorkspaceStore({ service, lastUsed: settable('w1'), newId: () => 'local-1', viewport: () => ({ width: 1600, height: 900 }) });
@@ -38,7 +41,7 @@ async function setUp() {
     hold: (task) => dialog.stack.whileHeld(dialog.id, task),
   };
   const held = <T>(task: (signal: AbortSignal) => Promise<T>) => dialog.stack.whileHeld(dialog.id, task);
-  return { net, service, store, dialog, errors, deps, held };
+  return { net, server, service, store, dialog, errors, deps, held };
 }
 
 describe('a held workspace dialog whose request never answers', () => {
@@ -68,6 +71,37 @@ describe('a held workspace dialog whose request never answers', () => {
     // A service call answers the failure; the stores' callers tell it with the common failure text.
     if (result && typeof result === 'object') expect(failureText(result as { message?: unknown })).toBe(FAILED);
     else expect(s.errors).toEqual([FAILED]);
+    await vi.advanceTimersByTimeAsync(0);
     expect(s.store.data.value).toEqual(before);
+  });
+
+  const applied: [string, (s: Setup) => Promise<unknown>, (server: Setup['server']) => void, [string, string][]][] = [
+    [
+      'a new workspace the server made is taken in beside the one shown',
+      (s) => {
+        s.store.selectedValue.set(s.store.createNew().id);
+        return s.held((signal) => saveTemplateChoice(s.store, false, { setBusy: () => {}, error: (m) => s.errors.push(m) }, signal));
+      },
+      (server) => server.push({ id: 'w2', name: 'Untitled', widgets: [] }),
+      [['w1', 'Mine'], ['local-1', 'Untitled'], ['w2', 'Untitled']],
+    ],
+    ['a workspace the server deleted goes', (s) => deleteFromPicker(s.deps, s.store.data.value[0]!), (server) => server.splice(0), []],
+    [
+      'a workspace the server renamed takes the name',
+      (s) => s.held((signal) => submitMeta(s.deps, s.store.data.value[0]!, false, meta, signal)),
+      (server) => (server[0]!.name = meta.name),
+      [['w1', meta.name]],
+    ],
+  ];
+
+  it.each(applied)('the server applied it: %s, once the list is read again', async (_name, run, apply, shown) => {
+    const s = await setUp();
+    const outcome = run(s);
+    await vi.advanceTimersByTimeAsync(0);
+    apply(s.server);
+    await vi.advanceTimersByTimeAsync(HELD_REQUEST_BOUND_MS);
+    await outcome;
+    await vi.waitFor(() => expect(s.store.data.value.map((w) => [w.id, w.name])).toEqual(shown));
+    expect(s.net.sent.at(-1)!.line).toBe('GET /workspace/workspaces');
   });
 });
