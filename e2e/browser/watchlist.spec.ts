@@ -149,3 +149,29 @@ test('a chosen Portfolio list waits for the trading session, joins in second pla
   await unlockTrading(page);
   await expect(selector(page)).toHaveText('Portfolio');
 });
+
+test('a new list whose answer passes the bound frees its dialog, says it failed, keeps the name typed, and the lists are read again', async ({ page }) => {
+  await page.clock.install();
+  await seedWatchlistWorkspace(sim);
+  await signIn(page, sim);
+  await expect(selector(page)).toHaveText('Favorit');
+  // sim makes the list at once and holds its answer back.
+  await sim.delay({ path: '/workspace/watchlist', method: 'POST', ms: 20_000 });
+  await selector(page).click();
+  await page.getByTestId('watchlist-create').click();
+  const dialog = page.getByTestId('watchlist-name-dialog');
+  const name = dialog.getByPlaceholder('ex. Saham LQ45');
+  await name.fill('Pilihan Saya');
+  await dialog.getByTestId('watchlist-name-submit').click();
+  await expect(dialog.getByTestId('watchlist-name-submit')).toBeDisabled();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeVisible();
+  await page.clock.runFor(30_000);
+  await expect(page.getByText('Something went wrong')).toBeVisible();
+  await expect(name).toHaveValue('Pilihan Saya');
+  await expect(dialog.getByTestId('watchlist-name-submit')).toBeEnabled();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+  // The selector's list stayed open under the dialog; the server made the list, and it is read again.
+  await expect(options(page)).toHaveText(['Favorit', 'Perbankan', 'Pilihan Saya']);
+});

@@ -544,7 +544,7 @@ describe('deleting, converting and renaming', () => {
     expect(await store.updateMeta('t1', { name: 'X', description: 'Y', flag: 'regular' })).toBe('Name taken');
     expect(store.data.value[0]!.name).toBe('W t1');
     expect(await store.updateMeta('t1', { name: 'X', description: 'Y', flag: 'regular' })).toBeUndefined();
-    expect(service.updateMeta.mock.calls.at(-1)).toEqual(['t1', true, { name: 'X', description: 'Y', flag: 'regular' }]);
+    expect(service.updateMeta.mock.calls.at(-1)).toEqual(['t1', true, { name: 'X', description: 'Y', flag: 'regular' }, undefined]);
     expect(store.data.value[0]).toMatchObject({ name: 'X', description: 'Y', viewFlag: 'regular' });
   });
 });

@@ -288,13 +288,13 @@ export class WorkspaceStore {
   }
 
   /** Saves the selected workspace; a template with `template` set is updated for everyone, else copied. */
-  saveSelected(template = false): Promise<string | undefined> {
+  saveSelected(template = false, signal?: AbortSignal): Promise<string | undefined> {
     const id = this.#selectedId.value;
-    return id ? this.save(id, template) : Promise.resolve(undefined);
+    return id ? this.save(id, template, signal) : Promise.resolve(undefined);
   }
 
   /** Saves one workspace, selected or not, as `saveSelected` does. */
-  save(id: string, template = false): Promise<string | undefined> {
+  save(id: string, template = false, signal?: AbortSignal): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
     const running = this.#inflight.get(record.id);
@@ -309,7 +309,7 @@ export class WorkspaceStore {
       this.#inflight.set(id, run);
       this.#savingIds.set(new Set(this.#inflight.keys()));
     };
-    run = this.#save(record.id, template, claim).finally(() => {
+    run = this.#save(record.id, template, claim, signal).finally(() => {
       for (const [id, promise] of this.#inflight) {
         if (promise !== run) continue;
         this.#inflight.delete(id);
@@ -321,14 +321,14 @@ export class WorkspaceStore {
     return run;
   }
 
-  async delete(id: string): Promise<string | undefined> {
+  async delete(id: string, signal?: AbortSignal): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record) return undefined;
     if (record.isNew) {
       if (this.#inflight.has(id)) this.#deletedWhileCreating.add(id);
     } else {
-      const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true);
-      if (!answer.success) return messageOf(answer);
+      const answer = await this.#deps.service.deleteWorkspace(id, record.isTemplate === true, signal);
+      if (!answer.success) return this.#failed(answer);
     }
     const rest = this.#data.value.filter((w) => w.id !== id);
     this.#data.set(rest);
@@ -342,14 +342,14 @@ export class WorkspaceStore {
   }
 
   /** Makes a template of a workspace; the server copies what it holds, so the source's edits are saved first. */
-  async convertToTemplate(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+  async convertToTemplate(id: string, meta: WorkspaceMeta, signal?: AbortSignal): Promise<string | undefined> {
     if (this.#timerFor === id) this.#comeDue();
     if (savesItself(this.#find(id))) {
-      const message = await this.save(id);
+      const message = await this.save(id, false, signal);
       if (message) return message;
     }
-    const answer = await this.#deps.service.convertToTemplate(id, meta);
-    if (!answer.success) return messageOf(answer);
+    const answer = await this.#deps.service.convertToTemplate(id, meta, signal);
+    if (!answer.success) return this.#failed(answer);
     const template = readWorkspace(answer.data);
     if (!template) return REQUEST_FAILED;
     this.#data.update((list) => [template, ...list]);
@@ -357,7 +357,7 @@ export class WorkspaceStore {
     return undefined;
   }
 
-  async updateMeta(id: string, meta: WorkspaceMeta): Promise<string | undefined> {
+  async updateMeta(id: string, meta: WorkspaceMeta, signal?: AbortSignal): Promise<string | undefined> {
     const record = this.#find(id);
     if (!record) return undefined;
     if (record.isNew) {
@@ -366,8 +366,8 @@ export class WorkspaceStore {
       this.#replace(id, { ...record, name: meta.name });
       return undefined;
     }
-    const answer = await this.#deps.service.updateMeta(id, record.isTemplate === true, meta);
-    if (!answer.success) return messageOf(answer);
+    const answer = await this.#deps.service.updateMeta(id, record.isTemplate === true, meta, signal);
+    if (!answer.success) return this.#failed(answer);
     const current = this.#find(id);
     if (current) this.#replace(id, { ...current, name: meta.name, description: meta.description, viewFlag: meta.flag });
     return undefined;
@@ -385,7 +385,7 @@ export class WorkspaceStore {
     this.#timerFor = null;
   }
 
-  async #save(id: string, template: boolean, claim: (id: string) => void): Promise<string | undefined> {
+  async #save(id: string, template: boolean, claim: (id: string) => void, signal?: AbortSignal): Promise<string | undefined> {
     const { service } = this.#deps;
     for (;;) {
       const record = this.#find(id);
@@ -396,15 +396,15 @@ export class WorkspaceStore {
 
       if (record.isTemplate && template) {
         const { name, description, viewFlag } = record;
-        const answer = await service.saveTemplate({ id, name, widgets, description, viewFlag });
-        if (!answer.success) return messageOf(answer);
+        const answer = await service.saveTemplate({ id, name, widgets, description, viewFlag }, signal);
+        if (!answer.success) return this.#failed(answer);
         this.#settle(id, revision);
         return undefined;
       }
 
       const copy = record.isTemplate === true;
-      const answer = await service.saveWorkspace({ id: record.isNew || copy ? '' : id, name: copy ? `Copy ${record.name}` : record.name, widgets });
-      if (!answer.success) return messageOf(answer);
+      const answer = await service.saveWorkspace({ id: record.isNew || copy ? '' : id, name: copy ? `Copy ${record.name}` : record.name, widgets }, signal);
+      if (!answer.success) return this.#failed(answer);
 
       if (!record.isNew && !copy) {
         this.#followRevision(id, answer.data);
@@ -445,6 +445,36 @@ export class WorkspaceStore {
       if (!changed) return undefined;
       id = next.id;
     }
+  }
+
+  /** A failed change's message; when its answer was lost the server may have applied it, so the list is read again. */
+  #failed(answer: ApiResult): string {
+    if (answer.lost) void this.#readAgain();
+    return messageOf(answer);
+  }
+
+  /**
+   * Takes in what the server holds after a change whose outcome is unknown, losing nothing shown: a record it
+   * made is added, a saved one it no longer has goes, and a saved one without local changes takes its name,
+   * description, flags and thumbnail. New and unsaved workspaces stay as they are.
+   */
+  async #readAgain(): Promise<void> {
+    const answer = await this.#deps.service.getWorkspaces();
+    if (!answer.success || !Array.isArray(answer.data)) return;
+    const stored = new Map(answer.data.map(readWorkspace).filter((w): w is Workspace => !!w).map((w) => [w.id, w]));
+    const kept = this.#data.value
+      .filter((w) => w.isNew || w.unsaved || stored.has(w.id))
+      .map((w) => {
+        const there = stored.get(w.id);
+        return there && !w.isNew && !w.unsaved
+          ? { ...w, name: there.name, description: there.description, viewFlag: there.viewFlag, image: there.image }
+          : w;
+      });
+    const known = new Set(kept.map((w) => w.id));
+    const next = [...kept, ...[...stored.values()].filter((w) => !known.has(w.id))];
+    this.#data.set(next);
+    const selected = this.#selectedId.value;
+    if (selected && !next.some((w) => w.id === selected)) this.select(firstToSelect(next)?.id ?? null);
   }
 
   /** A save's answer gives the record's new revision: more than one past the known one, another window saved. */

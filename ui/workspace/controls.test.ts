@@ -281,7 +281,7 @@ describe('the picker', () => {
     expect(d.warning).toHaveBeenCalledWith('Max length is 40 chars');
     expect(service.updateMeta).not.toHaveBeenCalled();
     expect(await submitMeta(d, store.data.value[1]!, true, { name: long, description: 'D', flag: 'syariah' })).toBe(true);
-    expect(service.convertToTemplate).toHaveBeenCalledWith('a', { name: long, description: 'D', flag: 'syariah' });
+    expect(service.convertToTemplate).toHaveBeenCalledWith('a', { name: long, description: 'D', flag: 'syariah' }, undefined);
     expect(await submitMeta(d, { id: 'gone', name: 'G', widgets: [] }, false, { name: 'N' })).toBe(false);
   });
 

@@ -1,3 +1,4 @@
+import { failureText } from '../session/api/failureText';
 import type { WorkspaceMeta, Workspace } from './types';
 import type { WorkspaceStore } from './WorkspaceStore';
 
@@ -11,8 +12,8 @@ export interface PickerDeps {
   setBusy: (on: boolean) => void;
   error: (message: string) => void;
   warning: (message: string) => void;
-  /** Holds the picker while a request of its own runs (`whileModalHeld` on its id). */
-  hold?: <T>(task: () => Promise<T>) => Promise<T>;
+  /** Holds the picker while a request of its own runs (`whileModalHeld` on its id); the task's request takes the signal. */
+  hold?: <T>(task: (signal?: AbortSignal) => Promise<T>) => Promise<T>;
 }
 
 export const NAME_LIMIT = 40;
@@ -60,24 +61,31 @@ export async function deleteFromPicker(deps: PickerDeps, record: Workspace): Pro
   const cover = !current.isNew;
   if (cover) deps.setBusy(true);
   try {
-    const message = await (deps.hold ? deps.hold(() => deps.store.delete(current.id)) : deps.store.delete(current.id));
-    if (message) deps.error(message);
+    const remove = (signal?: AbortSignal) => deps.store.delete(current.id, signal);
+    const message = await (deps.hold ? deps.hold(remove) : remove());
+    if (message) deps.error(failureText({ message }));
   } finally {
     if (cover) deps.setBusy(false);
   }
 }
 
 /** The name-and-flags form's submit; true when the form may close. */
-export async function submitMeta(deps: Omit<PickerDeps, 'close' | 'confirm' | 'currentPath' | 'goto'>, el: Workspace, toTemplate: boolean, meta: WorkspaceMeta): Promise<boolean> {
+export async function submitMeta(
+  deps: Omit<PickerDeps, 'close' | 'confirm' | 'currentPath' | 'goto'>,
+  el: Workspace,
+  toTemplate: boolean,
+  meta: WorkspaceMeta,
+  signal?: AbortSignal,
+): Promise<boolean> {
   if (toTemplate) {
     deps.setBusy(true);
     let message: string | undefined;
     try {
-      message = await deps.store.convertToTemplate(el.id, meta);
+      message = await deps.store.convertToTemplate(el.id, meta, signal);
     } finally {
       deps.setBusy(false);
     }
-    if (message) deps.error(message);
+    if (message) deps.error(failureText({ message }));
     return !message;
   }
   const current = deps.store.data.value.find((w) => w.id === el.id);
@@ -90,10 +98,10 @@ export async function submitMeta(deps: Omit<PickerDeps, 'close' | 'confirm' | 'c
   if (cover) deps.setBusy(true);
   let message: string | undefined;
   try {
-    message = await deps.store.updateMeta(current.id, meta);
+    message = await deps.store.updateMeta(current.id, meta, signal);
   } finally {
     if (cover) deps.setBusy(false);
   }
-  if (message) deps.error(message);
+  if (message) deps.error(failureText({ message }));
   return !message;
 }

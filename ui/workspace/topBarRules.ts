@@ -35,11 +35,11 @@ export interface TemplateSaveDeps {
  * One answer of the template question: `template` updates the template for everyone, else a private copy is
  * made and selected. True when done (the dialog closes); a failure is an error toast and the dialog stays.
  */
-export async function saveTemplateChoice(store: WorkspaceStore, template: boolean, deps: TemplateSaveDeps): Promise<boolean> {
+export async function saveTemplateChoice(store: WorkspaceStore, template: boolean, deps: TemplateSaveDeps, signal?: AbortSignal): Promise<boolean> {
   deps.setBusy(true);
   let message: string | undefined;
   try {
-    message = await store.saveSelected(template);
+    message = await store.saveSelected(template, signal);
   } finally {
     deps.setBusy(false);
   }

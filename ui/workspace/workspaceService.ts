@@ -6,14 +6,15 @@ type Request = typeof apiRequest;
 export interface WorkspaceService {
   /** The user's own workspaces and every template. */
   getWorkspaces(): Promise<ApiResult<Workspace[]>>;
-  deleteWorkspace(id: string, isTemplate: boolean): Promise<ApiResult>;
+  /** Each call that changes something takes the signal of the dialog holding it (aborted at its bound). */
+  deleteWorkspace(id: string, isTemplate: boolean, abortSignal?: AbortSignal): Promise<ApiResult>;
   /** An empty id is left out, so the server makes a new workspace; answers the stored record. */
-  saveWorkspace(workspace: { id?: string; name: string; widgets: WidgetInstance[] }): Promise<ApiResult<Workspace>>;
-  saveTemplate(template: Pick<Workspace, 'id' | 'name' | 'widgets' | 'description' | 'viewFlag'>): Promise<ApiResult>;
-  convertToTemplate(id: string, meta: WorkspaceMeta): Promise<ApiResult<Workspace>>;
-  updateMeta(id: string, isTemplate: boolean, meta: WorkspaceMeta): Promise<ApiResult>;
+  saveWorkspace(workspace: { id?: string; name: string; widgets: WidgetInstance[] }, abortSignal?: AbortSignal): Promise<ApiResult<Workspace>>;
+  saveTemplate(template: Pick<Workspace, 'id' | 'name' | 'widgets' | 'description' | 'viewFlag'>, abortSignal?: AbortSignal): Promise<ApiResult>;
+  convertToTemplate(id: string, meta: WorkspaceMeta, abortSignal?: AbortSignal): Promise<ApiResult<Workspace>>;
+  updateMeta(id: string, isTemplate: boolean, meta: WorkspaceMeta, abortSignal?: AbortSignal): Promise<ApiResult>;
   /** Answers the thumbnail's address. */
-  uploadThumbnail(id: string, file: Blob): Promise<ApiResult<string>>;
+  uploadThumbnail(id: string, file: Blob, abortSignal?: AbortSignal): Promise<ApiResult<string>>;
 }
 
 // Ids come from the server's answers: they are one path segment, whatever they hold.
@@ -26,22 +27,25 @@ export function createWorkspaceService(request: Request = apiRequest): Workspace
   const base = '/workspace/workspaces';
   return {
     getWorkspaces: () => request<Workspace[]>({ url: base }),
-    deleteWorkspace: (id, isTemplate) => request({ url: isTemplate ? `${base}/template/${seg(id)}` : `${base}/${seg(id)}`, method: 'delete' }),
-    saveWorkspace: ({ id, name, widgets }) =>
-      request<Workspace>({ url: base, method: 'post', payload: id ? { id, name, widgets } : { name, widgets } }),
-    saveTemplate: ({ id, name, widgets, description, viewFlag }) =>
-      request({ url: `${base}/template`, method: 'post', payload: { id, name, widgets, description, viewFlag } }),
-    convertToTemplate: (id, meta) => request<Workspace>({ url: `${base}/${seg(id)}/to-template`, method: 'post', payload: metaBody(meta) }),
-    updateMeta: (id, isTemplate, meta) =>
+    deleteWorkspace: (id, isTemplate, abortSignal) =>
+      request({ url: isTemplate ? `${base}/template/${seg(id)}` : `${base}/${seg(id)}`, method: 'delete', abortSignal }),
+    saveWorkspace: ({ id, name, widgets }, abortSignal) =>
+      request<Workspace>({ url: base, method: 'post', payload: id ? { id, name, widgets } : { name, widgets }, abortSignal }),
+    saveTemplate: ({ id, name, widgets, description, viewFlag }, abortSignal) =>
+      request({ url: `${base}/template`, method: 'post', payload: { id, name, widgets, description, viewFlag }, abortSignal }),
+    convertToTemplate: (id, meta, abortSignal) =>
+      request<Workspace>({ url: `${base}/${seg(id)}/to-template`, method: 'post', payload: metaBody(meta), abortSignal }),
+    updateMeta: (id, isTemplate, meta, abortSignal) =>
       request({
         url: isTemplate ? `${base}/template/${seg(id)}/meta` : `${base}/${seg(id)}/rename`,
         method: 'put',
         payload: metaBody(meta),
+        abortSignal,
       }),
-    uploadThumbnail: (id, file) => {
+    uploadThumbnail: (id, file, abortSignal) => {
       const form = new FormData();
       form.append('file', file);
-      return request<string>({ url: `${base}/template/${seg(id)}/thumbnail`, method: 'post', payload: form });
+      return request<string>({ url: `${base}/template/${seg(id)}/thumbnail`, method: 'post', payload: form, abortSignal });
     },
   };
 }

@@ -8,7 +8,7 @@ export interface SettingsService {
   /** Sends all twelve fields. */
   updateSettings(body: WorkspaceSettings): Promise<ApiResult>;
   resetTradeAudio(key: TradeAudioKey): Promise<ApiResult<Partial<WorkspaceSettings>>>;
-  uploadTradeAudio(key: TradeAudioKey, file: Blob): Promise<ApiResult<Partial<WorkspaceSettings>>>;
+  uploadTradeAudio(key: TradeAudioKey, file: Blob, abortSignal?: AbortSignal): Promise<ApiResult<Partial<WorkspaceSettings>>>;
 }
 
 const unknownKey = (key: string): ApiResult<never> => ({ success: false, code: 400, message: `Unknown sound "${key}"` });
@@ -22,11 +22,11 @@ export function createSettingsService(request: Request = apiRequest): SettingsSe
     updateSettings: (body) => request({ url: '/workspace/settings', method: 'put', payload: body }),
     resetTradeAudio: async (key) =>
       isAudioKey(key) ? request({ url: `/workspace/settings/trade-audio/${key}/reset`, method: 'put' }) : unknownKey(key),
-    uploadTradeAudio: async (key, file) => {
+    uploadTradeAudio: async (key, file, abortSignal) => {
       if (!isAudioKey(key)) return unknownKey(key);
       const form = new FormData();
       form.append('file', file);
-      return request({ url: `/workspace/settings/trade-audio/${key}`, method: 'put', payload: form });
+      return request({ url: `/workspace/settings/trade-audio/${key}`, method: 'put', payload: form, abortSignal });
     },
   };
 }

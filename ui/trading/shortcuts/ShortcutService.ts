@@ -5,9 +5,9 @@ type Request = typeof apiRequest;
 
 export interface ShortcutService {
   getShortcuts(): Promise<ApiResult<ShortcutSet[]>>;
-  create(body: ShortcutBody): Promise<ApiResult<ShortcutSet>>;
-  update(id: string, body: ShortcutBody): Promise<ApiResult<ShortcutSet>>;
-  delete(id: string): Promise<ApiResult>;
+  create(body: ShortcutBody, abortSignal?: AbortSignal): Promise<ApiResult<ShortcutSet>>;
+  update(id: string, body: ShortcutBody, abortSignal?: AbortSignal): Promise<ApiResult<ShortcutSet>>;
+  delete(id: string, abortSignal?: AbortSignal): Promise<ApiResult>;
 }
 
 // Only the fields the server keeps go out.
@@ -20,9 +20,10 @@ const wire = (body: ShortcutBody): ShortcutBody => ({
 export function createShortcutService(request: Request = apiRequest): ShortcutService {
   return {
     getShortcuts: () => request({ url: '/workspace/shortcut' }),
-    create: (body) => request({ url: '/workspace/shortcut', method: 'post', payload: wire(body) }),
-    update: (id, body) => request({ url: `/workspace/shortcut/${encodeURIComponent(id)}`, method: 'put', payload: wire(body) }),
-    delete: (id) => request({ url: `/workspace/shortcut/${encodeURIComponent(id)}`, method: 'delete' }),
+    create: (body, abortSignal) => request({ url: '/workspace/shortcut', method: 'post', payload: wire(body), abortSignal }),
+    update: (id, body, abortSignal) =>
+      request({ url: `/workspace/shortcut/${encodeURIComponent(id)}`, method: 'put', payload: wire(body), abortSignal }),
+    delete: (id, abortSignal) => request({ url: `/workspace/shortcut/${encodeURIComponent(id)}`, method: 'delete', abortSignal }),
   };
 }
 

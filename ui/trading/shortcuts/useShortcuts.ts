@@ -10,10 +10,13 @@ export interface ShortcutsView {
   data: Readable<ShortcutSet[]>;
   /** Why the user's sets did not load. */
   message: Readable<string>;
-  /** Each resolves to the server's failure message, or to nothing on success. */
-  create(body: ShortcutBody): Promise<string | undefined>;
-  update(id: string, body: ShortcutBody): Promise<string | undefined>;
-  delete(id: string): Promise<string | undefined>;
+  /**
+   * Each resolves to the server's failure message, or to nothing on success. The request takes the signal;
+   * when its answer is lost (aborted at the bound) the sets are read again, as the server may have applied it.
+   */
+  create(body: ShortcutBody, signal?: AbortSignal): Promise<string | undefined>;
+  update(id: string, body: ShortcutBody, signal?: AbortSignal): Promise<string | undefined>;
+  delete(id: string, signal?: AbortSignal): Promise<string | undefined>;
 }
 
 const isItem = (i: unknown): i is ShortcutItem =>
@@ -69,14 +72,20 @@ export function createShortcuts(service: ShortcutService = shortcutService) {
 
   const data = derived(own, (sets) => [...BUILT_IN_SHORTCUT_SETS, ...sets]);
 
-  async function mutate(run: () => Promise<{ success: boolean; message?: unknown; data?: unknown }>, apply: (data: unknown) => void) {
+  async function mutate(run: () => Promise<{ success: boolean; message?: unknown; data?: unknown; lost?: boolean }>, apply: (data: unknown) => void) {
     let answer;
     try {
       answer = await run();
     } catch {
       answer = { success: false, message: 'REQUEST_FAILED' };
     }
-    if (!answer.success) return String(answer.message || 'REQUEST_FAILED');
+    if (!answer.success) {
+      if (answer.lost) {
+        loaded = false;
+        void load();
+      }
+      return String(answer.message || 'REQUEST_FAILED');
+    }
     apply(answer.data);
     return undefined;
   }
@@ -85,25 +94,25 @@ export function createShortcuts(service: ShortcutService = shortcutService) {
     loading: { subscribe: loading.subscribe },
     data,
     message: { subscribe: message.subscribe },
-    create: (body) =>
+    create: (body, signal) =>
       mutate(
-        () => service.create(body),
+        () => service.create(body, signal),
         (d) => {
           const set = readSet(d);
           if (set) own.update((l) => [...l, set]);
         },
       ),
-    update: (id, body) =>
+    update: (id, body, signal) =>
       mutate(
-        () => service.update(id, body),
+        () => service.update(id, body, signal),
         (d) => {
           const set = readSet(d) ?? { id, name: body.name, isDefault: false, items: body.items };
           own.update((l) => (l.some((s) => s.id === set.id) ? l.map((s) => (s.id === set.id ? set : s)) : [...l, set]));
         },
       ),
-    delete: (id) =>
+    delete: (id, signal) =>
       mutate(
-        () => service.delete(id),
+        () => service.delete(id, signal),
         () => own.update((l) => l.filter((s) => s.id !== id)),
       ),
   };

@@ -27,8 +27,9 @@ function withToken<T>(id: string, token: string | undefined, send: () => Promise
 /** The watchlist area of the back end; the session's access token unless a token is given. */
 export function createWatchlistService(request: Request = apiRequest) {
   return {
-    create: (record: WatchlistRecord) => request<Watchlist>({ url: base, method: 'post', payload: record }),
-    rename: (id: string, name: string) => request<Watchlist>({ url: `${base}/${seg(id)}/rename`, method: 'put', payload: { name } }),
+    create: (record: WatchlistRecord, abortSignal?: AbortSignal) => request<Watchlist>({ url: base, method: 'post', payload: record, abortSignal }),
+    rename: (id: string, name: string, abortSignal?: AbortSignal) =>
+      request<Watchlist>({ url: `${base}/${seg(id)}/rename`, method: 'put', payload: { name }, abortSignal }),
     getFavoriteById: (id: string, token?: string) =>
       withToken(id, token, () => request<Watchlist>({ url: `${base}/${seg(id)}`, auth: token || undefined })),
     getFavorites: () => request<Watchlist[]>({ url: base }),
