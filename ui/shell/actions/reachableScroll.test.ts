@@ -33,16 +33,27 @@ describe('reachableScroll', () => {
     ['plain rows that come to overflow take a stop', '', '<p>a</p><p>b</p><p>c</p>', null, '0'],
     ['a row with a control arriving gives the stop up', '<p>a</p><p>b</p><p>c</p>', '<button>Open</button>', '0', null],
   ])('rows arriving after mount: %s', async (_what, first, later, before, after) => {
-    vi.stubGlobal('ResizeObserver', class { observe() {} disconnect() {} });
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
+    // Observing the box again is answered after the next layout, as a browser does.
+    const laidOut: Array<() => void> = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(private cb: () => void) {}
+        observe() {
+          laidOut.push(this.cb);
+        }
+        unobserve() {}
+        disconnect() {}
+      },
+    );
     const el = box(first, false);
     reachableScroll(el, true);
+    laidOut.splice(0);
     expect(el.getAttribute('tabindex')).toBe(before);
     el.insertAdjacentHTML('beforeend', later);
-    // The observer's callback, then the frame it asked for.
+    // The mutation observer's callback, then the layout's report it asked for.
     await Promise.resolve();
-    frames.splice(0).forEach((cb) => cb(0));
+    laidOut.splice(0).forEach((cb) => cb());
     expect(el.getAttribute('tabindex')).toBe(after);
   });
 });

@@ -40,20 +40,31 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   };
   const allCells = () => rows().flatMap(cellsOf);
 
+  // Out of view (a widget scrolled off the canvas, whose content is then not drawn) no cell is reached by the
+  // keyboard: while rows stream in, new cells only leave the Tab order, and the stop is chosen again once the
+  // block comes into view. Choosing it reads which cells show, which styles content the page otherwise skips.
+  let inView = true;
+  let staleStop = false;
+
   function refresh() {
     queued = false;
-    const cells = allCells();
-    const before = current;
-    const gone = !!current && (!current.isConnected || !cells.includes(current));
-    const moved = taken;
-    taken = false;
-    if (!current || gone) current = cells[Math.min(place, cells.length - 1)] ?? cells[0] ?? null;
-    // A cell taken away, moved or disabled under the focus (a tape putting rows above it, a row deleted, an
-    // order matched) keeps it, or hands it to the cell now at its place.
-    const active = document.activeElement;
-    const refocus = (gone || moved) && holding && !!current && (active === document.body || active === null || active === before);
-    if (current) place = Math.max(0, cells.indexOf(current));
-    // Hidden controls too: one that shows under the pointer later is no extra stop either.
+    let refocus = false;
+    if (!inView && !holding) {
+      staleStop = true;
+    } else {
+      staleStop = false;
+      const cells = allCells();
+      const before = current;
+      const gone = !!current && (!current.isConnected || !cells.includes(current));
+      const moved = taken;
+      taken = false;
+      if (!current || gone) current = cells[Math.min(place, cells.length - 1)] ?? cells[0] ?? null;
+      // A cell taken away, moved or disabled under the focus (a tape putting rows above it, a row deleted, an
+      // order matched) keeps it, or hands it to the cell now at its place.
+      const active = document.activeElement;
+      refocus = (gone || moved) && holding && !!current && (active === document.body || active === null || active === before);
+      if (current) place = Math.max(0, cells.indexOf(current));
+    }
     // Hidden controls too: one that shows under the pointer later is no extra stop either; nor is a cell that
     // turned disabled while it held the stop.
     const stop = `${itemSelector()}, [tabindex="0"]`;
@@ -201,6 +212,14 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   });
   // A cell that turns disabled or hidden (an order matched, a control put away) can no longer hold the stop.
   observer.observe(node, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'hidden', 'aria-disabled'] });
+  const view =
+    typeof IntersectionObserver === 'function'
+      ? new IntersectionObserver((entries) => {
+          inView = entries[entries.length - 1]!.isIntersecting;
+          if (inView && staleStop) schedule();
+        })
+      : null;
+  view?.observe(node);
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
   node.addEventListener('focusout', onFocusout);
@@ -213,6 +232,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     },
     destroy() {
       observer.disconnect();
+      view?.disconnect();
       node.removeEventListener('keydown', onKeydown);
       node.removeEventListener('focusin', onFocusin);
       node.removeEventListener('focusout', onFocusout);
