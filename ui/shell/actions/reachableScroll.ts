@@ -1,4 +1,5 @@
 import type { Action } from 'svelte/action';
+import { watchInView } from './inView';
 
 const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
@@ -45,14 +46,10 @@ export const reachableScroll: Action<HTMLElement, boolean | undefined> = (node, 
   resize.observe(node);
   const mutation = new MutationObserver(schedule);
   mutation.observe(node, { childList: true, subtree: true });
-  const view =
-    typeof IntersectionObserver === 'function'
-      ? new IntersectionObserver((entries) => {
-          inView = entries[entries.length - 1]!.isIntersecting;
-          if (inView && stale) schedule();
-        })
-      : null;
-  view?.observe(node);
+  const stopWatchingView = watchInView(node, (shown) => {
+    inView = shown;
+    if (inView && stale) schedule();
+  });
   check();
 
   return {
@@ -63,7 +60,7 @@ export const reachableScroll: Action<HTMLElement, boolean | undefined> = (node, 
     destroy() {
       resize.disconnect();
       mutation.disconnect();
-      view?.disconnect();
+      stopWatchingView();
     },
   };
 };

@@ -1,4 +1,5 @@
 import type { Action } from 'svelte/action';
+import { watchInView } from './inView';
 
 export interface RovingFocusOptions {
   /** The rows, in document order (a table's `tr`, a grid line of cells). */
@@ -212,14 +213,10 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   });
   // A cell that turns disabled or hidden (an order matched, a control put away) can no longer hold the stop.
   observer.observe(node, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'hidden', 'aria-disabled'] });
-  const view =
-    typeof IntersectionObserver === 'function'
-      ? new IntersectionObserver((entries) => {
-          inView = entries[entries.length - 1]!.isIntersecting;
-          if (inView && staleStop) schedule();
-        })
-      : null;
-  view?.observe(node);
+  const stopWatchingView = watchInView(node, (shown) => {
+    inView = shown;
+    if (inView && staleStop) schedule();
+  });
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
   node.addEventListener('focusout', onFocusout);
@@ -232,7 +229,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     },
     destroy() {
       observer.disconnect();
-      view?.disconnect();
+      stopWatchingView();
       node.removeEventListener('keydown', onKeydown);
       node.removeEventListener('focusin', onFocusin);
       node.removeEventListener('focusout', onFocusout);
