@@ -2,7 +2,7 @@ import './shell/theme/app.css';
 import { mount } from 'svelte';
 import App from './app/App.svelte';
 import { APP_VERSION, BUILD_REVISION } from './shell/config';
-import { followPageLeave } from './shell/lifecycle';
+import { answerSendAndClose, followPageLeave } from './shell/lifecycle';
 import { useDisplayScaling } from './shell/theme/displayScaling';
 import { bindDocumentTheme, followSystemColorScheme } from './shell/theme/documentTheme';
 
@@ -14,6 +14,8 @@ document.documentElement.setAttribute('data-build-rev', BUILD_REVISION);
 followSystemColorScheme();
 // Saves still on their timers go out when the window reloads or closes.
 followPageLeave();
+// A sign-out in another window asks this one to send its saves and close.
+answerSendAndClose();
 bindDocumentTheme();
 
 const target = document.getElementById('app');

@@ -1,6 +1,7 @@
 export {
   registerPendingWork,
   flushPendingWork,
+  sendPendingWork,
   followPageLeave,
   pageLeaving,
   hasPendingWork,
@@ -8,3 +9,5 @@ export {
   CLOSE_REQUESTED_EVENT,
   type PendingWork,
 } from './pendingWork';
+export { reloadAfterPendingWork } from './reload';
+export { answerSendAndClose, closeWindowsAfterPendingWork, SEND_AND_CLOSE_EVENT, PENDING_SENT_EVENT } from './otherWindows';
