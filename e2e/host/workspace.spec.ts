@@ -48,8 +48,11 @@ async function openSeededDesk() {
   // The list is read when the top bar mounts: the last-used mark picks the seeded workspace on a reload.
   // Set only once the first list has been taken, or its selection would write its own mark over this one.
   await untilShown(main, '[data-testid="workspace-picker-button"]', 'the workspace picker');
-  await main.evaluate(`localStorage.setItem('last-used-workspace', ${JSON.stringify(id)})`);
+  await main.evaluate(`(localStorage.setItem('last-used-workspace', ${JSON.stringify(id)}), (window.__beforeReload = true))`);
   main.fire('location.reload()');
+  // The page before the reload may show the seeded workspace too (its list can be read after the seeding):
+  // an edit made there would go with the reload.
+  await waitFor(async () => (await main.evaluate<boolean>('window.__beforeReload !== true').catch(() => false)) || undefined, 'the reloaded page');
   const frame = `[data-testid="widget-frame"][data-widget-id="${WIDGET.id}"]`;
   await untilShown(main, `${frame} [data-testid="widget-header"]`, 'the seeded widget');
   return { app, main, token, id, frame };
