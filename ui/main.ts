@@ -2,7 +2,7 @@ import './shell/theme/app.css';
 import { mount } from 'svelte';
 import App from './app/App.svelte';
 import { APP_VERSION, BUILD_REVISION } from './shell/config';
-import { followLeaveRisks, followPageLeave } from './shell/lifecycle';
+import { answerSendAndClose, followLeaveRisks, followPageLeave } from './shell/lifecycle';
 import { useDisplayScaling } from './shell/theme/displayScaling';
 import { bindDocumentTheme, followSystemColorScheme } from './shell/theme/documentTheme';
 
@@ -16,6 +16,8 @@ followSystemColorScheme();
 followPageLeave();
 // Work that could not outlive the page (too big, or waiting for "Save") makes the browser ask first.
 followLeaveRisks();
+// A sign-out in another window asks this one to send its saves and close.
+answerSendAndClose();
 bindDocumentTheme();
 
 const target = document.getElementById('app');

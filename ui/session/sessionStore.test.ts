@@ -184,6 +184,7 @@ describe('signOut', () => {
     const busy: boolean[] = [];
     s.busy.busy.subscribe((b) => busy.push(b));
     const done = s.signOut();
+    await vi.advanceTimersByTimeAsync(0);
     expect(logout).toHaveBeenCalledWith({ refreshToken: 'rt-browser' });
     expect(busy.at(-1)).toBe(true);
     await vi.advanceTimersByTimeAsync(499);
@@ -225,25 +226,77 @@ describe('signOut', () => {
     expect(logout).toHaveBeenCalledWith({ refreshToken: '' });
   });
 
-  it('in the host: opens the sign-in window, then closes every window that was open before', async () => {
+  it('in the host: the other windows send their saves and close first, then the sign-in window opens and this one closes', async () => {
     vi.useFakeTimers();
     const s = await load({ inHost: true });
     host!.windows = ['main', 'main-1700000000000'];
     s.sessionStore.setAuth(auth(user(1), 'rt-host'));
-    vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
+    const logout = vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
     const goto = vi.spyOn(s.router, 'goto');
     const done = s.signOut();
-    await vi.advanceTimersByTimeAsync(500);
-    expect(goto).toHaveBeenCalledWith('/login');
-    const closedLabels = () =>
-      host!.calls.filter((c) => c.cmd === 'plugin:window|close').map((c) => (c.args as { label: string }).label);
-    expect(closedLabels()).not.toContain('main-1700000000000');
-    await vi.advanceTimersByTimeAsync(100);
+    await vi.advanceTimersByTimeAsync(0);
+    const asked = host!.calls.findIndex((c) => c.cmd === 'plugin:event|emit_to');
+    expect(host!.calls[asked]!.args).toMatchObject({ target: { label: 'main-1700000000000' }, event: 'app://send-pending-and-close' });
+    expect(logout).toHaveBeenCalledTimes(1);
+    expect(host!.windows).toEqual(['main']);
+    await vi.advanceTimersByTimeAsync(600);
     await done;
-    const created = host!.calls.filter((c) => c.cmd === 'plugin:webview|create_webview_window');
-    expect(created.map((c) => (c.args as { options: { label: string } }).options.label)).toEqual(['auth']);
-    expect(new Set(closedLabels())).toEqual(new Set(['main', 'main-1700000000000']));
+    expect(goto).toHaveBeenCalledWith('/login');
+    const created = host!.calls.findIndex((c) => c.cmd === 'plugin:webview|create_webview_window');
+    expect((host!.calls[created]!.args as { options: { label: string } }).options.label).toBe('auth');
+    const closed = host!.calls.filter((c) => c.cmd === 'plugin:window|close');
+    expect(new Set(closed.map((c) => (c.args as { label: string }).label))).toEqual(new Set(['main']));
+    expect(host!.calls.indexOf(closed[0]!)).toBeGreaterThan(created);
     expect(localStorage.getItem('app-jid')).toBeNull();
     expect(s.reload).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['another window could not save', 'not saved', 0],
+    ['another window did not answer', 'silent', 3000],
+  ] as const)('in the host: when %s, the session stays and the user is told', async (_case, answer, wait) => {
+    vi.useFakeTimers();
+    const s = await load({ inHost: true });
+    host!.windows = ['main', 'main-2'];
+    host!.otherPages['main-2'] = answer;
+    s.sessionStore.setAuth(auth(user(1), 'rt-host'));
+    const logout = vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
+    const { toastStore } = await import('../shell/toast/toastStore');
+    const told = vi.spyOn(toastStore, 'error');
+    const busy: boolean[] = [];
+    s.busy.busy.subscribe((b) => busy.push(b));
+    const done = s.signOut(() => Promise.resolve(false));
+    await vi.advanceTimersByTimeAsync(wait);
+    await done;
+    expect(told).toHaveBeenCalledWith(s.SIGN_OUT_KEPT);
+    expect(logout).not.toHaveBeenCalled();
+    expect(busy.at(-1)).toBe(false);
+    expect(localStorage.getItem('app-jid')).toBe('rt-host');
+    expect(host!.windows).toEqual(['main', 'main-2']);
+    expect(host!.calls.some((c) => c.cmd === 'plugin:window|close')).toBe(false);
+  });
+
+  it('when this window could not save, the session stays and the user is told', async () => {
+    vi.useFakeTimers();
+    const s = await load();
+    s.sessionStore.setAuth(auth(user(1), 'rt-browser'));
+    const { registerPendingWork } = await import('../shell/lifecycle');
+    const remove = registerPendingWork(() => Promise.resolve(false));
+    const logout = vi.spyOn(s.identityService, 'logout').mockResolvedValue({ success: true, code: 200 });
+    const { toastStore } = await import('../shell/toast/toastStore');
+    const told = vi.spyOn(toastStore, 'error');
+    await s.signOut(() => Promise.resolve(false));
+    expect(told).toHaveBeenCalledWith(s.SIGN_OUT_KEPT);
+    expect(logout).not.toHaveBeenCalled();
+    expect(s.reload).not.toHaveBeenCalled();
+    // Asked again, the user may leave all the same: a server out of reach never keeps anyone signed in.
+    const asked = vi.fn(() => Promise.resolve(true));
+    const done = s.signOut(asked);
+    await vi.advanceTimersByTimeAsync(600);
+    await done;
+    remove();
+    expect(asked).toHaveBeenCalledOnce();
+    expect(logout).toHaveBeenCalledOnce();
+    expect(s.reload).toHaveBeenCalled();
   });
 });

@@ -3,8 +3,9 @@ import { REFRESH_TOKEN_KEY, TRADE_REFRESH_TOKEN_KEY } from '../shell/config';
 import { connectSessionGate } from '../shell/controls/sessionGate';
 import { setBusy } from '../shell/busy';
 import { persistedValue } from '../shell/format/persisted';
-import { closeWindow, inHost } from '../shell/host';
-import { flushPendingWork, hasPendingWork } from '../shell/lifecycle';
+import { closeWindow, currentWindowLabel, inHost } from '../shell/host';
+import { closeWindowsAfterPendingWork, sendPendingWork } from '../shell/lifecycle';
+import { toastStore } from '../shell/toast/toastStore';
 import { allWindowLabels, router } from '../shell/router';
 import { page } from './api/page';
 import { identityService } from './identity/identityService';
@@ -229,11 +230,52 @@ connectSessionGate({
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-/** The "Exit": ends the session here and, in the host, in every window, leaving a new sign-in window. */
-export async function signOut(): Promise<void> {
+/** Told when a window's saves did not go through, so the session stays for them to be tried again. */
+export const SIGN_OUT_KEPT = 'Some of your changes could not be saved, so you are still signed in. Please try again.';
+
+/**
+ * Asks whether to sign out although some changes could not be saved: a sign-out that waited for the server
+ * could never end while the server cannot be reached, and a trader must be able to leave a shared machine.
+ */
+export async function askSignOutAnyway(): Promise<boolean> {
+  const { askConfirmation } = await import('../shell/modal/askConfirmation');
+  return askConfirmation({
+    title: 'Changes not saved',
+    body: 'Some of your changes could not be saved. Sign out anyway and lose them, or stay signed in and try again?',
+    okText: 'Sign Out Anyway',
+    noText: 'Stay Signed In',
+  });
+}
+
+/** This window's saves, then (in the host) the other windows', which close once theirs are in. */
+async function everyWindowSaved(): Promise<boolean> {
+  if (!(await sendPendingWork())) return false;
+  if (!inHost()) return true;
+  const own = currentWindowLabel();
+  let labels: string[];
+  try {
+    labels = await allWindowLabels();
+  } catch {
+    return false;
+  }
+  return (await closeWindowsAfterPendingWork(labels.filter((label) => label !== own))).length === 0;
+}
+
+/**
+ * The "Exit": ends the session here and, in the host, in every window, leaving a new sign-in window.
+ * Every window's saves go out first, while the session's token is good; when one fails, the user chooses
+ * (`leaveAnyway`) between staying signed in, told so, and signing out all the same.
+ */
+export async function signOut(leaveAnyway: () => Promise<boolean> = askSignOutAnyway): Promise<void> {
   setBusy(true);
-  // Saves still waiting go out while the session's token is good.
-  if (hasPendingWork()) await flushPendingWork();
+  if (!(await everyWindowSaved())) {
+    setBusy(false);
+    if (!(await leaveAnyway())) {
+      toastStore.error(SIGN_OUT_KEPT);
+      return;
+    }
+    setBusy(true);
+  }
   const refreshToken = sessionStore.getRefreshToken() ?? '';
   // The local tokens go whatever the back end answers, so the answer is not awaited.
   void identityService.logout({ refreshToken });

@@ -16,6 +16,11 @@ export interface HostStandIn {
   writeError: string | null;
   written: Array<{ path: string; bytes: Uint8Array }>;
   windows: string[];
+  /**
+   * How the other windows' pages answer a request to send their pending work and close: saved (the
+   * default; the window then goes), not saved, or no answer at all.
+   */
+  otherPages: Record<string, 'saved' | 'not saved' | 'silent'>;
   uninstall(): void;
 }
 
@@ -53,6 +58,7 @@ export function installHostStandIn(options: { platform?: string; windowLabel?: s
     writeError: null,
     written: [],
     windows: [options.windowLabel ?? 'main'],
+    otherPages: {},
     uninstall() {
       delete (window as Partial<Window>).__VANTREL_IN_HOST__;
       delete (window as Partial<Window>).__VANTREL_HOST__;
@@ -136,12 +142,31 @@ export function installHostStandIn(options: { platform?: string; windowLabel?: s
       }
       case 'plugin:window|get_all_windows':
         return [...state.windows];
+      case 'plugin:event|listen':
+        listeners.set(a.event as string, a.handler as number);
+        return nextId++;
+      case 'plugin:event|emit_to': {
+        // The other windows' side of the sign-out: they answer through the host, and a saved one goes.
+        const label = (a.target as { label: string }).label;
+        const answer = state.otherPages[label] ?? 'saved';
+        const handler = listeners.get('app://pending-sent');
+        if (a.event !== 'app://send-pending-and-close' || answer === 'silent' || handler === undefined) return null;
+        const saved = answer === 'saved';
+        const request = (a.payload as { request: number }).request;
+        setTimeout(() => {
+          if (saved) state.windows = state.windows.filter((w) => w !== label);
+          callbacks.get(handler)?.({ event: 'app://pending-sent', id: 0, payload: { label, request, saved } });
+        }, 0);
+        return null;
+      }
       default:
         return null;
     }
   };
 
   let cb = 1;
+  const callbacks = new Map<number, (payload: unknown) => void>();
+  const listeners = new Map<string, number>();
   Object.assign(window, {
     __VANTREL_IN_HOST__: true,
     __VANTREL_OS__: Object.freeze({
@@ -157,8 +182,11 @@ export function installHostStandIn(options: { platform?: string; windowLabel?: s
       windowLabel: options.windowLabel ?? 'main',
       webviewLabel: options.windowLabel ?? 'main',
       invoke,
-      transformCallback: () => cb++,
-      unregisterCallback: () => {},
+      transformCallback: (fn: (payload: unknown) => void) => {
+        callbacks.set(cb, fn);
+        return cb++;
+      },
+      unregisterCallback: (id: number) => callbacks.delete(id),
     },
   });
   return state;

@@ -245,16 +245,29 @@ describe('the save timer and saving', () => {
     store.setSaveTimer();
     holdAnswers();
     let done = false;
-    const flushed = store.flush().then(() => (done = true));
+    const flushed = store.flush().then((saved) => (done = saved));
     await vi.advanceTimersByTimeAsync(0);
     expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
     expect(service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: 'a', widgets: expect.arrayContaining([expect.objectContaining({ id: 'a1', x: 90 })]) });
     expect(done).toBe(false);
     answer();
     await flushed;
+    expect(done).toBe(true);
     expect(store.selected.value?.unsaved).toBe(false);
     await vi.advanceTimersByTimeAsync(5000);
     expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
+  });
+
+  it('flush tells when a save failed: the workspace is left unsaved', async () => {
+    const { store, holdAnswers, answer } = await ordinary();
+    store.updateWidget('a1', (w) => ({ ...w, x: 90 }));
+    store.setSaveTimer();
+    holdAnswers();
+    const flushed = store.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    answer(fail('Internal Server Error'));
+    expect(await flushed).toBe(false);
+    expect(store.selected.value?.unsaved).toBe(true);
   });
 
   it('a new workspace deleted while its first save is out is deleted on the server once the save answers', async () => {

@@ -195,12 +195,14 @@ export class WorkspaceStore {
 
   /**
    * The window goes away: a change still on its timer comes due now, and every workspace that saves itself
-   * and is unsaved is saved (joining saves already out). Resolves when all of them have answered.
+   * and is unsaved is saved (joining saves already out). Resolves when all of them have answered: true
+   * when none of them is left unsaved (a failed save keeps its mark).
    */
-  async flush(): Promise<void> {
+  async flush(): Promise<boolean> {
     this.#comeDue();
     const ids = this.#data.value.filter((w) => w.unsaved && savesItself(w)).map((w) => w.id);
     await Promise.all([...ids.map((id) => this.save(id)), ...this.#inflight.values()]);
+    return !this.#data.value.some((w) => w.unsaved && savesItself(w));
   }
 
   /**

@@ -2,6 +2,7 @@
 // application scheme, and a GtkWindow holding one WebKitWebView per window.
 
 #include <gdk/gdk.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #ifdef GDK_WINDOWING_X11
@@ -9,6 +10,7 @@
 #endif
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include <vantrel/framework/platform.hpp>
@@ -383,6 +385,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 class GtkPlatform final : public Platform {
  public:
   ~GtkPlatform() override {
+    for (guint source : signal_sources_) g_source_remove(source);
     if (newest_view_) g_object_remove_weak_pointer(G_OBJECT(newest_view_), reinterpret_cast<gpointer*>(&newest_view_));
     if (context_) g_object_unref(context_);
     if (loop_) g_main_loop_unref(loop_);
@@ -519,6 +522,20 @@ class GtkPlatform final : public Platform {
         },
         t, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
+  void on_end_requested(std::function<void()> handler) override {
+    end_requested_ = std::move(handler);
+    if (!signal_sources_.empty()) return;
+    for (int signal : {SIGTERM, SIGHUP}) {
+      signal_sources_.push_back(g_unix_signal_add(
+          signal,
+          [](gpointer self) -> gboolean {
+            auto* p = static_cast<GtkPlatform*>(self);
+            if (p->end_requested_) p->end_requested_();
+            return G_SOURCE_CONTINUE;
+          },
+          this));
+    }
+  }
   std::string engine_version() const override { return web_engine_version(); }
   context::UserBaseFolders user_folders() const override {
     return {g_get_user_config_dir(), g_get_user_data_dir(), g_get_user_cache_dir(), g_get_user_state_dir()};
@@ -527,6 +544,8 @@ class GtkPlatform final : public Platform {
  private:
   PlatformSettings settings_;
   SchemeHandler handler_;
+  std::function<void()> end_requested_;
+  std::vector<guint> signal_sources_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* newest_view_ = nullptr;  // weak: the newest web view, for windows that replace another
   GMainLoop* loop_ = nullptr;

@@ -171,6 +171,7 @@ Runtime::Outcome Runtime::run() {
     out.error = *err;
     return out;
   }
+  platform_->on_end_requested([this] { exit(0); });
   for (auto& p : plugins_) {
     if (auto err = p->setup(*this)) {
       out.error = "plugin " + p->name() + " failed to start: " + *err;
@@ -374,12 +375,26 @@ void* Runtime::native_window(const std::string& label) {
 }
 
 void Runtime::exit(int code) {
+  if (!running_) {
+    exit_requested_ = true;
+    exit_code_ = code;
+    return;
+  }
+  // One exit at a time: the first one's code stands.
+  if (exit_requested_) return;
   exit_requested_ = true;
   exit_code_ = code;
-  if (running_) platform_->quit();
+  // Every window goes as if it were closed: a page that listens keeps its window until its last requests
+  // have answered (or the close's bound), and the loop ends with the last window.
+  for (const auto& label : window_labels()) {
+    if (on_close_requested(label)) continue;
+    if (auto* w = find_window(label)) w->destroy();
+  }
 }
 
 void Runtime::restart() {
+  // After an install the installer starts the program again; a restart now would race it.
+  if (exit_requested_) return;
   restart_requested_ = true;
   exit(0);
 }
@@ -570,6 +585,7 @@ void Runtime::window_command(Invocation& inv) {
 void Runtime::webview_command(Invocation& inv) {
   const auto& c = inv.command;
   if (c == "create_webview_window") {
+    if (exit_requested_) return inv.reply->reject("the application is exiting");
     auto opts = inv.args.find("options");
     if (opts == inv.args.end()) return inv.reply->reject("invalid arguments: options are required");
     auto parsed = window_options_from_json(*opts);

@@ -98,6 +98,8 @@ struct FakePlatform : Platform {
   }
   void quit() override { quit_called = true; }
   void post(std::function<void()> t) override { tasks.push_back(std::move(t)); }
+  std::function<void()> end_requested;
+  void on_end_requested(std::function<void()> handler) override { end_requested = std::move(handler); }
   std::vector<std::pair<unsigned, std::function<void()>>> delayed;
   void post_after(unsigned ms, std::function<void()> t) override { delayed.emplace_back(ms, std::move(t)); }
   std::string engine_version() const override { return "1.2.3"; }
@@ -110,12 +112,13 @@ struct FakePlatform : Platform {
     }
     return {};
   }
-  Answer call(const std::string& key, const std::string& body, std::map<std::string, std::string> headers = {}) {
+  Answer call(const std::string& key, const std::string& body, std::map<std::string, std::string> headers = {},
+              const std::string& webview = "main") {
     SchemeRequest r;
     r.method = "POST";
     r.path = "/__vantrel__/ipc/" + key;  // the keys used here need no escaping
     r.page_uri = "app://localhost/";
-    r.webview_label = "main";
+    r.webview_label = webview;
     r.headers = std::move(headers);
     if (!r.headers.count("x-vantrel-token")) r.headers["x-vantrel-token"] = token();
     r.headers["content-type"] = "application/json";
@@ -416,4 +419,115 @@ TEST(Runtime, AClosingWindowWithoutAListeningPageGoesAtOnce) {
   EXPECT_FALSE(rt.run().error);
   EXPECT_TRUE(gone);
   EXPECT_EQ(waits, 0u);
+}
+
+namespace {
+const char* kListenCloseSecond = R"({"event":"host://close-requested","target":{"kind":"Window","label":"main-2"},"handler":8})";
+
+// Two windows whose pages listen for the close, as the UI's do.
+void open_two_listening_windows(FakePlatform& p) {
+  ASSERT_EQ(p.call("plugin:webview|create_webview_window", R"({"options":{"label":"main-2","url":"/"}})").status, 200);
+  ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+  ASSERT_EQ(p.call("plugin:event|listen", kListenCloseSecond, {}, "main-2").status, 200);
+}
+
+bool told_to_close(const FakeWindow* w) {
+  return !w->view.scripts.empty() && w->view.scripts.back().find("host://close-requested") != std::string::npos;
+}
+}  // namespace
+
+// An exit from a plug-in, a page or the desktop runs every window's close, within the close's own bound.
+TEST(Runtime, AnExitAsksEveryPageFirstAndEndsWithTheLastWindowTheyLetGo) {
+  auto platform = std::make_unique<FakePlatform>();
+  Runtime* runtime = nullptr;
+  bool told_both = false, held = false, held_after_one = false, gone = false;
+  std::vector<unsigned> waits;
+  platform->script = [&](FakePlatform& p) {
+    open_two_listening_windows(p);
+    runtime->exit(3);
+    told_both = told_to_close(p.windows.at("main")) && told_to_close(p.windows.at("main-2"));
+    held = !p.quit_called;
+    for (auto& [ms, task] : p.delayed) waits.push_back(ms);
+    EXPECT_EQ(p.call("plugin:window|destroy", R"({"label":"main"})").status, 200);
+    held_after_one = !p.quit_called;
+    EXPECT_EQ(p.call("plugin:window|destroy", R"({"label":"main-2"})", {}, "main-2").status, 200);
+    gone = p.quit_called;
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  runtime = &rt;
+  auto outcome = rt.run();
+  EXPECT_FALSE(outcome.error);
+  EXPECT_TRUE(told_both);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(held_after_one);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(waits, (std::vector<unsigned>{2000, 2000}));
+  EXPECT_EQ(outcome.exit_code, 3);
+}
+
+TEST(Runtime, AnExitEndsAfterTwoSecondsWhenAPageDoesNotAnswerAndAtOnceWithoutAListeningPage) {
+  auto platform = std::make_unique<FakePlatform>();
+  Runtime* runtime = nullptr;
+  bool held = false, gone = false;
+  platform->script = [&](FakePlatform& p) {
+    ASSERT_EQ(p.call("plugin:webview|create_webview_window", R"({"options":{"label":"main-2","url":"/"}})").status, 200);
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    runtime->exit(0);
+    // The window without a listening page went at once; the other waits for its page.
+    held = !p.quit_called && p.windows.size() == 2;
+    ASSERT_EQ(p.delayed.size(), 1u);
+    EXPECT_EQ(p.delayed[0].first, 2000u);
+    p.delayed[0].second();
+    gone = p.quit_called;
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  runtime = &rt;
+  EXPECT_FALSE(rt.run().error);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(gone);
+}
+
+TEST(Runtime, TheDesktopAskingTheProgramToEndRunsTheSameClose) {
+  auto platform = std::make_unique<FakePlatform>();
+  bool told = false, held = false, gone = false, no_new_window = false;
+  platform->script = [&](FakePlatform& p) {
+    ASSERT_TRUE(p.end_requested);
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    p.end_requested();
+    p.end_requested();  // asked twice, told once
+    told = p.windows.at("main")->view.scripts.size() == 1 && told_to_close(p.windows.at("main"));
+    held = !p.quit_called;
+    // A page does not keep the program alive by opening a window while it ends.
+    no_new_window = p.call("plugin:webview|create_webview_window", R"({"options":{"label":"main-3","url":"/"}})").status == 400;
+    EXPECT_EQ(p.call("plugin:window|destroy", R"({"label":"main"})").status, 200);
+    gone = p.quit_called;
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  auto outcome = rt.run();
+  EXPECT_FALSE(outcome.error);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(no_new_window);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+// After an install the installer starts the program again; a restart asked meanwhile must not race it.
+TEST(Runtime, ARestartAskedWhileAnExitRunsStaysAnExit) {
+  auto platform = std::make_unique<FakePlatform>();
+  Runtime* runtime = nullptr;
+  platform->script = [&](FakePlatform& p) {
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    runtime->exit(0);
+    runtime->restart();
+    EXPECT_FALSE(p.quit_called);
+    EXPECT_EQ(p.call("plugin:window|destroy", R"({"label":"main"})").status, 200);
+    EXPECT_TRUE(p.quit_called);
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  runtime = &rt;
+  auto outcome = rt.run();
+  EXPECT_FALSE(outcome.error);
+  EXPECT_FALSE(outcome.restart);
+  EXPECT_EQ(outcome.exit_code, 0);
 }

@@ -19,6 +19,8 @@ export {
   toggleMaximizeWindow,
   currentMonitor,
   listenWindowMoved,
+  listenWindowEvent,
+  emitToWindow,
   setWebviewZoom,
   openUrl,
   WINDOW_MOVED_EVENT,

@@ -51,15 +51,15 @@ export async function currentMonitor(): Promise<Monitor | null> {
 }
 
 /**
- * Follows moves of the current window; resolves with the function that stops following. The host calls the
- * handler with {event, id, payload}; the payload is the new position in physical pixels.
+ * Follows an event the host or another window sends to the current window; resolves with the function
+ * that stops following. The host calls the handler with {event, id, payload}; it gets the payload.
  */
-export async function listenWindowMoved(handler: (position: WindowPosition) => void): Promise<() => void> {
-  const callback = registerCallback<{ payload: WindowPosition }>((event) => handler(event?.payload));
+export async function listenWindowEvent<P>(event: string, handler: (payload: P) => void): Promise<() => void> {
+  const callback = registerCallback<{ payload: P }>((message) => handler(message?.payload));
   let eventId: number;
   try {
     eventId = await invokeHost<number>('plugin:event|listen', {
-      event: WINDOW_MOVED_EVENT,
+      event,
       target: { kind: 'Window', label: currentWindowLabel() },
       handler: callback,
     });
@@ -72,8 +72,18 @@ export async function listenWindowMoved(handler: (position: WindowPosition) => v
     if (stopped) return;
     stopped = true;
     unregisterCallback(callback);
-    invokeHost('plugin:event|unlisten', { event: WINDOW_MOVED_EVENT, eventId }).catch(() => {});
+    invokeHost('plugin:event|unlisten', { event, eventId }).catch(() => {});
   };
+}
+
+/** Sends an event to the pages of one window (those following it with `listenWindowEvent`). */
+export function emitToWindow(label: string, event: string, payload: unknown): Promise<unknown> {
+  return invokeHost('plugin:event|emit_to', { target: { kind: 'Window', label }, event, payload });
+}
+
+/** Follows moves of the current window; the position is in physical pixels. */
+export function listenWindowMoved(handler: (position: WindowPosition) => void): Promise<() => void> {
+  return listenWindowEvent(WINDOW_MOVED_EVENT, handler);
 }
 
 /** Scales the whole page of a web view; 1 is 100 %. */

@@ -2,6 +2,7 @@ export {
   registerPendingWork,
   registerPendingEdit,
   flushPendingWork,
+  sendPendingWork,
   followPageLeave,
   pageLeaving,
   hasPendingWork,
@@ -20,3 +21,5 @@ export {
   releaseKeepAlive,
   type LeaveRisk,
 } from './leaveGuard';
+export { reloadAfterPendingWork } from './reload';
+export { answerSendAndClose, closeWindowsAfterPendingWork, SEND_AND_CLOSE_EVENT, PENDING_SENT_EVENT } from './otherWindows';

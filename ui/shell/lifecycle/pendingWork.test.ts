@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TestBridge } from '../host/testBridge';
-import { CLOSE_REQUESTED_EVENT, flushPendingWork, followPageLeave, pageLeaving, registerPendingWork } from './pendingWork';
+import { CLOSE_REQUESTED_EVENT, flushPendingWork, followPageLeave, pageLeaving, registerPendingWork, sendPendingWork } from './pendingWork';
 
 const removals: Array<() => void> = [];
 const register = (work: () => unknown) => removals.push(registerPendingWork(work));
@@ -43,6 +43,20 @@ describe('pending work', () => {
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
+  });
+
+  it.each<[string, Array<() => unknown>, boolean]>([
+    ['every piece answered', [() => undefined, () => Promise.resolve({})], true],
+    ['nothing is pending', [], true],
+    ['a piece resolved false', [() => undefined, () => Promise.resolve(false)], false],
+    ['a piece rejected', [() => Promise.reject(new Error('offline'))], false],
+    ['a piece threw', [() => { throw new Error('broken'); }], false],
+    ['a piece did not answer in time', [() => new Promise(() => {})], false],
+  ])('sendPendingWork tells whether all was saved: %s', async (_case, works, saved) => {
+    for (const work of works) register(work);
+    const sent = sendPendingWork(2000);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(await sent).toBe(saved);
   });
 
   it('a removed piece is not run', async () => {

@@ -1,6 +1,9 @@
 import { currentWindowLabel, inHost, invokeHost, registerCallback, unregisterCallback } from '../host/bridge';
 
-/** Work that still has to reach the server: sends it now and resolves once it has answered. */
+/**
+ * Work that still has to reach the server: sends it now and resolves once it has answered; resolving
+ * `false` says some of it could not be saved.
+ */
 export type PendingWork = () => Promise<unknown> | unknown;
 
 /** How long the page's going waits for its last requests. */
@@ -41,18 +44,29 @@ export function pageLeaving(): boolean {
  * gets its requests out), and resolves when all have answered or after `limitMs`, whichever is first.
  */
 export function flushPendingWork(limitMs = PAGE_LEAVE_WAIT_MS): Promise<void> {
-  const runs: Promise<unknown>[] = [];
+  return sendPendingWork(limitMs).then(() => undefined);
+}
+
+/**
+ * `flushPendingWork` that also tells whether all of it was saved: false when a piece failed (threw,
+ * rejected or resolved `false`) or had not answered by `limitMs`.
+ */
+export function sendPendingWork(limitMs = PAGE_LEAVE_WAIT_MS): Promise<boolean> {
+  const runs: Promise<boolean>[] = [];
+  let started = true;
   for (const work of [...edits, ...pending]) {
     try {
-      runs.push(Promise.resolve(work()).catch(() => undefined));
+      runs.push(Promise.resolve(work()).then((result) => result !== false, () => false));
     } catch {
       // One failing piece never keeps the others back.
+      started = false;
     }
   }
-  if (runs.length === 0) return Promise.resolve();
+  if (runs.length === 0) return Promise.resolve(started);
   let timer: ReturnType<typeof setTimeout> | undefined;
-  const limit = new Promise<void>((resolve) => (timer = setTimeout(resolve, limitMs)));
-  return Promise.race([Promise.all(runs).then(() => undefined), limit]).finally(() => clearTimeout(timer));
+  const limit = new Promise<boolean>((resolve) => (timer = setTimeout(() => resolve(false), limitMs)));
+  const all = Promise.all(runs).then((results) => started && results.every(Boolean));
+  return Promise.race([all, limit]).finally(() => clearTimeout(timer));
 }
 
 /**

@@ -1,5 +1,6 @@
 import { inHost } from '../host';
 import { TRADE_REFRESH_TOKEN_KEY } from '../config';
+import { reloadAfterPendingWork } from '../lifecycle';
 import { hostWindows } from './hostWindows';
 import { Router } from './router.svelte';
 import { openNewMainWindowWith, switchWindowWith, takeTradeHandover, type SwitchOptions } from './windows';
@@ -45,7 +46,7 @@ export const router = new Router({
   initialUrl: addressAfterTradeHandover(),
   inHost,
   host: hostWindows,
-  reload: () => location.reload(),
+  reload: () => void reloadAfterPendingWork(),
 });
 
 export function switchWindow(label: string, options: SwitchOptions): Promise<boolean> {

@@ -40,6 +40,9 @@ class Platform {
   virtual void quit() = 0;
   virtual void post(std::function<void()> task) = 0;  // runs soon on the main loop
   virtual void post_after(unsigned ms, std::function<void()> task) = 0;  // runs on the main loop after ms
+  // Runs `handler` on the main loop whenever the desktop asks the program to end (a log-out, a service
+  // manager; SIGTERM and SIGHUP on this platform).
+  virtual void on_end_requested(std::function<void()> handler) = 0;
   virtual std::string engine_version() const = 0;     // the web engine's version text, or ""
   // The per-user base folders (config, data, cache, state) of this desktop.
   virtual context::UserBaseFolders user_folders() const = 0;

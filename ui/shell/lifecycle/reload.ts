@@ -1,0 +1,19 @@
+import { flushPendingWork, PAGE_LEAVE_WAIT_MS } from './pendingWork';
+
+let reloading: Promise<void> | undefined;
+
+/**
+ * Every reload the page starts itself goes through here: the pending work is sent first (at most
+ * `PAGE_LEAVE_WAIT_MS`, as a window close waits), then the page reloads. `pagehide` alone is not enough:
+ * in the host a request takes several round trips between page and host, which an unloading page never
+ * finishes. Calls made while one is under way join it, so the page reloads once.
+ */
+export function reloadAfterPendingWork(reload: () => void = () => location.reload(), limitMs = PAGE_LEAVE_WAIT_MS): Promise<void> {
+  reloading ??= flushPendingWork(limitMs).then(() => reload());
+  return reloading;
+}
+
+/** Forgets a reload under way (a test's page lives on after its reload). */
+export function resetReloadForTests(): void {
+  reloading = undefined;
+}
