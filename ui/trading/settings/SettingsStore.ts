@@ -151,15 +151,17 @@ export class SettingsStore {
 
   /**
    * Unsaved changes (on the timer, or waiting for a retry) go out now; resolves once that save (and one
-   * already out) has answered.
+   * already out) has answered, with whether every change is saved.
    */
-  async flush(): Promise<void> {
+  async flush(): Promise<boolean> {
     if (this.#savingEnabled && (this.#timer !== undefined || this.#retry.waiting)) {
       this.#clearTimer();
       this.#retry.cancel();
       this.#start();
     }
     while (this.#running) await this.#running;
+    // False tells a sign-out that a change of this window is still not on the server.
+    return this.#unsaved.size === 0;
   }
 
   #complete(stored: Partial<WorkspaceSettings>): WorkspaceSettings {

@@ -163,6 +163,18 @@ describe('SettingsStore', () => {
     expect(windowB.get('hideAmount')).toBe(true);
   });
 
+  it('flush tells whether every change is saved', async () => {
+    const answers: ApiResult[] = [{ success: false, code: 500, message: 'Database down' }];
+    const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? ({ success: true, code: 200 } as ApiResult));
+    const store = new SettingsStore({ save, showError: vi.fn() });
+    store.init({});
+    expect(await store.flush()).toBe(true);
+    store.set('hideAmount', true);
+    expect(await store.flush()).toBe(false);
+    expect(await store.flush()).toBe(true);
+    expect(save).toHaveBeenCalledTimes(2);
+  });
+
   it("a session's unsaved preferences end with it: the next session's record is not overwritten with them", async () => {
     const answers: ApiResult[] = [{ success: false, code: 500, message: 'Database down' }];
     const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? ({ success: true, code: 200 } as ApiResult));
