@@ -362,4 +362,11 @@ test("the black theme's tab labels not chosen stay readable", async ({ page, con
     await expect(tab).toHaveAttribute('aria-selected', 'false');
     expect(await textContrast(tab), name).toBeGreaterThanOrEqual(4.5);
   }
+  // The lots left of a partly matched order are set off in the secondary colour, which must read too.
+  await restingBuy(page, win, 3);
+  await expect.poll(async () => (await orders()).map((o) => o.status)).toEqual(['OPEN']);
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE, lots: 1 });
+  const left = win.getByTestId('order-list').getByTestId('order-row').locator('.text-secondary');
+  await expect(left).toHaveText('2');
+  expect(await textContrast(left), 'lots left').toBeGreaterThanOrEqual(4.5);
 });
