@@ -369,4 +369,7 @@ test("the black theme's tab labels not chosen stay readable", async ({ page, con
   const left = win.getByTestId('order-list').getByTestId('order-row').locator('.text-secondary');
   await expect(left).toHaveText('2');
   expect(await textContrast(left), 'lots left').toBeGreaterThanOrEqual(4.5);
+  const status = win.getByTestId('order-list').getByTestId('order-status');
+  await expect(status).toHaveText('OPEN');
+  expect(await textContrast(status), 'status').toBeGreaterThanOrEqual(4.5);
 });
