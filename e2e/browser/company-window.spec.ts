@@ -330,3 +330,46 @@ test("the market tab's running trade follows sim's trades of the stock live", as
   // Every row is one of this stock's trades.
   for (const row of await rows.all()) await expect(row).toContainText(CODE);
 });
+
+/** Contrast ratio of an element's text against the first painted background behind it. */
+const textContrast = (el: Locator) =>
+  el.evaluate((node) => {
+    const ctx = document.createElement('canvas').getContext('2d', { willReadFrequently: true })!;
+    const rgba = (css: string) => {
+      ctx.clearRect(0, 0, 1, 1);
+      ctx.fillStyle = css;
+      ctx.fillRect(0, 0, 1, 1);
+      return Array.from(ctx.getImageData(0, 0, 1, 1).data);
+    };
+    let back: Element | null = node;
+    while (back && rgba(getComputedStyle(back).backgroundColor)[3] === 0) back = back.parentElement;
+    const luminance = ([r, g, b]: number[]) =>
+      [r, g, b].map((v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4)).reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const fg = luminance(rgba(getComputedStyle(node).color));
+    const bg = luminance(rgba(back ? getComputedStyle(back).backgroundColor : 'white'));
+    return (Math.max(fg, bg) + 0.05) / (Math.min(fg, bg) + 0.05);
+  });
+
+test("the black theme's tab labels not chosen stay readable", async ({ page, context }) => {
+  await context.addInitScript(() => localStorage.setItem('theme', 'black'));
+  await start(page, context);
+  await expect(page.locator('html')).toHaveAttribute('data-theme', 'black');
+  await unlockTrading(page);
+  const win = await openOrderWindow(page, CODE);
+  const order = win.getByTestId('company-order-tab');
+  for (const name of ['Portfolio', 'Time', 'Price']) {
+    const tab = order.getByRole('tab', { name, exact: true }).first();
+    await expect(tab).toHaveAttribute('aria-selected', 'false');
+    expect(await textContrast(tab), name).toBeGreaterThanOrEqual(4.5);
+  }
+  // The lots left of a partly matched order are set off in the secondary colour, which must read too.
+  await restingBuy(page, win, 3);
+  await expect.poll(async () => (await orders()).map((o) => o.status)).toEqual(['OPEN']);
+  await sim.control('POST', '/portfolio/match', { username: USER, code: CODE, lots: 1 });
+  const left = win.getByTestId('order-list').getByTestId('order-row').locator('.text-secondary');
+  await expect(left).toHaveText('2');
+  expect(await textContrast(left), 'lots left').toBeGreaterThanOrEqual(4.5);
+  const status = win.getByTestId('order-list').getByTestId('order-status');
+  await expect(status).toHaveText('OPEN');
+  expect(await textContrast(status), 'status').toBeGreaterThanOrEqual(4.5);
+});

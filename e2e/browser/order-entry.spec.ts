@@ -221,6 +221,8 @@ test('a price off the tick grid is flagged and not sent; a step from it lands on
   await enter(win, 1, 1003);
   await expect(problem).toHaveText('Price must be a multiple of 5 at this price');
   await expect(problem).toHaveClass(/text-error/);
+  // Told next to the fields, not below the fold of a form taller than its column.
+  await expect(problem).toBeInViewport();
   await expect(send).toBeDisabled();
   await lotField(win).press('Enter');
   await expect(page.getByTestId('order-confirm')).toHaveCount(0);
