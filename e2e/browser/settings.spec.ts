@@ -243,6 +243,24 @@ test.describe('trading preferences reach the server', () => {
     await expect(other.getByRole('checkbox', { name: 'Hide Portfolio Amount' })).toBeChecked();
   });
 
+  test('a sign-out while a preference is not saved asks first: staying keeps the session, leaving signs out', async ({ page }) => {
+    const token = await apiToken(sim, USER);
+    const prefs = await preferences(page);
+    await sim.force({ path: '/workspace/settings', method: 'PUT', status: 500, message: 'Database down', count: 50 });
+    await prefs.getByRole('checkbox', { name: 'Hide Portfolio Amount' }).click();
+    await expect(page.getByTestId('preferences-not-saved').first()).toBeVisible();
+    const exit = dialog(page).getByRole('button', { name: 'Exit' });
+    const asked = page.getByRole('dialog').filter({ hasText: 'Changes not saved' });
+    await exit.click();
+    await asked.getByRole('button', { name: 'Stay Signed In' }).click();
+    await expect(page.getByText('Some of your changes could not be saved, so you are still signed in. Please try again.')).toBeVisible();
+    await expect(page.getByTestId('main-layout')).toBeVisible();
+    expect((await settingsOnServer(token)).hideAmount).toBe(false);
+    await exit.click();
+    await asked.getByRole('button', { name: 'Sign Out Anyway' }).click();
+    await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible({ timeout: 15_000 });
+  });
+
   test('a refused preference save shows "Preferences not saved" and is sent again without further action', async ({ page }) => {
     const token = await apiToken(sim, USER);
     const prefs = await preferences(page);
