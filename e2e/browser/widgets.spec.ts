@@ -177,12 +177,14 @@ test("the order book's totals row follows the frames: after the market moves it 
     return cells.length === 6 ? [cells[0], cells[1], cells[4], cells[5]] : ['', cells[0], cells[3], ''];
   };
   const text = (n: number) => (n ? n.toLocaleString('en-US') : '');
-  const expected = async () => {
-    const [bf, bl, ol, of] = (await snapshot()).map(text);
+  // Both read at each try: the row's shape (with or without the frequencies) is known only once it is drawn.
+  const matches = async () => {
     const cells = await shown();
-    return cells[0] === '' && cells[3] === '' ? ['', bl, ol, ''] : [bf, bl, ol, of];
+    const [bf, bl, ol, of] = (await snapshot()).map(text);
+    const want = cells[0] === '' && cells[3] === '' ? ['', bl, ol, ''] : [bf, bl, ol, of];
+    return JSON.stringify(cells) === JSON.stringify(want) ? 'as the snapshot' : `${JSON.stringify(cells)} against ${JSON.stringify(want)}`;
   };
-  await expect.poll(async () => JSON.stringify(await shown())).toBe(JSON.stringify(await expected()));
+  await expect.poll(matches).toBe('as the snapshot');
   const first = JSON.stringify(await snapshot());
   // The market moves until the book's totals are others than the first ones.
   await expect
@@ -191,7 +193,7 @@ test("the order book's totals row follows the frames: after the market moves it 
       return JSON.stringify(await snapshot());
     })
     .not.toBe(first);
-  await expect.poll(async () => JSON.stringify(await shown())).toBe(JSON.stringify(await expected()));
+  await expect.poll(matches).toBe('as the snapshot');
 });
 
 test('two order books and an order form on channel 3 pass a stock and a price, and keep their places after a reload', async ({ page }) => {
