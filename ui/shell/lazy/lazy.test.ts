@@ -1,22 +1,13 @@
-import { flushSync, mount, tick, unmount } from 'svelte';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { flushSync, mount, unmount } from 'svelte';
+import { afterEach, describe, expect, it } from 'vitest';
 import Lazy from './Lazy.svelte';
 import { lazyView } from './lazyView';
 import Shown from './Shown.test-view.svelte';
+import { controlledImporter as controlledImporterOf, settle } from '../../test-support/controlledImporter';
 
 type Module = { default: typeof Shown };
 
-/** An importer whose answers the test hands out one by one. */
-function controlledImporter() {
-  const calls: Array<{ resolve: (m: Module) => void; reject: (e: unknown) => void }> = [];
-  const importer = vi.fn(() => new Promise<Module>((resolve, reject) => calls.push({ resolve, reject })));
-  return { importer, calls };
-}
-
-const settle = async () => {
-  for (let i = 0; i < 5; i++) await tick();
-  flushSync();
-};
+const controlledImporter = () => controlledImporterOf<Module>();
 
 const mounted: Array<ReturnType<typeof mount>> = [];
 function render(props: Record<string, unknown>): HTMLElement {
