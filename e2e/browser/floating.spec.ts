@@ -4,6 +4,7 @@
 import { expect, test, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, openBuyWindow, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
+import { restingBuy } from '../support/trading';
 
 let sim: Sim;
 
@@ -119,6 +120,36 @@ test.describe('menu', () => {
     await expect(page.getByTestId('speed-order')).toBeVisible();
     await expect(menu).toHaveCount(0);
   });
+  // The menu follows its button: a window that changes size while it is open keeps it beside the button (a point
+  // fixed where it opened was left behind, at the bottom of a smaller window).
+  for (const [from, to] of [
+    [{ width: 1600, height: 900 }, { width: 1024, height: 720 }],
+    [{ width: 1024, height: 720 }, { width: 1600, height: 900 }],
+  ]) {
+    test(`an order row's menu stays beside its "More" button when the window goes from ${from.width}x${from.height} to ${to.width}x${to.height}`, async ({ page }) => {
+      await start(page, from);
+      await restingBuy(sim, 'BKNU', 1, 800);
+      await restingBuy(sim, 'BKNU', 2, 800);
+      const win = await openBuyWindow(page, 'BKNU');
+      const rows = win.getByTestId('order-list').getByTestId('order-row');
+      await expect(rows).toHaveCount(2);
+      const more = rows.last().getByRole('button', { name: 'More' });
+      await clickWhereDrawn(page, more);
+      const menu = page.locator('[data-context-menu]');
+      await expect(menu.getByRole('menuitem')).toHaveText(['Order Detail', 'Amend Order', 'Cancel Order']);
+      await page.setViewportSize(to);
+      // Opened from the button's right edge at its middle: one corner of the menu stays there.
+      await expect(async () => {
+        const button = (await more.boundingBox())!;
+        const box = await expectInWindow(page, menu);
+        const [x, y] = [button.x + button.width, button.y + button.height / 2];
+        expect(Math.min(Math.abs(box.x - x), Math.abs(box.x + box.width - x)), 'beside the button').toBeLessThanOrEqual(2);
+        expect(Math.min(Math.abs(box.y - y), Math.abs(box.y + box.height - y)), 'beside the button').toBeLessThanOrEqual(2);
+      }).toPass({ timeout: 5_000 });
+      await clickWhereDrawn(page, menu.getByRole('menuitem', { name: 'Cancel Order' }));
+      await expect(page.getByTestId('cancel-order-confirm')).toBeVisible();
+    });
+  }
 });
 
 test.describe('popup', () => {

@@ -30,3 +30,15 @@ export async function buyAtOffer(sim: Sim, code: string, qty: number, user: Demo
   if (res.status !== 200) throw new Error(`the buy of ${code} answered ${res.status}: ${await res.text()}`);
   return price;
 }
+
+/** A day limit buy at a price far under the bids, so it rests in the order list until sim fills it; answers its id. */
+export async function restingBuy(sim: Sim, code: string, qty: number, price: number, user: DemoUser = DEMO_USERS.user): Promise<number> {
+  const { trading } = await tradingTokens(sim, user);
+  const res = await fetch(`${sim.baseUrl}/api/portfolio/order`, {
+    method: 'POST',
+    headers: { ...HEADERS, Authorization: `Bearer ${trading}`, 'X-APP-FORM': 'ro' },
+    body: JSON.stringify({ qty, gtc: false, isBuy: true, price, useLimit: true, code, split: 0, splitMin: 0, splitMax: 0, expire: 'day', orderType: 'limit', isTn: false }),
+  });
+  if (res.status !== 200) throw new Error(`the buy of ${code} answered ${res.status}: ${await res.text()}`);
+  return Number((await res.json()).data.ids[0]);
+}

@@ -1,4 +1,5 @@
 import { writable, type Readable } from 'svelte/store';
+import type { FloatingAnchor } from '../floating/place';
 
 export interface ContextMenuItem {
   label: string;
@@ -40,6 +41,24 @@ export const contextMenu: Readable<ContextMenuState | null> = { subscribe: state
 export function openContextMenu(point: Point, items: ContextMenuItem[], origin?: Element | null): void {
   if (items.length === 0) return;
   state.set({ point: { ...point }, items: [...items], ...(origin ? { origin } : {}) });
+}
+
+/**
+ * What the open menu stands beside: the point where it opened, kept at the same place on the element it was
+ * opened from, so it moves with that element (a window that changes size, a list that scrolls).
+ */
+export function menuAnchor(menu: ContextMenuState): FloatingAnchor {
+  const from = menu.origin;
+  if (!from) return menu.point;
+  const at = from.getBoundingClientRect();
+  const [dx, dy] = [menu.point.x - at.left, menu.point.y - at.top];
+  return {
+    of: from,
+    at: () => {
+      const now = from.getBoundingClientRect();
+      return { x: now.left + dx, y: now.top + dy };
+    },
+  };
 }
 
 export function closeContextMenu(): void {

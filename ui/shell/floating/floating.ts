@@ -1,7 +1,7 @@
 import { autoUpdate } from '@floating-ui/dom';
 import type { Action } from 'svelte/action';
 import { floatingZ, originOf, register } from './layer';
-import { placeFloating, type FloatingAnchor, type PlaceOptions } from './place';
+import { anchorElement, placeFloating, referenceOf, type FloatingAnchor, type PlaceOptions } from './place';
 
 export interface FloatingOptions extends PlaceOptions {
   /** What the box stands beside. */
@@ -28,7 +28,7 @@ export interface FloatingOptions extends PlaceOptions {
  */
 export const floating: Action<HTMLElement, FloatingOptions> = (node, initial) => {
   let opts = initial;
-  const from = opts.anchor instanceof Element ? opts.anchor : (opts.origin ?? null);
+  const from = (opts.anchor && anchorElement(opts.anchor)) ?? opts.origin ?? null;
   const origin = originOf(from);
   node.style.position = 'fixed';
   node.style.left = '0px';
@@ -41,7 +41,7 @@ export const floating: Action<HTMLElement, FloatingOptions> = (node, initial) =>
   const place = () => {
     const anchor = opts.anchor;
     // An anchor taken out of the page keeps the box where it was.
-    if (!anchor || (anchor instanceof Element && !anchor.isConnected)) return;
+    if (!anchor || anchorElement(anchor)?.isConnected === false) return;
     void placeFloating(anchor, node, opts).then(({ x, y, placement }) => {
       if (!alive) return;
       node.style.left = `${x}px`;
@@ -56,7 +56,7 @@ export const floating: Action<HTMLElement, FloatingOptions> = (node, initial) =>
     const anchor = opts.anchor;
     if (!anchor) return;
     if (opts.follow === false) place();
-    else stopFollowing = autoUpdate(anchor instanceof Element ? anchor : { getBoundingClientRect: () => new DOMRect(anchor.x, anchor.y, 0, 0) }, node, place);
+    else stopFollowing = autoUpdate(referenceOf(anchor), node, place);
   };
   start();
 

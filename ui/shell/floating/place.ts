@@ -2,8 +2,22 @@ import { computePosition, flip, offset, platform as domPlatform, shift, type Pla
 
 export type { Placement } from '@floating-ui/dom';
 
-/** What a floating box stands beside: an element, or a point in window coordinates. */
-export type FloatingAnchor = Element | { x: number; y: number };
+/** A point that moves with an element: read again at every placement (a menu opened from a button). */
+export interface TrackedPoint {
+  of: Element;
+  at: () => { x: number; y: number };
+}
+
+/** What a floating box stands beside: an element, a point in window coordinates, or a point on an element. */
+export type FloatingAnchor = Element | { x: number; y: number } | TrackedPoint;
+
+const isTracked = (anchor: FloatingAnchor): anchor is TrackedPoint => 'of' in anchor && 'at' in anchor;
+
+/** The element whose moves the box follows, if any. */
+export function anchorElement(anchor: FloatingAnchor): Element | null {
+  if (anchor instanceof Element) return anchor;
+  return isTracked(anchor) ? anchor.of : null;
+}
 
 export interface PlaceOptions {
   /** The side and alignment asked for, e.g. "bottom-start" (default) or "left-start". */
@@ -19,8 +33,14 @@ export const EDGE_PADDING = 4;
 
 export function referenceOf(anchor: FloatingAnchor): Element | VirtualElement {
   if (anchor instanceof Element) return anchor;
-  const { x, y } = anchor;
-  return { getBoundingClientRect: () => ({ x, y, left: x, top: y, right: x, bottom: y, width: 0, height: 0 }) as DOMRect };
+  const point = isTracked(anchor) ? anchor.at : () => anchor;
+  return {
+    getBoundingClientRect: () => {
+      const { x, y } = point();
+      return { x, y, left: x, top: y, right: x, bottom: y, width: 0, height: 0 } as DOMRect;
+    },
+    ...(isTracked(anchor) ? { contextElement: anchor.of } : {}),
+  };
 }
 
 /**
