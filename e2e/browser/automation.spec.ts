@@ -112,7 +112,7 @@ test('a conditional buy is set, triggered by the price, executed, and its order 
   const [record] = (await automation()).conditionalOrder;
   expect(record.status).toBe('TRIGGERED');
   // The order it placed is announced on the status bar like any order.
-  const notices = page.getByTestId('status-bar').getByTestId('notification-strip').getByTestId('notification-item');
+  const notices = page.getByTestId('notification-strip').getByTestId('notification-item');
   await expect(notices.filter({ hasText: `OPEN • BUY • ${BUY_CODE}@${custom} • 2L` })).toBeVisible();
 
   await sim.control('POST', '/portfolio/match', { code: BUY_CODE, username: USER });
@@ -270,7 +270,7 @@ test("a position's detail opens the stop loss for its stock; the form's figures 
   const [record] = (await automation()).stoploss;
   expect(record.status).not.toBe('ACTIVE');
   expect(record.orderId).toBeGreaterThan(0);
-  const notices = page.getByTestId('status-bar').getByTestId('notification-strip').getByTestId('notification-item');
+  const notices = page.getByTestId('notification-strip').getByTestId('notification-item');
   await expect(notices.filter({ hasText: `SELL • ${HELD_CODE}@${custom} • 10L` }).first()).toBeVisible();
 });
 

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, StreamLog, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openBuyWindow, routeAllToSim, signIn, startMarketSim, StreamLog, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -60,7 +60,8 @@ async function placeOrder(lots: number): Promise<number> {
   return body.data.ids[0] as number;
 }
 
-const strip = (page: Page) => page.getByTestId('status-bar').getByTestId('notification-strip');
+// In the status bar, or in the window's corner while a dialog is open.
+const strip = (page: Page) => page.getByTestId('notification-strip');
 const entry = (page: Page, text: string) => strip(page).getByTestId('notification-item').filter({ hasText: text });
 const plays = (page: Page) => page.evaluate(() => (window as unknown as { __plays: string[] }).__plays.slice());
 
@@ -88,6 +89,40 @@ test('a fill raises a partial match and then a match on the status bar, with the
 
   // Entries leave after five seconds.
   await expect(strip(page).getByTestId('notification-item')).toHaveCount(0, { timeout: 10_000 });
+});
+
+// Over the dimmed page while a dialog is open, under the dialog: at 1600x900 the company window leaves the corner
+// free, at 1024x720 it reaches down over it.
+for (const [size, seen] of [
+  [{ width: 1600, height: 900 }, true],
+  [{ width: 1024, height: 720 }, false],
+] as const) test(`entries raised while a dialog is open at ${size.width}x${size.height} cover none of its controls${seen ? ', and are seen beside it' : ''}`, async ({ page }) => {
+  await page.setViewportSize(size);
+  const win = await openBuyWindow(page, CODE);
+  await placeOrder(2);
+  const rows = win.getByTestId('order-list').getByTestId('order-row');
+  await expect(rows).toHaveCount(1);
+  await sim.control('POST', '/portfolio/match', { code: CODE, username: USER.username, lots: 1 });
+  const partial = entry(page, `PARTIAL MATCH • BUY • ${CODE}@${PRICE} • 1L`);
+  await expect(partial).toBeVisible();
+  for (const item of await strip(page).getByTestId('notification-item').all()) {
+    const box = (await item.boundingBox())!;
+    // The page under a dialog is inert, which hit testing passes through: it is asked what is drawn on top.
+    const onTop = await item.evaluate((node, [x, y]) => {
+      const inert = [...document.querySelectorAll('[inert]')];
+      for (const el of inert) el.removeAttribute('inert');
+      const top = document.elementFromPoint(x!, y!);
+      for (const el of inert) el.setAttribute('inert', '');
+      return node.contains(top);
+    }, [box.x + box.width / 2, box.y + box.height / 2]);
+    expect(onTop, await item.textContent()).toBe(seen);
+  }
+  // The row's menu: its last item is picked where it is drawn.
+  await rows.first().getByRole('button', { name: 'More' }).click();
+  const cancel = page.locator('[data-context-menu]').getByRole('menuitem', { name: 'Cancel Order' });
+  const box = (await cancel.boundingBox())!;
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await expect(page.getByTestId('cancel-order-confirm')).toBeVisible();
 });
 
 test('under "Silent" a fill shows nothing and plays nothing', async ({ page }) => {
