@@ -105,6 +105,25 @@ test('the side bar\'s Markets draws every card, live', async ({ page }) => {
 
 type Side = { code: string; curr: number; change: number; val: number };
 
+// Each card draws what it holds inside its own padding, in a 1600 px window and in a narrower one (the page scrolls
+// sideways there).
+for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }])
+  test(`the running trade's columns fit its card at ${size.width}x${size.height}: "Ch%" is not cut`, async ({ page }) => {
+    await page.setViewportSize(size);
+    await page.getByTestId('side-bar').getByRole('button', { name: 'Markets' }).click();
+    const card = page.getByTestId('markets-page').getByTestId('multi-stock-running-trade');
+    const heads = card.getByRole('columnheader');
+    await expect(heads).toHaveText(['Time', 'Code', 'Action', 'Lot', 'Price', 'Ch%']);
+    const box = (await card.boundingBox())!;
+    const padding = await card.evaluate((el) => parseFloat(getComputedStyle(el).paddingRight));
+    for (const head of await heads.all()) {
+      const at = (await head.boundingBox())!;
+      expect(at.x + at.width, await head.textContent()).toBeLessThanOrEqual(box.x + box.width - padding + 0.5);
+      // The text has its cell's room: nothing of it runs past the cell.
+      expect(await head.evaluate((el) => el.scrollWidth <= el.clientWidth), await head.textContent()).toBe(true);
+    }
+  });
+
 test('the top stocks dialog ranks the day by tab and market, and a date range in History', async ({ page }) => {
   const first = waitForPath(page, '/trade-book/trade-book/top-stocks');
   await page.getByTestId('top-bar').getByTestId('add-widget-button').click();
