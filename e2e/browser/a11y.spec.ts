@@ -14,7 +14,7 @@ const sim = useRoutedSim({ port: 0 });
 // The two themes walk the same views, each on a worker (and sim) of its own.
 test.describe.configure({ mode: 'parallel' });
 
-type Theme = 'light' | 'dark';
+type Theme = 'light' | 'dark' | 'black';
 
 /** Colours of the theme itself (and the broker codes and badges, which the themes share). */
 function ownColours(theme: Theme): Set<string> {
@@ -305,3 +305,55 @@ for (const theme of ['light', 'dark'] as const) {
     expect(failures.map((f) => `${f.view} | ${f.rule} (${f.impact}) | ${f.target} | ${f.text}`)).toEqual([]);
   });
 }
+
+/** The contrast ratio of an element's text against what lies under it, from the colours the browser draws. */
+function textContrast(el: Locator): Promise<number> {
+  return el.evaluate((node) => {
+    const pen = document.createElement('canvas').getContext('2d', { willReadFrequently: true })!;
+    const rgba = (css: string): number[] => {
+      pen.clearRect(0, 0, 1, 1);
+      pen.fillStyle = css;
+      pen.fillRect(0, 0, 1, 1);
+      const d = pen.getImageData(0, 0, 1, 1).data;
+      return [d[0]!, d[1]!, d[2]!, d[3]! / 255];
+    };
+    const over = (top: number[], under: number[]) => [0, 1, 2].map((i) => top[i]! * top[3]! + under[i]! * (1 - top[3]!));
+    const layers: number[][] = [];
+    for (let n: Element | null = node; n; n = n.parentElement) {
+      const c = rgba(getComputedStyle(n).backgroundColor);
+      if (c[3]! > 0) layers.push(c);
+      if (c[3]! >= 1) break;
+    }
+    let ground = [0, 0, 0];
+    for (const layer of layers.reverse()) ground = over(layer, ground);
+    const ink = over(rgba(getComputedStyle(node).color), ground);
+    const lum = (c: number[]) =>
+      c.map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4)).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i]!, 0);
+    const [a, b] = [lum(ink), lum(ground)].sort((x, y) => y - x);
+    return (a! + 0.05) / (b! + 0.05);
+  });
+}
+
+// The black theme's palette is greys made for fills; the shades we draw text in on its surfaces must read. The
+// company window's header holds the stock's badges (a sector such as "Financials" among them).
+test('the black theme: the company header and its badges read on their surfaces', async ({ page }) => {
+  await page.addInitScript(() => localStorage.setItem('theme', 'black'));
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.goto(sim.baseUrl + '/');
+  await page.getByPlaceholder('Enter your username').fill(USER.username);
+  await page.getByPlaceholder('Enter your password').fill(USER.password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+  const search = topBar(page).getByPlaceholder('Search symbols');
+  await search.click();
+  await search.fill(CODE);
+  await page.locator(`[data-stock-row="${CODE}"]`).first().click();
+  const header = page.getByTestId('company-window').locator('header').first();
+  await expect(header.locator('[data-badge="sector"]')).toHaveText('Financials');
+  // The price's green is the palette's own, as given; no shade of ours misses the ratio.
+  const { failures } = await scan(page, 'company header', 'black', header);
+  expect(failures.filter((f) => f.rule === 'color-contrast').map((f) => f.text)).toEqual([]);
+  // The scan leaves out colours it cannot read (oklch): the badges' text is measured as drawn.
+  for (const badge of await header.locator('[data-badge]').all())
+    expect(await textContrast(badge), (await badge.textContent()) ?? '').toBeGreaterThanOrEqual(4.5);
+});
