@@ -2,6 +2,7 @@ import { expect, test, type Locator, type Page } from '../support/test';
 import { MARKET_STATUS, openOrderWindow, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 import { expectFrameContained } from '../support/frames';
+import { apiToken } from '../support/workspaces';
 
 // budi holds none of BKNU and 60 lots of SGRA; the market moves only when stepped unless a test says otherwise.
 const CODE = 'BKNU';
@@ -181,6 +182,38 @@ test('before the open the window\'s running trade and mini chart say they have n
   }).toPass({ timeout: 20_000 });
   await expect(market.getByTestId('running-trade-empty')).toHaveCount(0);
 });
+
+// The market tab's lower row at either window size: the broker summary keeps its columns inside its box, and a
+// stock's trading idea, taller than the room under the levels, is scrolled to with the wheel.
+for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }])
+  test(`the market tab's lower row fits a ${size.width}x${size.height} window: every broker column shown, the whole idea reached`, async ({ page, context }) => {
+    await start(page, context);
+    const token = await apiToken(sim);
+    const ideas = await fetch(`${sim.baseUrl}/api/analytics/pivot/trading-idea?expired=false`, { headers: { Authorization: `Bearer ${token}`, 'X-HEADER': 't' } });
+    const code = ((await ideas.json()).data as { code: string }[])[0]!.code;
+    // The top bar's search is folded away in a narrow window: the window opens first.
+    const market = (await searchAndOpen(page, code)).getByTestId('company-market-tab');
+    await page.setViewportSize(size);
+
+    const summary = market.getByTestId('market-broker-summary');
+    await expect(summary.getByText('S.avg', { exact: true })).toBeVisible();
+    const room = (await summary.boundingBox())!;
+    for (const head of ['BY', 'B.val', 'B.lot', 'B.avg', 'SL', 'S.val', 'S.lot', 'S.avg']) {
+      const at = (await summary.getByText(head, { exact: true }).boundingBox())!;
+      expect(at.x + at.width, head).toBeLessThanOrEqual(room.x + room.width);
+    }
+
+    const panel = market.getByTestId('market-pivot');
+    const notes = panel.getByTestId('idea-notes');
+    await expect(notes).toContainText('Note:');
+    const box = (await panel.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height - 20);
+    await expect(async () => {
+      await page.mouse.wheel(0, 100);
+      const at = (await notes.boundingBox())!;
+      expect(at.y + at.height).toBeLessThanOrEqual(box.y + box.height);
+    }).toPass({ timeout: 5_000 });
+  });
 
 test('a stock searched from the top bar opens its window; each of its eight tabs is enabled and shows its view', async ({ page, context }) => {
   await start(page, context);
