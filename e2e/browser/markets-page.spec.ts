@@ -118,9 +118,9 @@ for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }])
     const padding = await card.evaluate((el) => parseFloat(getComputedStyle(el).paddingRight));
     for (const head of await heads.all()) {
       const at = (await head.boundingBox())!;
-      expect(at.x + at.width, await head.textContent()).toBeLessThanOrEqual(box.x + box.width - padding + 0.5);
+      expect(at.x + at.width, (await head.textContent()) ?? '').toBeLessThanOrEqual(box.x + box.width - padding + 0.5);
       // The text has its cell's room: nothing of it runs past the cell.
-      expect(await head.evaluate((el) => el.scrollWidth <= el.clientWidth), await head.textContent()).toBe(true);
+      expect(await head.evaluate((el) => el.scrollWidth <= el.clientWidth), (await head.textContent()) ?? '').toBe(true);
     }
   });
 

@@ -115,7 +115,7 @@ for (const [size, seen] of [
       for (const el of inert) el.setAttribute('inert', '');
       return node.contains(top);
     }, [box.x + box.width / 2, box.y + box.height / 2]);
-    expect(onTop, await item.textContent()).toBe(seen);
+    expect(onTop, (await item.textContent()) ?? '').toBe(seen);
   }
   // The row's menu: its last item is picked where it is drawn.
   await rows.first().getByRole('button', { name: 'More' }).click();
