@@ -5,6 +5,7 @@
 import { expect, test, type Locator, type Page } from '../support/test';
 import { createRequire } from 'node:module';
 import { THEME_PALETTES } from '../../ui/shell/theme/palettes';
+import { signIn } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -338,12 +339,8 @@ function textContrast(el: Locator): Promise<number> {
 // company window's header holds the stock's badges (a sector such as "Financials" among them).
 test('the black theme: the company header and its badges read on their surfaces', async ({ page }) => {
   await page.addInitScript(() => localStorage.setItem('theme', 'black'));
+  await signIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
-  await page.goto(sim.baseUrl + '/');
-  await page.getByPlaceholder('Enter your username').fill(USER.username);
-  await page.getByPlaceholder('Enter your password').fill(USER.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
-  await expect(page.getByTestId('main-layout')).toBeVisible();
   const search = topBar(page).getByPlaceholder('Search symbols');
   await search.click();
   await search.fill(CODE);
