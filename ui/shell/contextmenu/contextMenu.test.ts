@@ -4,6 +4,7 @@ import {
   anchorPoint,
   closeContextMenu,
   contextMenu,
+  menuAnchor,
   menuPlacement,
   openContextMenu,
   type ContextMenuItem,
@@ -20,6 +21,21 @@ describe('context menu anchor', () => {
     expect(anchorPoint(rect, pointer)).toEqual({ x: 300, y: 120 });
     expect(anchorPoint(rect, pointer, 'relative', 'bottom')).toEqual({ x: 300, y: 140 });
     expect(anchorPoint(rect, pointer, 'pointer')).toEqual(pointer);
+  });
+});
+
+describe('context menu anchor on its element', () => {
+  it('keeps the opening point at the same place on the element as the element moves; without one, the point', () => {
+    const node = document.createElement('button');
+    let rect = { left: 900, top: 600 };
+    node.getBoundingClientRect = () => ({ ...rect, right: rect.left + 24, bottom: rect.top + 24, width: 24, height: 24, x: rect.left, y: rect.top }) as DOMRect;
+    const anchor = menuAnchor({ point: { x: 924, y: 612 }, items: items(3), origin: node });
+    if (!('at' in anchor)) throw new Error('a point on the element');
+    expect(anchor.of).toBe(node);
+    expect(anchor.at()).toEqual({ x: 924, y: 612 });
+    rect = { left: 600, top: 450 };
+    expect(anchor.at()).toEqual({ x: 624, y: 462 });
+    expect(menuAnchor({ point: { x: 5, y: 6 }, items: items(1) })).toEqual({ x: 5, y: 6 });
   });
 });
 
