@@ -8,11 +8,13 @@ import { restingBuy } from '../support/trading';
 
 let sim: Sim;
 
-async function start(page: Page, size = { width: 1600, height: 900 }): Promise<void> {
+/** `before` runs against sim before the page signs in (orders the page then reads with its first list). */
+async function start(page: Page, size = { width: 1600, height: 900 }, before?: () => Promise<unknown>): Promise<void> {
   await page.setViewportSize(size);
   sim = await startMarketSim();
   await routeAllToSim(page.context(), sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
+  await before?.();
   await signIn(page, sim);
   await unlockTrading(page);
 }
@@ -127,9 +129,10 @@ test.describe('menu', () => {
     [{ width: 1024, height: 720 }, { width: 1600, height: 900 }],
   ]) {
     test(`an order row's menu stays beside its "More" button when the window goes from ${from.width}x${from.height} to ${to.width}x${to.height}`, async ({ page }) => {
-      await start(page, from);
-      await restingBuy(sim, 'BKNU', 1, 800);
-      await restingBuy(sim, 'BKNU', 2, 800);
+      await start(page, from, async () => {
+        await restingBuy(sim, 'BKNU', 1, 800);
+        await restingBuy(sim, 'BKNU', 2, 800);
+      });
       const win = await openBuyWindow(page, 'BKNU');
       const rows = win.getByTestId('order-list').getByTestId('order-row');
       await expect(rows).toHaveCount(2);
