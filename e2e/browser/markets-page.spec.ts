@@ -124,6 +124,27 @@ for (const size of [{ width: 1600, height: 900 }, { width: 1024, height: 720 }])
     }
   });
 
+// The movers' five kinds are wider than their card: the strip scrolls sideways under the wheel, so the last one is
+// reached with the mouse too (no scroll bar is drawn).
+test('the movers\' last kind is reached by the wheel over their tabs and chosen where drawn', async ({ page }) => {
+  await page.getByTestId('side-bar').getByRole('button', { name: 'Markets' }).click();
+  const movers = page.getByTestId('markets-page').getByTestId('markets-movers-card');
+  const strip = movers.getByTestId('movers-tabs');
+  const last = strip.getByRole('tab', { name: 'Top Freq' });
+  await expect(last).toBeAttached();
+  const box = (await strip.boundingBox())!;
+  expect((await last.boundingBox())!.x + 10, 'cut at first').toBeGreaterThan(box.x + box.width);
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await expect(async () => {
+    await page.mouse.wheel(0, 100);
+    const at = (await last.boundingBox())!;
+    expect(at.x + at.width).toBeLessThanOrEqual(box.x + box.width + 0.5);
+  }).toPass({ timeout: 5_000 });
+  const at = (await last.boundingBox())!;
+  await page.mouse.click(at.x + at.width / 2, at.y + at.height / 2);
+  await expect(movers.getByTestId('movers-list')).toHaveAttribute('data-type', 'top-freq');
+});
+
 test('the top stocks dialog ranks the day by tab and market, and a date range in History', async ({ page }) => {
   const first = waitForPath(page, '/trade-book/trade-book/top-stocks');
   await page.getByTestId('top-bar').getByTestId('add-widget-button').click();

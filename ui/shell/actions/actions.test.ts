@@ -197,13 +197,21 @@ describe('small behaviours', () => {
     h?.destroy?.();
   });
 
-  it('scrollHorizontallyOnWheel turns a vertical wheel into a sideways scroll', () => {
+  it('scrollHorizontallyOnWheel turns a vertical wheel into a sideways scroll while the element is wider than its box', () => {
     const node = el('<div></div>').firstElementChild as HTMLElement;
+    let scrollWidth = 400;
+    Object.defineProperty(node, 'scrollWidth', { get: () => scrollWidth });
+    Object.defineProperty(node, 'clientWidth', { get: () => 300 });
     const h = scrollHorizontallyOnWheel(node) as Handle;
     const wheel = new WheelEvent('wheel', { deltaY: 40, cancelable: true });
     node.dispatchEvent(wheel);
     expect(node.scrollLeft).toBe(40);
     expect(wheel.defaultPrevented).toBe(true);
+    // Nothing to scroll sideways: the page takes the wheel.
+    scrollWidth = 300;
+    const page = new WheelEvent('wheel', { deltaY: 40, cancelable: true });
+    node.dispatchEvent(page);
+    expect(page.defaultPrevented).toBe(false);
     h?.destroy?.();
   });
 });
