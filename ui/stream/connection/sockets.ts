@@ -6,13 +6,16 @@ import { TradeSocket } from './TradeSocket';
 
 const base = ENDPOINT_CONFIG.SOCKET_BASE_URL;
 
-/** Prices, trades and the market status. */
-export const marketSocket = new MarketSocket(base + '/market', () => identityService.generateMarketToken());
+/** Prices, trades and the market status; a flood's messages are handled a frame's worth at a time. */
+export const marketSocket = new MarketSocket(base + '/market', () => identityService.generateMarketToken(), { batch: true });
 
 /** Order books only, so that their volume does not delay prices. */
-export const orderBookSocket = new MarketSocket(base + '/market', () => identityService.generateMarketToken());
+export const orderBookSocket = new MarketSocket(base + '/market', () => identityService.generateMarketToken(), {
+  batch: true,
+});
 
-/** The account's orders, balance and positions; its key is asked for with the trading token. */
+/** The account's orders, balance and positions; its key is asked for with the trading token. Not batched:
+ * an order's status is shown the moment it comes, whatever the market sends. */
 export const tradeSocket = new TradeSocket(base + '/trade', () =>
   identityService.generateTradeToken(sessionStore.currentTrade()?.token ?? ''),
 );
