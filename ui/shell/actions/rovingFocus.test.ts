@@ -227,4 +227,24 @@ describe('rovingFocus out of view', () => {
     expect(measured).toHaveBeenCalled();
     expect(stops(host)).toEqual(['b1']);
   });
+
+  it('in view with the focus elsewhere, rows put in above the stop leave the Tab order without measuring; a stop disabled is chosen again', async () => {
+    const host = grid(row('a', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    const measured = vi.fn(() => true);
+    Object.defineProperty(HTMLElement.prototype, 'checkVisibility', { value: measured, configurable: true });
+    onTestFinished(() => void delete (HTMLElement.prototype as { checkVisibility?: unknown }).checkVisibility);
+    for (const id of ['b', 'c']) {
+      host.insertAdjacentHTML('afterbegin', row(id, ['1', '2']));
+      await flush();
+    }
+    expect(measured).not.toHaveBeenCalled();
+    expect(stops(host)).toEqual(['a1']);
+    expect(host.querySelectorAll('[tabindex="-1"]')).toHaveLength(5);
+    host.querySelector('#a1')!.setAttribute('disabled', '');
+    await flush();
+    expect(measured).toHaveBeenCalled();
+    expect(stops(host)).toHaveLength(1);
+    expect(stops(host)).not.toContain('a1');
+  });
 });

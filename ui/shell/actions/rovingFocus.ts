@@ -47,8 +47,37 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   let inView = true;
   let staleStop = false;
 
+  /** Nodes put in since the last refresh, and whether anything but that happened (a cell disabled or hidden,
+   * new options, the block back in view): only then is the stop chosen again. */
+  let added: Node[] = [];
+  let whole = true;
+
+  /** While the focus is elsewhere and the stop still stands, only new cells leave the Tab order. Choosing the
+   * stop reads which cells show, a forced style and layout in the middle of a frame; a tape that puts rows in
+   * several times a second would pay it each time. */
+  function onlyAdded(fresh: Node[]): boolean {
+    if (whole || holding || taken || !current || !current.isConnected || !node.contains(current)) return false;
+    if (!inView) staleStop = true;
+    const stop = `${itemSelector()}, [tabindex="0"]`;
+    const lower = (cell: HTMLElement) => {
+      if (cell === current || cell.getAttribute('tabindex') === '-1') return;
+      const row = cell.closest<HTMLElement>(opts.rows);
+      if (row && node.contains(row)) cell.setAttribute('tabindex', '-1');
+    };
+    for (const n of fresh) {
+      if (!(n instanceof HTMLElement) || !n.isConnected) continue;
+      if (n.matches(stop)) lower(n);
+      for (const cell of n.querySelectorAll<HTMLElement>(stop)) lower(cell);
+    }
+    return true;
+  }
+
   function refresh() {
     queued = false;
+    const fresh = added;
+    added = [];
+    if (onlyAdded(fresh)) return;
+    whole = false;
     let refocus = false;
     if (!inView && !holding) {
       staleStop = true;
@@ -85,6 +114,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
 
   function focusCell(cell: HTMLElement) {
     current = cell;
+    whole = true;
     refresh();
     cell.focus();
   }
@@ -203,9 +233,12 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   }
 
   function note(records: MutationRecord[]) {
-    const held = current;
-    if (!holding || !held) return;
-    for (const r of records) for (const n of r.removedNodes) if (n === held || n.contains(held)) taken = true;
+    const held = holding ? current : null;
+    for (const r of records) {
+      if (r.type !== 'childList') whole = true;
+      else for (const n of r.addedNodes) added.push(n);
+      if (held) for (const n of r.removedNodes) if (n === held || n.contains(held)) taken = true;
+    }
   }
   const observer = new MutationObserver((records) => {
     note(records);
@@ -215,7 +248,10 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   observer.observe(node, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'hidden', 'aria-disabled'] });
   const stopWatchingView = watchInView(node, (shown) => {
     inView = shown;
-    if (inView && staleStop) schedule();
+    if (inView && staleStop) {
+      whole = true;
+      schedule();
+    }
   });
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
@@ -225,6 +261,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   return {
     update(next) {
       opts = next;
+      whole = true;
       schedule();
     },
     destroy() {
