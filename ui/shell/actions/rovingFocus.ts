@@ -1,4 +1,5 @@
 import type { Action } from 'svelte/action';
+import { nextFrame as animationFrame } from '../store/frame';
 import { watchInView } from './inView';
 
 export interface RovingFocusOptions {
@@ -34,12 +35,13 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
   // A control drawn only under the pointer (display: none until hovered), or hidden, is no stop.
   const shown = (el: HTMLElement) => !el.closest('[hidden]') && (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
-  const cellsOf = (row: HTMLElement): HTMLElement[] => {
-    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(shown);
+  const cellsOf = (row: HTMLElement, visible: (el: HTMLElement) => boolean = shown): HTMLElement[] => {
+    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(visible);
     if (inner.length) return inner;
-    return row.matches(itemSelector()) && shown(row) ? [row] : [];
+    return row.matches(itemSelector()) && visible(row) ? [row] : [];
   };
-  const allCells = () => rows().flatMap(cellsOf);
+  const notHidden = (el: HTMLElement) => !el.closest('[hidden]');
+  const allCells = () => rows().flatMap((r) => cellsOf(r));
 
   // Out of view (a widget scrolled off the canvas, whose content is then not drawn) no cell is reached by the
   // keyboard: while rows stream in, new cells only leave the Tab order, and the stop is chosen again once the
@@ -77,13 +79,16 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     const fresh = added;
     added = [];
     if (onlyAdded(fresh)) return;
+    // The stop went with its row while the focus is elsewhere (a tape's rows pass through several times a
+    // second): the next one is taken without reading which cells show, and looked at once the frame is drawn.
+    const unmeasured = !whole && !holding && !taken;
     whole = false;
     let refocus = false;
     if (!inView && !holding) {
       staleStop = true;
     } else {
       staleStop = false;
-      const cells = allCells();
+      const cells = unmeasured ? rows().flatMap((r) => cellsOf(r, notHidden)) : allCells();
       const before = current;
       const gone = !!current && (!current.isConnected || !cells.includes(current));
       const moved = taken;
@@ -105,6 +110,24 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     }
     // After the tabindex: a row drawn just now takes no focus before it has one.
     if (refocus) current!.focus();
+    if (unmeasured && current) checkAfterFrame();
+  }
+
+  let checking = false;
+  let destroyed = false;
+  /** A stop taken unmeasured that shows nothing (a control drawn only under the pointer) is chosen again. */
+  function checkAfterFrame() {
+    if (checking) return;
+    checking = true;
+    // After the frame's own style and layout: reading one cell then costs no forced pass.
+    animationFrame(() =>
+      setTimeout(() => {
+        checking = false;
+        if (destroyed || holding || !current || !current.isConnected || shown(current)) return;
+        whole = true;
+        schedule();
+      }, 0),
+    );
   }
   const schedule = () => {
     if (queued) return;
@@ -265,6 +288,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
       schedule();
     },
     destroy() {
+      destroyed = true;
       observer.disconnect();
       stopWatchingView();
       node.removeEventListener('keydown', onKeydown);
