@@ -194,7 +194,8 @@ export abstract class StreamSocket {
     this.#connection = connection;
     // Called at once with "open": the kind's listeners hear it before any frame of this connection.
     connection.onStateChange((state, code) => this.#onConnectionState(connection, state, code));
-    const batch = this.#batch;
+    // A socket that batches by itself (the stream worker's) needs no second queue.
+    const batch = connection.batched ? null : this.#batch;
     connection.onData(
       batch
         ? (data) => {

@@ -8,6 +8,8 @@ export interface FrameBatchOptions {
   delayMs?: number;
   schedule?: BatchSchedule;
   now?: () => number;
+  /** Called after each batch has been handed on. */
+  drained?: () => void;
 }
 
 const defaultNow = () => performance.now();
@@ -45,6 +47,7 @@ export class FrameBatch {
   readonly #delayMs: number;
   readonly #schedule: BatchSchedule;
   readonly #now: () => number;
+  readonly #drained: (() => void) | undefined;
   #queue: string[] = [];
   #firstAt = 0;
   #cancel: (() => void) | undefined;
@@ -60,6 +63,7 @@ export class FrameBatch {
     this.#delayMs = options.delayMs ?? BATCH_MS;
     this.#schedule = options.schedule ?? batchSchedule;
     this.#now = options.now ?? defaultNow;
+    this.#drained = options.drained;
   }
 
   get size(): number {
@@ -93,6 +97,7 @@ export class FrameBatch {
         console.error('error parsing data', err);
       }
     }
+    if (generation === this.#generation) this.#drained?.();
   }
 
   /** Drops what is queued, also the rest of a batch being handed on. */
