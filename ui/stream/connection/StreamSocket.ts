@@ -2,7 +2,7 @@ import { writable } from 'svelte/store';
 import type { ApiResult } from '../../session/api/apiRequest';
 import type { Holder } from '../../shell/format/holder';
 import { splitFrame, type RawFrame } from '../parse/frame';
-import { FrameBatch, type FrameBatchOptions } from './frameBatch';
+import { batchSchedule, FrameBatch, type FrameBatchOptions } from './frameBatch';
 import {
   browserWebSocket,
   OPEN_TIMEOUT_MS,
@@ -25,7 +25,7 @@ export interface StreamSocketOptions {
    * a stream that floods, so that its messages cost the screen's frames once per batch. Order is kept, and
    * what came before a close is handled before the close is told.
    */
-  batch?: boolean | FrameBatchOptions;
+  batch?: boolean | Partial<FrameBatchOptions>;
 }
 
 /** Fetches the one-time key of one attempt. */
@@ -64,7 +64,7 @@ export abstract class StreamSocket {
     this.#requestKey = requestKey;
     this.#webSocket = options.webSocket ?? browserWebSocket;
     const batch = options.batch;
-    this.#batch = batch ? new FrameBatch((data) => this.#onData(data), batch === true ? {} : batch) : null;
+    this.#batch = batch ? new FrameBatch((data) => this.#onData(data), { schedule: batchSchedule, ...(batch === true ? {} : batch) }) : null;
     const store = this.#stateStore;
     const self = this;
     this.state = {

@@ -97,7 +97,8 @@ describe('a batched market socket', () => {
     expect(schedule).toHaveBeenCalledTimes(1);
     batch.push('d');
     expect(schedule).toHaveBeenCalledTimes(2);
-    expect(batch.size).toBe(1);
+    batch.drain();
+    expect(delivered).toEqual(['a', 'b', 'c', 'd']);
   });
 
   it('a close by the server hands on what came before it first, then tells the state; nothing is left for the next connection', async () => {

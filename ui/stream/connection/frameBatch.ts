@@ -6,7 +6,8 @@ export type BatchSchedule = (run: () => void, delayMs: number) => () => void;
 
 export interface FrameBatchOptions {
   delayMs?: number;
-  schedule?: BatchSchedule;
+  /** How the batch's turn is asked for; on the page `batchSchedule`. */
+  schedule: BatchSchedule;
   now?: () => number;
   /** Called after each batch has been handed on. */
   drained?: () => void;
@@ -58,16 +59,12 @@ export class FrameBatch {
     this.drain();
   };
 
-  constructor(deliver: (data: string) => void, options: FrameBatchOptions = {}) {
+  constructor(deliver: (data: string) => void, options: FrameBatchOptions) {
     this.#deliver = deliver;
     this.#delayMs = options.delayMs ?? BATCH_MS;
-    this.#schedule = options.schedule ?? batchSchedule;
+    this.#schedule = options.schedule;
     this.#now = options.now ?? defaultNow;
     this.#drained = options.drained;
-  }
-
-  get size(): number {
-    return this.#queue.length;
   }
 
   push(data: string): void {

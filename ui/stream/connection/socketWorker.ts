@@ -8,7 +8,7 @@ import type { FromWorker, ToWorker } from './workerProtocol';
  * messages a batch of about a frame at a time, in arrival order, each batch before any state change after it.
  */
 const scope = self as unknown as DedicatedWorkerGlobalScope;
-const sockets = new Map<number, { socket: WebSocket; batch: FrameBatch; out: string[] }>();
+const sockets = new Map<number, { socket: WebSocket; batch: FrameBatch }>();
 
 const post = (message: FromWorker) => scope.postMessage(message);
 
@@ -23,12 +23,17 @@ function open(id: number, url: string): void {
   }
   const out: string[] = [];
   const batch = new FrameBatch((data) => out.push(data), {
+    // A worker's timers run in a hidden page too.
+    schedule: (run, ms) => {
+      const timer = setTimeout(run, ms);
+      return () => clearTimeout(timer);
+    },
     drained: () => {
       const frames = out.splice(0);
       if (frames.length) post({ id, type: 'frames', frames, readyState: socket.readyState });
     },
   });
-  sockets.set(id, { socket, batch, out });
+  sockets.set(id, { socket, batch });
   const tell = (type: 'open' | 'error' | 'close', code = 0) => {
     // What came before the change reaches the page before it.
     batch.drain();

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeSocketFactory, flush, KeyCalls } from '../testing/fakeWebSocket';
 import { MarketSocket } from './MarketSocket';
-import { StreamWorkerHub, type WorkerLike } from './workerSocket';
+import { streamWorkerHub, type WorkerLike } from './workerSocket';
+import type { WebSocketFactory } from './WebSocketConnection';
 import type { FromWorker, ToWorker } from './workerProtocol';
 
 /** The page's side of a worker: what the page posted, and the worker's answers played back by the test. */
@@ -28,7 +29,7 @@ class FakeWorker implements WorkerLike {
 
 let worker: FakeWorker;
 let native: FakeSocketFactory;
-let hub: StreamWorkerHub;
+let hub: WebSocketFactory;
 let socket: MarketSocket;
 let heard: string[];
 
@@ -37,8 +38,8 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
   worker = new FakeWorker();
   native = new FakeSocketFactory();
-  hub = new StreamWorkerHub(() => worker, native.create);
-  socket = new MarketSocket('ws://127.0.0.1:4000/market', new KeyCalls().request, { webSocket: hub.create, reload: vi.fn(), batch: true });
+  hub = streamWorkerHub(() => worker, native.create);
+  socket = new MarketSocket('ws://127.0.0.1:4000/market', new KeyCalls().request, { webSocket: hub, reload: vi.fn(), batch: true });
   heard = [];
   socket.onStateChange((state) => heard.push(`state:${state}`));
   socket.onDataPrice('BBCA', (p) => heard.push(`price:${p.current}`));
@@ -102,6 +103,6 @@ describe('market sockets in the stream worker', () => {
     expect(heard).toEqual([]);
     await vi.advanceTimersByTimeAsync(16);
     expect(heard).toEqual(['price:4700']);
-    expect(hub.create('ws://127.0.0.1:4000/market?key=x')).toBe(native.last);
+    expect(hub('ws://127.0.0.1:4000/market?key=x')).toBe(native.last);
   });
 });

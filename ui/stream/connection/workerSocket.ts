@@ -9,161 +9,124 @@ export interface WorkerLike {
   addEventListener(type: 'message' | 'error', listener: (event: MessageEvent<FromWorker> | Event) => void): void;
 }
 
-/**
- * A socket the stream worker holds, as the page's WebSocket: the worker's batches arrive as one task and are
- * handed to the listeners one message at a time, in order. Until the worker says it listens, commands wait; a
- * worker that cannot start (no workers, a script that does not load) leaves the socket to the page itself.
- */
-class WorkerWebSocket implements WebSocketLike {
-  #readyState = 0;
-  #native: WebSocketLike | null = null;
-  readonly #listeners = new Map<string, Set<Listener>>();
-
-  constructor(
-    readonly url: string,
-    readonly id: number,
-    private readonly hub: StreamWorkerHub,
-    private readonly nativeSocket: WebSocketFactory,
-  ) {}
-
-  /** The worker's batches come whole; a socket the page took over is batched by the page again. */
-  get batched(): boolean {
-    return this.#native === null;
-  }
-
-  get readyState(): number {
-    return this.#native ? this.#native.readyState : this.#readyState;
-  }
-
-  send(data: string): void {
-    if (this.#native) return this.#native.send(data);
-    if (this.#readyState === 0) throw new Error('socket not open');
-    if (this.#readyState === 1) this.hub.post({ op: 'send', id: this.id, data });
-  }
-
-  close(): void {
-    if (this.#native) return this.#native.close();
-    if (this.#readyState >= 2) return;
-    this.#readyState = 2;
-    this.hub.post({ op: 'close', id: this.id });
-  }
-
-  addEventListener(type: string, listener: Listener): void {
-    let set = this.#listeners.get(type);
-    if (!set) this.#listeners.set(type, (set = new Set()));
-    set.add(listener);
-  }
-
-  removeEventListener(type: string, listener: Listener): void {
-    this.#listeners.get(type)?.delete(listener);
-  }
-
-  /** The worker is gone before this socket opened: the page opens it itself, with the same listeners. */
-  fallBack(): void {
-    if (this.#readyState !== 0 || this.#native) {
-      if (this.#readyState < 3) this.#receive({ id: this.id, type: 'close', readyState: 3, code: 1006 });
-      return;
-    }
-    const native = this.nativeSocket(this.url);
-    this.#native = native;
-    for (const type of ['open', 'error', 'close', 'message']) native.addEventListener(type, (event) => this.#dispatch(event));
-  }
-
-  receive(message: FromWorker): void {
-    this.#receive(message);
-  }
-
-  #receive(message: FromWorker): void {
-    if (this.#native) return;
-    // A close asked for by the page keeps its "closing" until the worker's close comes.
-    if (!(this.#readyState === 2 && message.readyState < 2)) this.#readyState = message.readyState;
-    if (message.type === 'frames') {
-      for (const data of message.frames) this.#dispatch({ type: 'message', data } as unknown as Event);
-      return;
-    }
-    if (message.type === 'ready') return;
-    if (message.type === 'close') this.hub.forget(this.id);
-    this.#dispatch({ type: message.type, code: message.code ?? 0 } as unknown as Event);
-  }
-
-  #dispatch(event: Event): void {
-    const set = this.#listeners.get(event.type);
-    if (!set) return;
-    for (const listener of [...set]) listener(event);
-  }
+interface HeldSocket extends WebSocketLike {
+  receive(message: FromWorker): void;
+  /** The worker is gone: a socket not yet open is opened by the page itself, an open one closes. */
+  fallBack(): void;
 }
 
-/** The page's one stream worker and the sockets it holds. */
-export class StreamWorkerHub {
-  readonly #sockets = new Map<number, WorkerWebSocket>();
-  readonly #waiting: ToWorker[] = [];
-  #worker: WorkerLike | null = null;
-  #ready = false;
-  #broken = false;
-  #next = 1;
+/**
+ * Sockets that the stream worker holds, each shown to the page as its WebSocket: a worker's batch arrives as one
+ * task and is handed to the listeners one message at a time, in order. Commands wait until the worker says it
+ * listens. A worker that cannot start (no workers, a script that does not load) leaves the sockets to the page.
+ */
+export function streamWorkerHub(start: () => WorkerLike, nativeSocket: WebSocketFactory = browserWebSocket): WebSocketFactory {
+  const sockets = new Map<number, HeldSocket>();
+  const waiting: ToWorker[] = [];
+  let worker: WorkerLike | null = null;
+  let ready = false;
+  let broken = false;
+  let next = 1;
 
-  constructor(
-    private readonly start: () => WorkerLike,
-    private readonly nativeSocket: WebSocketFactory = browserWebSocket,
-  ) {}
+  const post = (message: ToWorker) => (ready ? worker?.postMessage(message) : waiting.push(message));
 
-  /** A worker-held socket, or the page's own once workers cannot be used. */
-  readonly create: WebSocketFactory = (url) => {
-    if (!this.#broken && !this.#worker) this.#startWorker();
-    if (this.#broken) return this.nativeSocket(url);
-    const socket = new WorkerWebSocket(url, this.#next++, this, this.nativeSocket);
-    this.#sockets.set(socket.id, socket);
-    this.post({ op: 'open', id: socket.id, url });
-    return socket;
+  const breakDown = () => {
+    if (broken) return;
+    broken = true;
+    worker = null;
+    waiting.length = 0;
+    const held = [...sockets.values()];
+    sockets.clear();
+    for (const socket of held) socket.fallBack();
   };
 
-  post(message: ToWorker): void {
-    if (!this.#ready) this.#waiting.push(message);
-    else this.#worker?.postMessage(message);
-  }
-
-  forget(id: number): void {
-    this.#sockets.delete(id);
-  }
-
-  #startWorker(): void {
-    let worker: WorkerLike;
+  const startWorker = () => {
     try {
-      worker = this.start();
+      worker = start();
     } catch {
-      this.#broken = true;
+      broken = true;
       return;
     }
-    this.#worker = worker;
-    worker.addEventListener('message', (event) => {
+    const mine = worker;
+    mine.addEventListener('message', (event) => {
       const message = (event as MessageEvent<FromWorker>).data;
-      if (message.type === 'ready' && message.id === 0) {
-        this.#ready = true;
-        for (const waiting of this.#waiting.splice(0)) worker.postMessage(waiting);
-        return;
-      }
-      this.#sockets.get(message.id)?.receive(message);
+      if (message.id !== 0) return sockets.get(message.id)?.receive(message);
+      ready = true;
+      for (const queued of waiting.splice(0)) mine.postMessage(queued);
     });
-    worker.addEventListener('error', () => this.#breakDown());
-  }
+    mine.addEventListener('error', breakDown);
+  };
 
-  #breakDown(): void {
-    if (this.#broken) return;
-    this.#broken = true;
-    this.#worker = null;
-    this.#ready = false;
-    this.#waiting.length = 0;
-    const sockets = [...this.#sockets.values()];
-    this.#sockets.clear();
-    for (const socket of sockets) socket.fallBack();
-  }
+  const held = (url: string, id: number): HeldSocket => {
+    let readyState = 0;
+    let native: WebSocketLike | null = null;
+    const listeners = new Map<string, Set<Listener>>();
+    const dispatch = (event: Event) => {
+      for (const listener of [...(listeners.get(event.type) ?? [])]) listener(event);
+    };
+    return {
+      // The worker's batches come whole; a socket the page took over is batched by the page again.
+      get batched() {
+        return native === null;
+      },
+      get readyState() {
+        return native ? native.readyState : readyState;
+      },
+      send(data) {
+        if (native) return native.send(data);
+        if (readyState === 0) throw new Error('socket not open');
+        if (readyState === 1) post({ op: 'send', id, data });
+      },
+      close() {
+        if (native) return native.close();
+        if (readyState >= 2) return;
+        readyState = 2;
+        post({ op: 'close', id });
+      },
+      addEventListener(type, listener) {
+        if (!listeners.has(type)) listeners.set(type, new Set());
+        listeners.get(type)!.add(listener);
+      },
+      removeEventListener(type, listener) {
+        listeners.get(type)?.delete(listener);
+      },
+      receive(message) {
+        if (native) return;
+        // A close the page asked for stays "closing" until the worker's close comes.
+        if (readyState !== 2 || message.readyState >= 2) readyState = message.readyState;
+        if (message.type === 'frames') {
+          for (const data of message.frames) dispatch({ type: 'message', data } as unknown as Event);
+          return;
+        }
+        if (message.type === 'close') sockets.delete(id);
+        dispatch({ type: message.type, code: message.code ?? 0 } as unknown as Event);
+      },
+      fallBack() {
+        if (readyState > 0) {
+          if (readyState < 3) this.receive({ id, type: 'close', readyState: 3, code: 1006 });
+          return;
+        }
+        native = nativeSocket(url);
+        for (const type of ['open', 'error', 'close', 'message']) native.addEventListener(type, dispatch);
+      },
+    };
+  };
+
+  return (url) => {
+    if (!broken && !worker) startWorker();
+    if (broken) return nativeSocket(url);
+    const id = next++;
+    const socket = held(url, id);
+    sockets.set(id, socket);
+    post({ op: 'open', id, url });
+    return socket;
+  };
 }
 
 /** The market streams' worker; without workers (or one that does not start) the page's own sockets. */
 export function streamWorkerSocket(): WebSocketFactory {
   if (typeof Worker !== 'function') return browserWebSocket;
-  const hub = new StreamWorkerHub(
+  return streamWorkerHub(
     () => new Worker(new URL('./socketWorker.ts', import.meta.url), { type: 'module', name: 'market-stream' }) as unknown as WorkerLike,
   );
-  return hub.create;
 }
