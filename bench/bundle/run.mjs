@@ -10,6 +10,7 @@
 // without a target, what the same load fetches until the demo user's default workspace has drawn its widgets.
 // The host build is loaded the same way in the browser: its chunk graph is the host's.
 // Run after `node scripts/build-ui.mjs` and with sim built (build/sim/vantrel-sim or VANTREL_SIM_BINARY).
+import { socketRedirectScript } from '../../e2e/support/socketRedirect.mjs';
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
@@ -67,10 +68,7 @@ async function routeToSim(context, baseUrl) {
       await route.abort().catch(() => {});
     }
   });
-  await context.addInitScript({
-    content: `(() => { const N = window.WebSocket; function R(u, p) { return new N(String(u).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, 'ws://127.0.0.1:${port}/'), p); }
-      Object.assign(R, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 }); R.prototype = N.prototype; window.WebSocket = R; })();`,
-  });
+  await context.addInitScript({ content: socketRedirectScript(`ws://127.0.0.1:${port}/`) });
 }
 
 /** Scripts the page requests from now until `shown` resolves, with their bytes. */

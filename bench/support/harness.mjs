@@ -1,5 +1,6 @@
 // What the browser benchmarks share: sim started on a free port with the browser build, its control surface,
 // the sandbox address routed to it, and the page probe of long tasks, frame intervals and heap.
+import { socketRedirectScript } from '../../e2e/support/socketRedirect.mjs';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -57,26 +58,16 @@ export async function routeToSim(context, sim) {
       await route.abort().catch(() => {});
     }
   });
-  const base = `ws://127.0.0.1:${sim.port}/`;
-  await context.addInitScript({
-    content: `(() => {
-      const Native = window.WebSocket;
-      // Every frame the page takes in is counted, so a bench can tell a flooded page from an idle one.
-      window.__framesIn = 0;
-      function Redirected(url, protocols) {
-        const socket = new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
-        socket.addEventListener('message', () => { window.__framesIn += 1; });
-        return socket;
-      }
-      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-      Redirected.prototype = Native.prototype;
-      window.WebSocket = Redirected;
-    })();`,
-  });
+  // Every frame the page takes in is counted, so a bench can tell a flooded page from an idle one.
+  await context.addInitScript({ content: socketRedirectScript(`ws://127.0.0.1:${sim.port}/`, { count: true }) });
 }
 
-/** Frames the page's streams have taken in since it loaded. */
-export const framesIn = (page) => page.evaluate(() => window.__framesIn ?? 0);
+/** Frames the page's streams (its own and its workers') have taken in since it loaded. */
+export async function framesIn(page) {
+  let n = await page.evaluate(() => window.__framesIn ?? 0);
+  for (const worker of page.workers()) n += await worker.evaluate(() => self.__framesIn ?? 0).catch(() => 0);
+  return n;
+}
 
 /** Frames sim has sent on all its stream connections, and how many connections are open. */
 export async function framesSent(sim) {

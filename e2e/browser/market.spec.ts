@@ -66,6 +66,9 @@ test('after sign-in the market and order-book connections open; the PIN unlocks 
   expect(streams.of('market')).toHaveLength(2);
   expect(streams.of('trade')).toHaveLength(0);
   for (const r of streams.records) expect(r.url).toMatch(/\/market\?key=[0-9a-f]+$/);
+  // Both market connections are held by the page's one stream worker (its module loaded and listening).
+  await expect.poll(() => page.workers().length).toBe(1);
+  expect(await page.workers()[0].evaluate(() => typeof self.onmessage)).toBe('function');
 
   await unlockTrading(page);
   await expect(connectionLight(page, 'trade')).toHaveAttribute('data-state', 'open', { timeout: 20_000 });

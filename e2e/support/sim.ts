@@ -6,6 +6,7 @@ import { request as httpsRequest } from 'node:https';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { pinPageClock } from './clock';
+import { socketRedirectScript } from './socketRedirect.mjs';
 
 export const REPO_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 // VANTREL_SIM_BINARY points at a sim built elsewhere (an own build folder while developing).
@@ -259,18 +260,7 @@ export async function routeSandboxApi(context: BrowserContext, sim: Sim): Promis
  */
 export async function routeSandboxStreams(context: BrowserContext, sim: Sim): Promise<void> {
   if (sim.port === 4000) return;
-  const base = `ws://127.0.0.1:${sim.port}/`;
-  await context.addInitScript({
-    content: `(() => {
-      const Native = window.WebSocket;
-      function Redirected(url, protocols) {
-        return new Native(String(url).replace(/^ws:\\/\\/127\\.0\\.0\\.1:4000\\//, ${JSON.stringify(base)}), protocols);
-      }
-      Object.assign(Redirected, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-      Redirected.prototype = Native.prototype;
-      window.WebSocket = Redirected;
-    })();`,
-  });
+  await context.addInitScript({ content: socketRedirectScript(`ws://127.0.0.1:${sim.port}/`) });
 }
 
 /** Both of the above: the page talks only to the test's own sim, and its clock reads sim's day and hour. */

@@ -227,4 +227,41 @@ describe('rovingFocus out of view', () => {
     expect(measured).toHaveBeenCalled();
     expect(stops(host)).toEqual(['b1']);
   });
+
+  it('in view with the focus elsewhere, rows put in above the stop leave the Tab order without measuring; a stop disabled is chosen again', async () => {
+    const host = grid(row('a', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    const measured = vi.fn(() => true);
+    Object.defineProperty(HTMLElement.prototype, 'checkVisibility', { value: measured, configurable: true });
+    onTestFinished(() => void delete (HTMLElement.prototype as { checkVisibility?: unknown }).checkVisibility);
+    for (const id of ['b', 'c']) {
+      host.insertAdjacentHTML('afterbegin', row(id, ['1', '2']));
+      await flush();
+    }
+    expect(measured).not.toHaveBeenCalled();
+    expect(stops(host)).toEqual(['a1']);
+    expect(host.querySelectorAll('[tabindex="-1"]')).toHaveLength(5);
+    host.querySelector('#a1')!.setAttribute('disabled', '');
+    await flush();
+    expect(measured).toHaveBeenCalled();
+    expect(stops(host)).toHaveLength(1);
+    expect(stops(host)).not.toContain('a1');
+  });
+
+  it('a stop gone with its row while the focus is elsewhere passes to the cell at its place unmeasured; one that shows nothing is replaced after the frame', async () => {
+    const host = grid(row('a', ['1', '2']) + row('b', ['1', '2']));
+    rovingFocus(host, { rows: '.r' });
+    expect(stops(host)).toEqual(['a1']);
+    const measured = vi.fn(function (this: HTMLElement) {
+      return this.id !== 'c1';
+    });
+    Object.defineProperty(HTMLElement.prototype, 'checkVisibility', { value: measured, configurable: true });
+    onTestFinished(() => void delete (HTMLElement.prototype as { checkVisibility?: unknown }).checkVisibility);
+    host.querySelector('#a1')!.closest('.r')!.remove();
+    host.insertAdjacentHTML('afterbegin', row('c', ['1', '2']));
+    await flush();
+    expect(measured).not.toHaveBeenCalled();
+    expect(stops(host)).toEqual(['c1']);
+    await vi.waitFor(() => expect(stops(host)).toEqual(['c2']));
+  });
 });

@@ -1,4 +1,5 @@
 import type { Action } from 'svelte/action';
+import { nextFrame as animationFrame } from '../store/frame';
 import { watchInView } from './inView';
 
 export interface RovingFocusOptions {
@@ -34,12 +35,13 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   const rows = () => [...node.querySelectorAll<HTMLElement>(opts.rows)];
   // A control drawn only under the pointer (display: none until hovered), or hidden, is no stop.
   const shown = (el: HTMLElement) => !el.closest('[hidden]') && (typeof el.checkVisibility === 'function' ? el.checkVisibility() : true);
-  const cellsOf = (row: HTMLElement): HTMLElement[] => {
-    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(shown);
+  const cellsOf = (row: HTMLElement, visible: (el: HTMLElement) => boolean = shown): HTMLElement[] => {
+    const inner = [...row.querySelectorAll<HTMLElement>(itemSelector())].filter(visible);
     if (inner.length) return inner;
-    return row.matches(itemSelector()) && shown(row) ? [row] : [];
+    return row.matches(itemSelector()) && visible(row) ? [row] : [];
   };
-  const allCells = () => rows().flatMap(cellsOf);
+  const notHidden = (el: HTMLElement) => !el.closest('[hidden]');
+  const allCells = () => rows().flatMap((r) => cellsOf(r));
 
   // Out of view (a widget scrolled off the canvas, whose content is then not drawn) no cell is reached by the
   // keyboard: while rows stream in, new cells only leave the Tab order, and the stop is chosen again once the
@@ -47,14 +49,46 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   let inView = true;
   let staleStop = false;
 
+  /** Nodes put in since the last refresh, and whether anything but that happened (a cell disabled or hidden,
+   * new options, the block back in view): only then is the stop chosen again. */
+  let added: Node[] = [];
+  let whole = true;
+
+  /** While the focus is elsewhere and the stop still stands, only new cells leave the Tab order. Choosing the
+   * stop reads which cells show, a forced style and layout in the middle of a frame; a tape that puts rows in
+   * several times a second would pay it each time. */
+  function onlyAdded(fresh: Node[]): boolean {
+    if (whole || holding || taken || !current || !current.isConnected || !node.contains(current)) return false;
+    if (!inView) staleStop = true;
+    const stop = `${itemSelector()}, [tabindex="0"]`;
+    const lower = (cell: HTMLElement) => {
+      if (cell === current || cell.getAttribute('tabindex') === '-1') return;
+      const row = cell.closest<HTMLElement>(opts.rows);
+      if (row && node.contains(row)) cell.setAttribute('tabindex', '-1');
+    };
+    for (const n of fresh) {
+      if (!(n instanceof HTMLElement) || !n.isConnected) continue;
+      if (n.matches(stop)) lower(n);
+      for (const cell of n.querySelectorAll<HTMLElement>(stop)) lower(cell);
+    }
+    return true;
+  }
+
   function refresh() {
     queued = false;
+    const fresh = added;
+    added = [];
+    if (onlyAdded(fresh)) return;
+    // The stop went with its row while the focus is elsewhere (a tape's rows pass through several times a
+    // second): the next one is taken without reading which cells show, and looked at once the frame is drawn.
+    const unmeasured = !whole && !holding && !taken;
+    whole = false;
     let refocus = false;
     if (!inView && !holding) {
       staleStop = true;
     } else {
       staleStop = false;
-      const cells = allCells();
+      const cells = unmeasured ? rows().flatMap((r) => cellsOf(r, notHidden)) : allCells();
       const before = current;
       const gone = !!current && (!current.isConnected || !cells.includes(current));
       const moved = taken;
@@ -76,6 +110,24 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
     }
     // After the tabindex: a row drawn just now takes no focus before it has one.
     if (refocus) current!.focus();
+    if (unmeasured && current) checkAfterFrame();
+  }
+
+  let checking = false;
+  let destroyed = false;
+  /** A stop taken unmeasured that shows nothing (a control drawn only under the pointer) is chosen again. */
+  function checkAfterFrame() {
+    if (checking) return;
+    checking = true;
+    // After the frame's own style and layout: reading one cell then costs no forced pass.
+    animationFrame(() =>
+      setTimeout(() => {
+        checking = false;
+        if (destroyed || holding || !current || !current.isConnected || shown(current)) return;
+        whole = true;
+        schedule();
+      }, 0),
+    );
   }
   const schedule = () => {
     if (queued) return;
@@ -85,6 +137,7 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
 
   function focusCell(cell: HTMLElement) {
     current = cell;
+    whole = true;
     refresh();
     cell.focus();
   }
@@ -203,9 +256,12 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   }
 
   function note(records: MutationRecord[]) {
-    const held = current;
-    if (!holding || !held) return;
-    for (const r of records) for (const n of r.removedNodes) if (n === held || n.contains(held)) taken = true;
+    const held = holding ? current : null;
+    for (const r of records) {
+      if (r.type !== 'childList') whole = true;
+      else for (const n of r.addedNodes) added.push(n);
+      if (held) for (const n of r.removedNodes) if (n === held || n.contains(held)) taken = true;
+    }
   }
   const observer = new MutationObserver((records) => {
     note(records);
@@ -215,7 +271,10 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   observer.observe(node, { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled', 'hidden', 'aria-disabled'] });
   const stopWatchingView = watchInView(node, (shown) => {
     inView = shown;
-    if (inView && staleStop) schedule();
+    if (inView && staleStop) {
+      whole = true;
+      schedule();
+    }
   });
   node.addEventListener('keydown', onKeydown);
   node.addEventListener('focusin', onFocusin);
@@ -225,9 +284,11 @@ export const rovingFocus: Action<HTMLElement, RovingFocusOptions> = (node, optio
   return {
     update(next) {
       opts = next;
+      whole = true;
       schedule();
     },
     destroy() {
+      destroyed = true;
       observer.disconnect();
       stopWatchingView();
       node.removeEventListener('keydown', onKeydown);

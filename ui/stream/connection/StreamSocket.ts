@@ -2,6 +2,7 @@ import { writable } from 'svelte/store';
 import type { ApiResult } from '../../session/api/apiRequest';
 import type { Holder } from '../../shell/format/holder';
 import { splitFrame, type RawFrame } from '../parse/frame';
+import { batchSchedule, FrameBatch, type FrameBatchOptions } from './frameBatch';
 import {
   browserWebSocket,
   OPEN_TIMEOUT_MS,
@@ -19,6 +20,12 @@ export const PONG_WAIT_MS = 10000;
 export interface StreamSocketOptions {
   /** Makes the browser socket; tests hand in a fake one. */
   webSocket?: WebSocketFactory;
+  /**
+   * Handles the messages in batches of about a frame (`FrameBatch`) instead of one by one as they arrive: for
+   * a stream that floods, so that its messages cost the screen's frames once per batch. Order is kept, and
+   * what came before a close is handled before the close is told.
+   */
+  batch?: boolean | Partial<FrameBatchOptions>;
 }
 
 /** Fetches the one-time key of one attempt. */
@@ -38,6 +45,7 @@ export abstract class StreamSocket {
   #stateValue: SocketState = 'closed';
   readonly #requestKey: KeyRequest;
   readonly #webSocket: WebSocketFactory;
+  readonly #batch: FrameBatch | null;
 
   #key: string | null = null;
   #connection: WebSocketConnection | null = null;
@@ -55,6 +63,8 @@ export abstract class StreamSocket {
     this.endpoint = endpoint;
     this.#requestKey = requestKey;
     this.#webSocket = options.webSocket ?? browserWebSocket;
+    const batch = options.batch;
+    this.#batch = batch ? new FrameBatch((data) => this.#onData(data), { schedule: batchSchedule, ...(batch === true ? {} : batch) }) : null;
     const store = this.#stateStore;
     const self = this;
     this.state = {
@@ -121,6 +131,8 @@ export abstract class StreamSocket {
     this.#pingInterval = undefined;
     this.#manualClose = true;
     this.#key = null;
+    // The owner has left: what is still queued is not handed to it.
+    this.#batch?.clear();
     const connection = this.#connection;
     this.#connection = null;
     this.#setState('closed', 0);
@@ -182,10 +194,21 @@ export abstract class StreamSocket {
     this.#connection = connection;
     // Called at once with "open": the kind's listeners hear it before any frame of this connection.
     connection.onStateChange((state, code) => this.#onConnectionState(connection, state, code));
-    connection.onData((data) => this.#onData(data));
+    // A socket that batches by itself (the stream worker's) needs no second queue.
+    const batch = connection.batched ? null : this.#batch;
+    connection.onData(
+      batch
+        ? (data) => {
+            if (typeof data === 'string') batch.push(data);
+          }
+        : (data) => this.#onData(data),
+    );
   }
 
   #onConnectionState(connection: WebSocketConnection, state: SocketState, code: number): void {
+    if (connection !== this.#connection) return;
+    // Messages that came before the change are handled before it is told.
+    this.#batch?.drain();
     if (connection !== this.#connection) return;
     this.#setState(state, code);
     if (state !== 'closed') return;

@@ -17,6 +17,8 @@ export function socketStateText(readyState: number): SocketState {
 /** The part of the browser's WebSocket that the connection uses. */
 export interface WebSocketLike {
   readonly readyState: number;
+  /** Its messages come a batch at a time already (one task each), in order. */
+  readonly batched?: boolean;
   send(data: string): void;
   close(code?: number, reason?: string): void;
   addEventListener(type: string, listener: (event: Event) => void): void;
@@ -78,6 +80,11 @@ export class WebSocketConnection {
       for (const type of ['open', 'error', 'close']) socket.addEventListener(type, onSettle);
       if (socket.readyState === 1) finish({ ok: true, connection });
     });
+  }
+
+  /** Whether the socket hands its messages over in batches by itself. */
+  get batched(): boolean {
+    return this.#socket.batched === true;
   }
 
   get state(): SocketState {

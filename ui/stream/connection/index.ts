@@ -22,5 +22,6 @@ export {
 } from './StreamSocket';
 export { MarketSocket, ALL_TRADES, type MarketSocketOptions } from './MarketSocket';
 export { TradeSocket } from './TradeSocket';
+export { FrameBatch, BATCH_MS, batchSchedule, type BatchSchedule, type FrameBatchOptions } from './frameBatch';
 export { ListenerList, KeyedListeners } from './listeners';
 export { marketSocket, orderBookSocket, tradeSocket } from './sockets';

@@ -1,0 +1,1 @@
+export function socketRedirectScript(base: string, options?: { count?: boolean }): string;
