@@ -68,7 +68,11 @@ std::variant<std::string, CipherError> encryptPassword(std::string_view plain, s
   if (!derive(passphrase, salt8, k)) return CipherError{"key derivation failed"};
   auto body = run(true, plain, k);
   if (auto* err = std::get_if<CipherError>(&body)) return *err;
-  return base64Encode(std::string(kMarker) + std::string(salt8) + std::get<std::string>(body));
+  // Appended in place: GCC 12 warns falsely (-Warray-bounds) on a chain of temporaries joined with +.
+  std::string blob(kMarker);
+  blob += salt8;
+  blob += std::get<std::string>(body);
+  return base64Encode(blob);
 }
 
 }  // namespace sim::identity

@@ -163,11 +163,12 @@ Response FeedArea::picture(Request& req) {
   static const char* const kHills[] = {"#168AAD", "#52B69A", "#9D0208", "#E85D04", "#8338EC", "#55A630"};
   Response r;
   r.contentType = "image/svg+xml";
-  r.raw = std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 160 120\" width=\"160\" height=\"120\">") +
-          "<rect width=\"160\" height=\"120\" fill=\"" + kSkies[n - 1] + "\"/>" +
-          "<circle cx=\"" + std::to_string(30 + n * 15) + "\" cy=\"32\" r=\"14\" fill=\"#FFD166\"/>" +
-          "<path d=\"M0 120 L0 80 L40 " + std::to_string(50 + n * 3) + " L90 85 L130 60 L160 78 L160 120 Z\" fill=\"" +
-          kHills[n - 1] + "\"/></svg>";
+  // Appended in place: GCC 12 warns falsely (-Warray-bounds) on a chain of temporaries joined with +.
+  r.raw = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 160 120\" width=\"160\" height=\"120\">";
+  r.raw->append("<rect width=\"160\" height=\"120\" fill=\"").append(kSkies[n - 1]).append("\"/>");
+  r.raw->append("<circle cx=\"").append(std::to_string(30 + n * 15)).append("\" cy=\"32\" r=\"14\" fill=\"#FFD166\"/>");
+  r.raw->append("<path d=\"M0 120 L0 80 L40 ").append(std::to_string(50 + n * 3));
+  r.raw->append(" L90 85 L130 60 L160 78 L160 120 Z\" fill=\"").append(kHills[n - 1]).append("\"/></svg>");
   return r;
 }
 
