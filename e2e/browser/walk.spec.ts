@@ -7,7 +7,9 @@
 import { expect, test, type Page } from '../support/test';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
 import { DEFAULT_START_TIME, DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
-import { apiToken, seedWatchlistWorkspace } from '../support/workspaces';
+import { apiToken, seedWorkspace, type SeedWidget } from '../support/workspaces';
+import { panelSections } from '../../ui/workspace/catalogue/panelSections';
+import { centerOnWindow } from '../../ui/workspace/geometry';
 
 const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
@@ -1128,7 +1130,8 @@ async function watchErrors(page: Page): Promise<string[]> {
 // The walk in parts, each a test of its own signed in afresh with its own budget, so the parts run side by side
 // and a slow machine spends a part's budget on that part alone. A part starts with the steps that make the state
 // its own steps walk through (trading unlocked, every widget kind on the workspace), as the whole walk would
-// have done before reaching them.
+// have done before reaching them; the workspace holding every kind is seeded and picked rather than built
+// through the Add Widget panel again (that panel walk is a part of its own).
 const stepNamed = (name: string): Step => {
   const step = STEPS.find((s) => s.name === name);
   if (!step) throw new Error(`no walk step "${name}"`);
@@ -1137,13 +1140,45 @@ const stepNamed = (name: string): Step => {
 const stepsFrom = (first: string, before?: string): Step[] =>
   STEPS.slice(STEPS.indexOf(stepNamed(first)), before ? STEPS.indexOf(stepNamed(before)) : undefined);
 const PIN = stepNamed('PIN dialog');
-const EVERY_KIND = stepNamed('top bar: Add Widget panel and every widget kind');
-const PARTS: { part: string; setup: Step[]; steps: Step[] }[] = [
+const VIEWPORT = { width: 1366, height: 800 };
+const WATCHLIST: SeedWidget = { name: 'favorite', x: 16, y: 16, w: 360, h: 420 };
+/**
+ * The workspace the step "every widget kind" leaves: each kind the Add Widget panel offers, in its order, with
+ * its defaults, in the middle of the window and each over the one before, as the panel places them. Parts that
+ * walk what stands on such a workspace start from it; adding the kinds through the panel is walked in its own part.
+ */
+const everyKind = (): SeedWidget[] =>
+  panelSections('', []).flatMap((section) =>
+    section.items.flatMap(({ choice }) => {
+      if (!('kind' in choice)) return [];
+      const { key, defaultData, defaultSize, minSize } = choice.kind;
+      // Placed at its default size, then grown to its kind's minimum, as a frame does once drawn (a seeded frame
+      // grown on arrival would be raised over the later ones).
+      const size = { w: Math.max(defaultSize.w, minSize.w), h: Math.max(defaultSize.h, minSize.h) };
+      return [{ name: key, ...centerOnWindow(defaultSize.w, defaultSize.h, VIEWPORT), ...size, ...(defaultData ? { data: structuredClone(defaultData) } : {}) }];
+    }),
+  );
+const EVERY_KIND_SPACE = 'Every kind';
+// Picked after the PIN: opening the trading session with every kind drawn costs a loaded machine more than the
+// PIN step allows, where the panel's step adds the kinds to an open session one by one.
+const PICK_EVERY_KIND: Step = {
+  name: 'workspace picker: the workspace holding every widget kind',
+  required: true,
+  run: async (page) => {
+    await closeDialogs(page);
+    await closeToasts(page);
+    await topBar(page).getByTestId('workspace-picker-button').click();
+    await page.getByTestId('workspace-picker').getByTestId('saved-workspace').filter({ hasText: EVERY_KIND_SPACE }).click();
+    await expect(page.getByTestId('workspace-picker')).toBeHidden();
+    await expect(page.getByTestId('widget-frame')).toHaveCount(1 + everyKind().length);
+  },
+};
+const PARTS: { part: string; setup: Step[]; everyKind?: true; steps: Step[] }[] = [
   { part: 'the watchlist widget, side bar, settings, top bar and status bar', setup: [], steps: stepsFrom(STEPS[0]!.name, PIN.name) },
   { part: 'trading unlocked, the cash dialog and every widget kind', setup: [], steps: stepsFrom(PIN.name, 'market overview: a special board and a sector with their stocks') },
   { part: 'the Add Widget menu dialogs', setup: [PIN], steps: stepsFrom('market overview: a special board and a sector with their stocks', 'trend meter widget: tabs, search, the legend') },
-  { part: 'the pages', setup: [PIN, EVERY_KIND], steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
-  { part: 'the widgets', setup: [PIN, EVERY_KIND], steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
+  { part: 'the pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
+  { part: 'the widgets', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
   { part: 'the company window and its orders', setup: [PIN], steps: stepsFrom('company window: market tab', 'company window: every tab') },
   { part: 'the company window, automated orders and logout', setup: [PIN], steps: stepsFrom('company window: every tab') },
 ];
@@ -1153,12 +1188,16 @@ if (walked.length !== STEPS.length || new Set(walked).size !== STEPS.length) thr
 /** A part's budget: sign-in and seeding, then each step (its own run, the market step and the pause after it). */
 const budgetOf = (steps: number) => 60_000 + steps * 30_000;
 
-for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of PARTS) {
+for (const { name, scene } of SCENES) for (const { part, setup, everyKind: withEveryKind, steps: own } of PARTS) {
   test(`every page and dialog survives garbled data: ${name}; ${part}`, async ({ page, context }) => {
     const steps = [...setup, ...own];
     test.setTimeout(budgetOf(steps.length));
     await sim.reset();
-    await seedWatchlistWorkspace(sim);
+    await seedWorkspace(sim, [WATCHLIST], 'Watch');
+    if (withEveryKind) {
+      const widgets = [WATCHLIST, ...everyKind()].map((w, i) => ({ ...w, id: `5b9d6f0e-1c2a-4e3b-8f4d-e${String(i + 1).padStart(11, '0')}` }));
+      await seedWorkspace(sim, widgets, EVERY_KIND_SPACE);
+    }
     await seedAutomatedOrder();
     await routeAllToSim(context, sim);
     await routeSandboxUpdates(context, sim);
