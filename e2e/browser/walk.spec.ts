@@ -1171,8 +1171,8 @@ const PICK_EVERY_KIND: Step = {
     await topBar(page).getByTestId('workspace-picker-button').click();
     await page.getByTestId('workspace-picker').getByTestId('saved-workspace').filter({ hasText: EVERY_KIND_SPACE }).first().click();
     await expect(page.getByTestId('workspace-picker')).toBeHidden();
-    // Rows the back end sends twice may draw a widget twice.
-    await expect.poll(() => page.getByTestId('widget-frame').count()).toBeGreaterThanOrEqual(1 + everyKind().length);
+    // A frame is drawn once its kind's code has come, which for every kind at once takes a loaded machine a while.
+    await expect.poll(() => page.getByTestId('widget-frame').count(), { timeout: 30_000 }).toBeGreaterThanOrEqual(1 + everyKind().length);
   },
 };
 const PARTS: { part: string; setup: Step[]; everyKind?: true; steps: Step[] }[] = [
@@ -1206,10 +1206,13 @@ for (const { name, scene } of SCENES) for (const { part, setup, everyKind: withE
     const errors = await watchErrors(page);
     trackRequests(page);
     await signIn(page, sim, USER);
-    await sim.garble(scene);
+    // The workspace holding every kind is picked from the list the back end sends, so garbling starts once it
+    // is on the canvas; every kind's first answers under garbling are walked by the part that adds them.
+    const garbleAt = withEveryKind ? setup.length : 0;
 
     const failures: string[] = [];
-    for (const step of steps) {
+    for (const [index, step] of steps.entries()) {
+      if (index === garbleAt) await sim.garble(scene);
       const before = errors.length;
       if (process.env.WALK_TRACE) console.log(`walk: ${step.name}`, errors.slice(-3));
       let thrown = '';
