@@ -6,6 +6,7 @@ import { expect, test, type Locator, type Page } from '../support/test';
 import { createRequire } from 'node:module';
 import { THEME_PALETTES } from '../../ui/shell/theme/palettes';
 import { signIn } from '../support/market';
+import { settle, trackRequests } from '../support/settle';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -105,7 +106,7 @@ const sideBarPage = (label: string, testId: string): View => ({
   open: async (page) => {
     await sideBar(page).getByRole('button', { name: label }).click();
     await expect(page.getByTestId(testId)).toBeVisible();
-    await page.waitForTimeout(1_500);
+    await settle(page, 1_500);
   },
   close: async (page) => {
     await sideBar(page).getByRole('button', { name: 'Workspace' }).click();
@@ -118,7 +119,7 @@ const settings = (entry: string): View => ({
     await sideBar(page).getByRole('button', { name: 'Settings' }).click();
     const dialog = page.getByTestId('settings-dialog');
     await dialog.getByTestId('settings-menu').getByRole('button', { name: entry }).click();
-    await page.waitForTimeout(500);
+    await settle(page, 500);
     return page.getByRole('dialog').last();
   },
   close: closeDialogs,
@@ -130,7 +131,7 @@ const menuDialog = (name: string, key: string, testId: string): View => ({
     await topBar(page).getByTestId('add-widget-button').click();
     await page.getByTestId('add-widget-panel').locator(`[data-key="${key}"]`).click();
     await expect(page.getByTestId(testId)).toBeVisible();
-    await page.waitForTimeout(800);
+    await settle(page, 800);
     return page.getByRole('dialog').last();
   },
   close: closeDialogs,
@@ -142,7 +143,7 @@ async function openCompany(page: Page): Promise<Locator> {
   await expect(win).toBeVisible();
   await win.getByRole('textbox', { name: 'Stock code' }).fill(CODE);
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(1_500);
+  await settle(page, 1_500);
   return win;
 }
 
@@ -175,7 +176,7 @@ const VIEWS: View[] = [
       await page.getByRole('button', { name: 'Profile menu' }).click();
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Deposit' }).click();
       await expect(page.getByTestId('cash-modal')).toBeVisible();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       return page.getByRole('dialog').last();
     },
     close: closeDialogs,
@@ -204,7 +205,7 @@ const VIEWS: View[] = [
     open: async (page) => {
       const win = await openCompany(page);
       await win.getByRole('tab', { name: 'Financials', exact: true }).click();
-      await page.waitForTimeout(1_000);
+      await settle(page, 1_000);
       return win;
     },
     close: closeDialogs,
@@ -214,7 +215,7 @@ const VIEWS: View[] = [
     open: async (page) => {
       await page.getByTestId('status-bar').getByTestId('ihsg-button').click();
       await expect(page.getByRole('dialog')).toBeVisible();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       return page.getByRole('dialog').last();
     },
     close: closeDialogs,
@@ -226,7 +227,7 @@ const VIEWS: View[] = [
     open: async (page) => {
       await page.getByTestId('widget-frame').first().getByTestId('book-bid-lot').first().click();
       await expect(page.getByRole('dialog')).toBeVisible();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       return page.getByRole('dialog').last();
     },
     close: closeDialogs,
@@ -243,6 +244,7 @@ const KINDS = [
 for (const theme of ['light', 'dark'] as const) {
   test(`no critical or serious finding in the ${theme} theme`, async ({ page }) => {
     test.setTimeout(420_000);
+    trackRequests(page);
     await page.addInitScript((t) => localStorage.setItem('theme', t), theme);
     await page.setViewportSize({ width: 1600, height: 900 });
     await page.goto(sim.baseUrl + '/');
@@ -258,7 +260,7 @@ for (const theme of ['light', 'dark'] as const) {
     await page.getByPlaceholder('Enter your password').fill(USER.password);
     await page.getByRole('button', { name: 'Login', exact: true }).click();
     await expect(page.getByTestId('main-layout')).toBeVisible();
-    await page.waitForTimeout(1_500);
+    await settle(page, 1_500);
     record(await scan(page, 'workspace before the PIN', theme));
 
     await topBar(page).getByRole('button', { name: 'Start Trading' }).click();
@@ -292,7 +294,7 @@ for (const theme of ['light', 'dark'] as const) {
         await topBar(page).getByTestId('add-widget-button').click();
         await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: kind }).first().click();
         await expect(frames).toHaveCount(1);
-        await page.waitForTimeout(1_200);
+        await settle(page, 1_200);
         record(await scan(page, `widget: ${kind}`, theme, frames.first()));
         await closeFirst();
         await expect(frames).toHaveCount(0);

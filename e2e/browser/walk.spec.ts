@@ -5,9 +5,12 @@
 // New pages and dialogs join the walk as rows of STEPS. A crash the UI does not handle yet is listed once in
 // KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
 import { expect, test, type Page } from '../support/test';
+import { settle, trackRequests } from '../support/settle';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
 import { DEFAULT_START_TIME, DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
-import { apiToken, seedWatchlistWorkspace } from '../support/workspaces';
+import { apiToken, seedWorkspace, type SeedWidget } from '../support/workspaces';
+import { panelSections } from '../../ui/workspace/catalogue/panelSections';
+import { centerOnWindow } from '../../ui/workspace/geometry';
 
 const USER = DEMO_USERS.user;
 const CODE = 'BKNU';
@@ -58,7 +61,7 @@ function sideBarPage(label: string): Step {
       await sideBar(page).getByRole('button', { name: label }).click();
       await expect(sideBar(page).getByRole('button', { name: label })).toHaveAttribute('aria-current', 'page');
       // A page that needs a trading session asks for the PIN on arrival.
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await closeDialogs(page);
     },
   };
@@ -96,7 +99,7 @@ function dialogBehind(name: string, open: (page: Page) => Promise<import('@playw
       await button.click();
       // Without a trading session the withdrawal form asks for the PIN over its own dialog: two dialogs then.
       await expect(page.getByRole('dialog').first()).toBeVisible();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
     },
   };
@@ -120,9 +123,9 @@ async function marketsPageWalk(page: Page): Promise<void> {
   await markets.getByTestId('markets-movers-card').getByRole('tab', { name: 'Top Value' }).click();
   await markets.getByTestId('markets-ca-card').getByRole('tab', { name: 'Right Issue' }).click();
   await markets.getByTestId('top-broker-card').getByLabel('Market').selectOption('RG');
-  await page.waitForTimeout(800);
+  await settle(page, 800);
   await markets.getByTestId('markets-global-card').getByRole('button', { name: 'Refresh' }).click();
-  await page.waitForTimeout(400);
+  await settle(page, 400);
 }
 
 async function watchlistPageWalk(page: Page): Promise<void> {
@@ -130,14 +133,14 @@ async function watchlistPageWalk(page: Page): Promise<void> {
   await expect(wl).toBeVisible();
   for (const tab of ['Corp. Action', 'News', 'Financials', 'Profile', 'Chart']) {
     await wl.getByRole('tab', { name: tab, exact: true }).click().catch(() => {});
-    await page.waitForTimeout(300);
+    await settle(page, 300);
   }
   await wl.getByTestId('collapsible-section').first().getByRole('button').first().click();
   await wl.getByTestId('watchlist-page-porto-toggle').click();
   await wl.getByTestId('watchlist-page-porto-toggle').click();
   await wl.getByRole('tab', { name: 'Order', exact: true }).click().catch(() => {});
   await wl.getByTestId('watchlist-page-buy').click();
-  await page.waitForTimeout(500);
+  await settle(page, 500);
   await closeDialogs(page);
   await wl.getByTestId('watchlist-page-order').getByTestId('expand-tab').click();
   await wl.getByTestId('collapsible-section').first().getByRole('button').first().click();
@@ -157,31 +160,31 @@ const STEPS: Step[] = [
       await expect(page.getByTestId('watchlist-name-dialog')).toBeVisible();
       await page.getByTestId('watchlist-name-input').fill('Walk');
       await page.getByTestId('watchlist-name-submit').click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
       if (!(await page.getByTestId('watchlist-options').isVisible())) await widget.getByTestId('watchlist-selector').click();
       await widget.getByTestId('watchlist-option-edit').first().click();
       await expect(page.getByTestId('watchlist-name-dialog')).toBeVisible();
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await closeDialogs(page);
       await widget.getByTestId('watchlist-option-delete').first().click();
       await page.getByRole('dialog').filter({ hasText: 'Are you sure want to delete?' }).getByRole('button', { name: 'OK' }).click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await page.mouse.click(900, 700);
       await widget.getByTestId('watchlist-sort').click();
       await page.getByTestId('watchlist-sort-option').nth(1).click();
       await page.getByTestId('watchlist-sort-option').nth(3).click();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       await page.mouse.click(900, 700);
       await widget.getByTestId('watchlist-add').click();
       await widget.getByTestId('watchlist-editor-search').fill('B');
       await page.waitForTimeout(800);
       await page.locator('[data-search-popup] [data-stock-row]').first().click();
       await widget.getByTestId('watchlist-editor-search').press('Escape');
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await widget.getByTestId('watchlist-row').first().hover();
       await widget.getByTestId('watchlist-row-delete').first().click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
     },
   },
   ...['Workspace', 'Watchlist', 'Portfolio', 'Markets', 'Insights', 'Bonds'].map(sideBarPage),
@@ -199,14 +202,14 @@ const STEPS: Step[] = [
       await expect(content.getByTestId('account-page')).toBeVisible();
       for (const sub of ['Detail Account', 'Change Password', 'Change Trading PIN']) {
         await content.getByText(sub, { exact: true }).click();
-        await page.waitForTimeout(500);
+        await settle(page, 500);
         await menu.getByRole('button', { name: 'Account' }).click();
         await expect(content.getByTestId('account-page')).toBeVisible();
       }
       for (const entry of ['General', 'Trading Preferences', 'Contact Us', 'About']) {
         await menu.getByRole('button', { name: entry }).click();
         await expect(menu.getByRole('button', { name: entry })).toHaveAttribute('aria-current', 'page');
-        await page.waitForTimeout(400);
+        await settle(page, 400);
       }
       await closeDialogs(page);
     },
@@ -237,7 +240,7 @@ const STEPS: Step[] = [
       await page.reload();
       const update = page.getByRole('dialog').filter({ hasText: 'Release of Vantrel' });
       await expect(update).toBeVisible({ timeout: 15_000 });
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await update.getByRole('button', { name: 'Reload' }).click();
       await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 15_000 });
     },
@@ -260,7 +263,7 @@ const STEPS: Step[] = [
     run: async (page) => {
       await page.getByRole('button', { name: 'Profile menu' }).click();
       await expect(page.getByTestId('profile-menu')).toBeVisible();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await page.keyboard.press('Escape');
       await page.mouse.click(700, 500);
     },
@@ -283,15 +286,15 @@ const STEPS: Step[] = [
     run: async (page) => {
       await topBar(page).getByTestId('workspace-picker-button').click();
       await expect(page.getByTestId('workspace-picker')).toBeVisible();
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await page.getByTestId('blank-space-card').click();
       await expect(page.getByTestId('workspace-picker')).toBeHidden();
       await topBar(page).getByTestId('workspace-save').click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await topBar(page).getByTestId('workspace-picker-button').click();
       await page.getByRole('button', { name: 'Edit workspace', exact: true }).first().click();
       await expect(page.getByTestId('workspace-meta-form')).toBeVisible();
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await closeDialogs(page);
     },
   },
@@ -301,10 +304,10 @@ const STEPS: Step[] = [
       await closeDialogs(page);
       const bar = page.getByTestId('status-bar');
       await bar.getByTestId('ihsg-button').click();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await closeDialogs(page);
       await bar.getByTestId('ticker-item').first().click({ timeout: 2_000 }).catch(() => {});
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
     },
   },
@@ -330,17 +333,17 @@ const STEPS: Step[] = [
       await page.getByTestId('profile-menu').getByRole('button', { name: 'Deposit' }).click();
       const modal = page.getByTestId('cash-modal');
       await expect(modal).toBeVisible();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       const method = modal.getByTestId('deposit-method').first();
       if (await method.isVisible().catch(() => false)) await method.getByRole('button').click();
       await modal.getByRole('tab', { name: 'Withdrawal' }).click();
       // With broken answers the form may stand in an error view instead.
       const amount = modal.getByRole('spinbutton', { name: 'Amount' });
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       if (await amount.isVisible().catch(() => false)) await amount.fill('10000');
       for (const tab of ['Deposit', 'Withdraw', 'All']) {
         await modal.getByTestId('cash-history').getByRole('tab', { name: tab }).click();
-        await page.waitForTimeout(300);
+        await settle(page, 300);
       }
       await closeDialogs(page);
     },
@@ -372,9 +375,9 @@ const STEPS: Step[] = [
         await button.click();
         await kinds.nth(i).click();
         await expect(panel).toBeHidden();
-        await page.waitForTimeout(400);
+        await settle(page, 400);
       }
-      await page.waitForTimeout(800);
+      await settle(page, 800);
     },
   },
   {
@@ -389,12 +392,12 @@ const STEPS: Step[] = [
       const boards = await add('Special Boards');
       await boards.getByRole('button', { name: 'UMA', exact: true }).click();
       await expect(page.getByTestId('board-stocks-dialog')).toBeVisible();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       await closeDialogs(page);
       const sectors = await add('Sectors');
       await sectors.getByTestId('sector-row').first().click();
       await expect(page.getByTestId('board-stocks-dialog')).toBeVisible();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       await closeDialogs(page);
     },
   },
@@ -407,7 +410,7 @@ const STEPS: Step[] = [
       await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Broker Activity' }).first().click();
       const dialog = page.getByTestId('broker-activity');
       await expect(dialog).toBeVisible();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       const selector = dialog.getByTestId('broker-selector');
       if (await selector.isEnabled()) {
         await selector.click();
@@ -419,7 +422,7 @@ const STEPS: Step[] = [
       await card.getByLabel('Market').selectOption('');
       await card.getByLabel('Investor').selectOption('A');
       await card.getByLabel('Net').uncheck();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await closeDialogs(page);
     },
   },
@@ -431,15 +434,15 @@ const STEPS: Step[] = [
       await page.getByTestId('add-widget-panel').locator('[data-key="menu:agenda"]').click();
       const dialog = page.getByTestId('ca-dialog');
       await expect(dialog).toBeVisible();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       await dialog.getByRole('button', { name: 'Next month' }).click();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       for (const kind of ['Dividend', 'Right Issue', 'RUPS']) {
         await dialog.getByTestId('ca-categories').getByRole('button', { name: kind, exact: true }).click();
-        await page.waitForTimeout(400);
+        await settle(page, 400);
       }
       await dialog.getByTestId('ca-day').nth(20).click();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       await closeDialogs(page);
     },
   },
@@ -456,13 +459,13 @@ const STEPS: Step[] = [
       const panel = win.getByTestId('financials-panel');
       for (const tab of ['Income Statement', 'Balance Sheet', 'Cash Flow', 'Financial Ratio', 'Market Info']) {
         await panel.getByRole('tab', { name: tab, exact: true }).click();
-        await page.waitForTimeout(300);
+        await settle(page, 300);
       }
       await panel.getByTestId('financials-granularity').selectOption('quarterly');
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       const retry = panel.getByRole('button', { name: 'Try Again' });
       if (await retry.isVisible().catch(() => false)) await retry.click();
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await closeDialogs(page);
     },
   },
@@ -476,9 +479,9 @@ const STEPS: Step[] = [
       const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('top-brokers') });
       await expect(dialog).toBeVisible();
       await dialog.getByLabel('Market').selectOption('NG');
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await dialog.getByTestId('broker-code').first().click();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await closeDialogs(page);
     },
   },
@@ -491,12 +494,12 @@ const STEPS: Step[] = [
       await page.getByTestId('add-widget-panel').locator('[data-key="menu:midday"]').click();
       const dialog = page.getByTestId('midday-activity');
       await expect(dialog).toBeVisible();
-      await page.waitForTimeout(600);
+      await settle(page, 600);
       await dialog.getByRole('button', { name: 'Expand' }).click();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       await page.getByTestId('midday-row').last().scrollIntoViewIfNeeded({ timeout: 1_000 }).catch(() => {});
       await dialog.getByRole('button', { name: 'Compact' }).click();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       await closeDialogs(page);
     },
   },
@@ -507,7 +510,7 @@ const STEPS: Step[] = [
       const list = page.getByTestId('trend-meter-list').first();
       for (const tab of ['Bullish', 'Bearish', 'All']) {
         await list.getByRole('tab', { name: tab, exact: true }).click();
-        await page.waitForTimeout(400);
+        await settle(page, 400);
       }
       await list.getByPlaceholder('Search').fill('an');
       await page.waitForTimeout(800);
@@ -527,20 +530,20 @@ const STEPS: Step[] = [
       await expect(insights).toBeVisible();
       await insights.getByRole('tab', { name: 'Research', exact: true }).click();
       await insights.getByRole('tab', { name: 'Corp. Action', exact: true }).click();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       await insights.getByRole('tab', { name: 'News', exact: true }).click();
       await insights.getByRole('tab', { name: 'Financial', exact: true }).click();
       await insights.getByRole('button', { name: 'Broker Summary' }).click();
       await insights.getByRole('button', { name: 'Broker Summary' }).click();
       await insights.getByTestId('watchlist-expand').click();
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       await insights.getByTestId('side-panel-toggle').click();
       const search = topBar(page).getByPlaceholder('Search symbols');
       await search.click();
       await page.keyboard.type(CODE);
       await page.waitForTimeout(600);
       await page.keyboard.press('Enter');
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await closeDialogs(page);
     },
   },
@@ -549,15 +552,15 @@ const STEPS: Step[] = [
     run: async (page) => {
       await closeDialogs(page);
       await sideBar(page).getByRole('button', { name: 'Bonds' }).click();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await sideBar(page).getByRole('button', { name: 'Settings' }).click();
       const dialog = page.getByTestId('settings-dialog');
       await dialog.getByTestId('settings-menu').getByRole('button', { name: 'General' }).click();
       const theme = dialog.getByRole('combobox', { name: 'Theme' });
       await theme.selectOption('light');
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await theme.selectOption('dark');
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
     },
   },
@@ -572,13 +575,13 @@ const STEPS: Step[] = [
       await expect(dialog).toBeVisible();
       for (const tab of ['Gross', 'Total', 'Net']) {
         await dialog.getByRole('tab', { name: tab, exact: true }).click();
-        await page.waitForTimeout(400);
+        await settle(page, 400);
       }
       await dialog.getByLabel('Mode').selectOption('history');
       await dialog.getByLabel('Market').selectOption('');
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       await dialog.getByTestId('top-stock-code').first().click({ timeout: 1_000 }).catch(() => {});
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
     },
   },
@@ -617,7 +620,7 @@ const STEPS: Step[] = [
       await win.getByRole('tab', { name: 'Corp. Action', exact: true }).click();
       for (const kind of ['Dividend', 'Right Issue', 'All']) {
         await win.getByTestId('ca-list').getByRole('button', { name: kind, exact: true }).click();
-        await page.waitForTimeout(400);
+        await settle(page, 400);
       }
       await closeDialogs(page);
     },
@@ -632,18 +635,18 @@ const STEPS: Step[] = [
       const row = widget.getByTestId('news-item').first();
       if (await row.isVisible().catch(() => false)) {
         await row.click();
-        await page.waitForTimeout(600);
+        await settle(page, 600);
         await closeDialogs(page);
       }
       await widget.getByTestId('news-search').fill('');
       await openCompanyWindow(page, 'F2');
       const win = page.getByTestId('company-window');
       await win.getByRole('tab', { name: 'News', exact: true }).click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       const card = win.getByTestId('company-news-card').filter({ hasText: 'Analis' }).first();
       if (await card.isVisible().catch(() => false)) {
         await card.click();
-        await page.waitForTimeout(500);
+        await settle(page, 500);
         await win.getByRole('button', { name: 'Back' }).click().catch(() => {});
       }
       await closeDialogs(page);
@@ -655,12 +658,12 @@ const STEPS: Step[] = [
       await closeDialogs(page);
       const list = page.getByTestId('trading-idea-list').first();
       await list.getByRole('tab', { name: 'History' }).click();
-      await page.waitForTimeout(600);
+      await settle(page, 600);
       await list.getByRole('button', { name: /Read Analysis/ }).first().click({ timeout: 1_000 }).catch(() => {});
       await list.getByRole('tab', { name: 'Active' }).click();
-      await page.waitForTimeout(600);
+      await settle(page, 600);
       await page.getByTestId('trading-idea-element').first().locator('..').locator('..').getByRole('button', { name: 'Reload' }).first().click({ timeout: 1_000 }).catch(() => {});
-      await page.waitForTimeout(400);
+      await settle(page, 400);
     },
   },
   {
@@ -677,11 +680,11 @@ const STEPS: Step[] = [
       const post = research.getByTestId('research-post').first();
       if (await post.isVisible().catch(() => false)) {
         await post.click();
-        await page.waitForTimeout(600);
+        await settle(page, 600);
         const pdf = research.getByTestId('research-pdf-button');
         if (await pdf.isEnabled().catch(() => false)) {
           await pdf.click();
-          await page.waitForTimeout(600);
+          await settle(page, 600);
           await closeDialogs(page);
         }
         await research.getByRole('button', { name: 'Back' }).click({ timeout: 1_000 }).catch(() => {});
@@ -690,19 +693,19 @@ const STEPS: Step[] = [
       const education = page.getByTestId('education-element').first();
       for (const tab of ['Video', 'Events & Classes', 'Article']) {
         await education.getByRole('tab', { name: tab, exact: true }).click();
-        await page.waitForTimeout(600);
+        await settle(page, 600);
         await education.getByTestId('education-category').first().click({ timeout: 1_000 }).catch(() => {});
-        await page.waitForTimeout(400);
+        await settle(page, 400);
         if (tab === 'Video') {
           await education.getByTestId('education-video').first().click({ timeout: 1_000 }).catch(() => {});
-          await page.waitForTimeout(600);
+          await settle(page, 600);
           await closeDialogs(page);
         }
       }
       const article = education.getByTestId('research-post').first();
       if (await article.isVisible().catch(() => false)) {
         await article.click();
-        await page.waitForTimeout(600);
+        await settle(page, 600);
         await education.getByRole('button', { name: 'Back' }).click({ timeout: 1_000 }).catch(() => {});
       }
     },
@@ -714,13 +717,13 @@ const STEPS: Step[] = [
       await openCompanyWindow(page, 'F2');
       const win = page.getByTestId('company-window');
       await win.getByRole('tab', { name: 'Market', exact: true }).click();
-      await page.waitForTimeout(800);
+      await settle(page, 800);
       // The levels' disclaimer and a broker of the summary.
       await win.getByTestId('pivot-panel').getByRole('button', { name: 'Disclaimer' }).click({ timeout: 2_000 }).catch(() => {});
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       if (await page.getByTestId('research-disclaimer').isVisible().catch(() => false)) await page.keyboard.press('Escape');
       await win.getByTestId('broker-summary').getByTestId('broker-code').first().click({ timeout: 2_000 }).catch(() => {});
-      await page.waitForTimeout(600);
+      await settle(page, 600);
       if (await page.getByTestId('broker-activity').isVisible().catch(() => false)) await page.keyboard.press('Escape');
     },
   },
@@ -733,7 +736,7 @@ const STEPS: Step[] = [
       const badge = page.getByTestId('company-window').getByTestId('company-badges').locator('button[data-badge="notation"]');
       await badge.click();
       await expect(page.getByTestId('special-notations')).toBeVisible();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await page.keyboard.press('Escape');
     },
   },
@@ -754,7 +757,7 @@ const STEPS: Step[] = [
       const confirm = page.getByTestId('order-confirm');
       if (await confirm.isVisible({ timeout: 3_000 }).catch(() => false)) {
         await confirm.getByTestId('confirm-send').click();
-        await page.waitForTimeout(800);
+        await settle(page, 800);
       } else {
         test.info().annotations.push({ type: 'order confirmation not reached', description: 'no confirmation opened' });
       }
@@ -775,7 +778,7 @@ const STEPS: Step[] = [
       await expect(page.getByTestId('shortcut-editor')).toBeVisible();
       await page.getByTestId('shortcut-name-input').fill('Walk');
       await page.getByTestId('shortcut-submit').click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
     },
   },
@@ -790,7 +793,7 @@ const STEPS: Step[] = [
       await expect(list).toBeVisible();
       await list.getByRole('textbox', { name: 'Search orders' }).fill('BK');
       await list.getByRole('combobox', { name: 'Status' }).selectOption('OPEN');
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       await list.getByRole('combobox', { name: 'Status' }).selectOption('');
       await list.getByRole('textbox', { name: 'Search orders' }).fill('');
       await page.waitForTimeout(700);
@@ -803,7 +806,7 @@ const STEPS: Step[] = [
       await wdAll.click();
       const confirm = page.getByTestId('cancel-order-confirm');
       if (await confirm.isVisible({ timeout: 3_000 }).catch(() => false)) {
-        await page.waitForTimeout(500);
+        await settle(page, 500);
         await confirm.getByRole('button', { name: 'Close', exact: true }).click();
       }
     },
@@ -823,11 +826,11 @@ const STEPS: Step[] = [
       }
       await row.click();
       await expect(page.getByTestId('order-detail')).toBeVisible();
-      await page.waitForTimeout(600);
+      await settle(page, 600);
       await page.keyboard.press('Escape');
       await row.getByRole('button', { name: 'More' }).click();
       await page.getByRole('menuitem', { name: 'Order Detail' }).click();
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await closeDialogs(page);
     },
   },
@@ -841,7 +844,7 @@ const STEPS: Step[] = [
       const card = win.getByTestId('company-portfolio-card');
       await card.getByRole('tab', { name: 'Portfolio' }).click();
       await expect(card.getByTestId('portfolio-summary')).toBeVisible();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       const row = card.getByTestId('position-row').first();
       // Garbled data may leave no position; the detail is walked whenever there is one.
       if (!(await row.isVisible().catch(() => false))) {
@@ -850,10 +853,10 @@ const STEPS: Step[] = [
       }
       await row.click();
       await expect(page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' })).toBeVisible();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       await page.keyboard.press('Escape');
       await row.click({ button: 'right' });
-      await page.waitForTimeout(300);
+      await settle(page, 300);
       await page.keyboard.press('Escape');
     },
   },
@@ -877,12 +880,12 @@ const STEPS: Step[] = [
       await page.getByRole('dialog').filter({ hasText: 'Portfolio Detail' }).getByRole('button', { name: 'Exercise' }).click();
       const form = page.getByTestId('exercise-form');
       await expect(form).toBeVisible();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       await form.getByRole('button', { name: 'Info Period' }).click();
       const exercise = form.getByRole('button', { name: 'Exercise' });
       if (await exercise.isEnabled().catch(() => false)) {
         await exercise.click();
-        await page.waitForTimeout(500);
+        await settle(page, 500);
       }
       await closeDialogs(page);
     },
@@ -904,15 +907,15 @@ const STEPS: Step[] = [
       await orders.getByRole('tab', { name: 'History' }).click();
       const history = orders.getByTestId('history-panel');
       await history.getByTestId('realized-period').selectOption('custom');
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await history.getByTestId('realized-group').first().click({ timeout: 1_000 }).catch(() => {});
       await history.getByRole('tab', { name: 'All' }).click();
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeToasts(page);
       await history.getByTestId('ledger-show').click({ timeout: 2_000 }).catch(() => {});
       await view.getByTestId('done-orders').getByTestId('done-mode').selectOption('realized');
       await view.getByTestId('done-orders').getByTestId('done-row').first().click({ timeout: 1_000 }).catch(() => {});
-      await page.waitForTimeout(500);
+      await settle(page, 500);
       await closeDialogs(page);
       for (const side of ['left', 'right']) {
         await view.locator(`[data-testid="side-drawer"][data-side="${side}"]`).getByTestId('side-drawer-fold').click();
@@ -931,13 +934,13 @@ const STEPS: Step[] = [
       for (const tab of await win.getByRole('tablist').first().getByRole('tab').all()) {
         if (!(await tab.isEnabled())) continue;
         await tab.click();
-        await page.waitForTimeout(800);
+        await settle(page, 800);
         // The trade-book panel's own views, where the tab has one.
         const panel = win.getByTestId('trade-book-panel').first();
         if (await panel.isVisible().catch(() => false)) {
           for (const view of ['Time', 'Price', 'Chart']) {
             await panel.getByRole('tab', { name: view, exact: true }).click();
-            await page.waitForTimeout(400);
+            await settle(page, 400);
           }
         }
       }
@@ -958,29 +961,29 @@ const STEPS: Step[] = [
         await code.fill(CODE);
         await code.press('Enter');
       }
-      await page.waitForTimeout(600);
+      await settle(page, 600);
       for (const tab of ['Trailing Stop', 'Stop Loss', 'Conditional Order']) {
         await dialog.getByRole('tab', { name: tab, exact: true }).click().catch(() => {});
-        await page.waitForTimeout(300);
+        await settle(page, 300);
         const form = dialog.getByTestId('automation-form');
         const lot = form.locator('label').filter({ has: page.getByText('Lot', { exact: true }) }).locator('input');
         if (await lot.isVisible().catch(() => false)) await lot.fill('1');
         const help = form.getByRole('button', { name: 'Info Trigger Condition' });
         if (await help.isVisible().catch(() => false)) {
           await help.click();
-          await page.waitForTimeout(200);
+          await settle(page, 200);
           await page.keyboard.press('Escape');
         }
         const action = form.getByTestId('automation-action');
         if (await action.isEnabled().catch(() => false)) {
           await action.click();
           await expect(page.getByTestId('automation-confirm')).toBeVisible();
-          await page.waitForTimeout(300);
+          await settle(page, 300);
           await page.keyboard.press('Escape');
         }
         for (const list of ['Order History', 'Portfolio', 'Order Active']) {
           await dialog.getByRole('tab', { name: list, exact: true }).click().catch(() => {});
-          await page.waitForTimeout(300);
+          await settle(page, 300);
         }
         const all = dialog.getByRole('button', { name: 'Withdraw All' });
         if (await all.isVisible().catch(() => false)) {
@@ -992,14 +995,14 @@ const STEPS: Step[] = [
         if (await more.isVisible().catch(() => false)) {
           await more.click();
           await page.getByRole('menuitem', { name: 'Withdraw' }).click();
-          await page.waitForTimeout(300);
+          await settle(page, 300);
           await page.keyboard.press('Escape');
           // Amend loads the row into the form above, whatever its fields hold.
           await more.click();
           await page.getByRole('menuitem', { name: 'Amend' }).click();
           await expect(form.getByTestId('automation-action')).toHaveText('Amend');
           if (process.env.WALK_TRACE) console.log(`walk: amended a ${tab} row`);
-          await page.waitForTimeout(300);
+          await settle(page, 300);
         }
       }
       await closeDialogs(page);
@@ -1020,16 +1023,16 @@ const STEPS: Step[] = [
       }
       await row.locator('button').nth(1).click();
       if (await page.getByTestId('order-queue').isVisible({ timeout: 3_000 }).catch(() => false)) {
-        await page.waitForTimeout(700);
+        await settle(page, 700);
         await page.getByTestId('order-queue').getByRole('button', { name: 'Close' }).click();
       }
       const price = row.locator('button.font-semibold').first();
       if (await price.isVisible().catch(() => false)) {
         await price.dblclick();
-        await page.waitForTimeout(700);
+        await settle(page, 700);
         await page.mouse.click(5, 5);
         await price.click({ button: 'right' });
-        await page.waitForTimeout(300);
+        await settle(page, 300);
         await page.keyboard.press('Escape');
       }
     },
@@ -1042,7 +1045,7 @@ const STEPS: Step[] = [
       const win = page.getByTestId('company-window');
       await win.getByRole('tab', { name: 'Fast Order', exact: true }).click();
       await expect(win.getByTestId('company-fast-tab')).toBeVisible();
-      await page.waitForTimeout(700);
+      await settle(page, 700);
       const lots = win.getByTestId('ladder-bid-lot').filter({ hasText: /\d/ }).first();
       if (!(await lots.isVisible({ timeout: 3_000 }).catch(() => false))) {
         test.info().annotations.push({ type: 'order queue from the ladder not reached', description: 'no bid in the ladder' });
@@ -1050,7 +1053,7 @@ const STEPS: Step[] = [
       }
       await lots.click();
       if (await page.getByTestId('order-queue').isVisible({ timeout: 3_000 }).catch(() => false)) {
-        await page.waitForTimeout(700);
+        await settle(page, 700);
         await page.getByTestId('order-queue').getByRole('button', { name: 'Close' }).click();
       }
       await win.getByTestId('ladder-buy').first().click();
@@ -1128,7 +1131,8 @@ async function watchErrors(page: Page): Promise<string[]> {
 // The walk in parts, each a test of its own signed in afresh with its own budget, so the parts run side by side
 // and a slow machine spends a part's budget on that part alone. A part starts with the steps that make the state
 // its own steps walk through (trading unlocked, every widget kind on the workspace), as the whole walk would
-// have done before reaching them.
+// have done before reaching them; the workspace holding every kind is seeded and picked rather than built
+// through the Add Widget panel again (that panel walk is a part of its own).
 const stepNamed = (name: string): Step => {
   const step = STEPS.find((s) => s.name === name);
   if (!step) throw new Error(`no walk step "${name}"`);
@@ -1137,13 +1141,46 @@ const stepNamed = (name: string): Step => {
 const stepsFrom = (first: string, before?: string): Step[] =>
   STEPS.slice(STEPS.indexOf(stepNamed(first)), before ? STEPS.indexOf(stepNamed(before)) : undefined);
 const PIN = stepNamed('PIN dialog');
-const EVERY_KIND = stepNamed('top bar: Add Widget panel and every widget kind');
-const PARTS: { part: string; setup: Step[]; steps: Step[] }[] = [
+const VIEWPORT = { width: 1366, height: 800 };
+const WATCHLIST: SeedWidget = { name: 'favorite', x: 16, y: 16, w: 360, h: 420 };
+/**
+ * The workspace the step "every widget kind" leaves: each kind the Add Widget panel offers, in its order, with
+ * its defaults, in the middle of the window and each over the one before, as the panel places them. Parts that
+ * walk what stands on such a workspace start from it; adding the kinds through the panel is walked in its own part.
+ */
+const everyKind = (): SeedWidget[] =>
+  panelSections('', []).flatMap((section) =>
+    section.items.flatMap(({ choice }) => {
+      if (!('kind' in choice)) return [];
+      const { key, defaultData, defaultSize, minSize } = choice.kind;
+      // Placed at its default size, then grown to its kind's minimum, as a frame does once drawn (a seeded frame
+      // grown on arrival would be raised over the later ones).
+      const size = { w: Math.max(defaultSize.w, minSize.w), h: Math.max(defaultSize.h, minSize.h) };
+      return [{ name: key, ...centerOnWindow(defaultSize.w, defaultSize.h, VIEWPORT), ...size, ...(defaultData ? { data: structuredClone(defaultData) } : {}) }];
+    }),
+  );
+const EVERY_KIND_SPACE = 'Every kind';
+// Picked after the PIN: opening the trading session with every kind drawn costs a loaded machine more than the
+// PIN step allows, where the panel's step adds the kinds to an open session one by one.
+const PICK_EVERY_KIND: Step = {
+  name: 'workspace picker: the workspace holding every widget kind',
+  required: true,
+  run: async (page) => {
+    await closeDialogs(page);
+    await closeToasts(page);
+    await topBar(page).getByTestId('workspace-picker-button').click();
+    await page.getByTestId('workspace-picker').getByTestId('saved-workspace').filter({ hasText: EVERY_KIND_SPACE }).first().click();
+    await expect(page.getByTestId('workspace-picker')).toBeHidden();
+    // A frame is drawn once its kind's code has come, which for every kind at once takes a loaded machine a while.
+    await expect.poll(() => page.getByTestId('widget-frame').count(), { timeout: 30_000 }).toBeGreaterThanOrEqual(1 + everyKind().length);
+  },
+};
+const PARTS: { part: string; setup: Step[]; everyKind?: true; steps: Step[] }[] = [
   { part: 'the watchlist widget, side bar, settings, top bar and status bar', setup: [], steps: stepsFrom(STEPS[0]!.name, PIN.name) },
   { part: 'trading unlocked, the cash dialog and every widget kind', setup: [], steps: stepsFrom(PIN.name, 'market overview: a special board and a sector with their stocks') },
   { part: 'the Add Widget menu dialogs', setup: [PIN], steps: stepsFrom('market overview: a special board and a sector with their stocks', 'trend meter widget: tabs, search, the legend') },
-  { part: 'the pages', setup: [PIN, EVERY_KIND], steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
-  { part: 'the widgets', setup: [PIN, EVERY_KIND], steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
+  { part: 'the pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
+  { part: 'the widgets', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
   { part: 'the company window and its orders', setup: [PIN], steps: stepsFrom('company window: market tab', 'company window: every tab') },
   { part: 'the company window, automated orders and logout', setup: [PIN], steps: stepsFrom('company window: every tab') },
 ];
@@ -1153,21 +1190,29 @@ if (walked.length !== STEPS.length || new Set(walked).size !== STEPS.length) thr
 /** A part's budget: sign-in and seeding, then each step (its own run, the market step and the pause after it). */
 const budgetOf = (steps: number) => 60_000 + steps * 30_000;
 
-for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of PARTS) {
+for (const { name, scene } of SCENES) for (const { part, setup, everyKind: withEveryKind, steps: own } of PARTS) {
   test(`every page and dialog survives garbled data: ${name}; ${part}`, async ({ page, context }) => {
     const steps = [...setup, ...own];
     test.setTimeout(budgetOf(steps.length));
     await sim.reset();
-    await seedWatchlistWorkspace(sim);
+    await seedWorkspace(sim, [WATCHLIST], 'Watch');
+    if (withEveryKind) {
+      const widgets = [WATCHLIST, ...everyKind()].map((w, i) => ({ ...w, id: `5b9d6f0e-1c2a-4e3b-8f4d-e${String(i + 1).padStart(11, '0')}` }));
+      await seedWorkspace(sim, widgets, EVERY_KIND_SPACE);
+    }
     await seedAutomatedOrder();
     await routeAllToSim(context, sim);
     await routeSandboxUpdates(context, sim);
     const errors = await watchErrors(page);
+    trackRequests(page);
     await signIn(page, sim, USER);
-    await sim.garble(scene);
+    // The workspace holding every kind is picked from the list the back end sends, so garbling starts once it
+    // is on the canvas; every kind's first answers under garbling are walked by the part that adds them.
+    const garbleAt = withEveryKind ? setup.length : 0;
 
     const failures: string[] = [];
-    for (const step of steps) {
+    for (const [index, step] of steps.entries()) {
+      if (index === garbleAt) await sim.garble(scene);
       const before = errors.length;
       if (process.env.WALK_TRACE) console.log(`walk: ${step.name}`, errors.slice(-3));
       let thrown = '';
@@ -1183,11 +1228,11 @@ for (const { name, scene } of SCENES) for (const { part, setup, steps: own } of 
         thrown = [lines[0], lines.find((l) => l.includes('waiting for'))?.trim(), lines.find((l) => l.includes('intercepts'))?.trim()].filter(Boolean).join(' ');
         // A dialog the step opened may arrive after it gave up (its code fetched late on a loaded machine): it is
         // closed, so that it does not stand over every later step.
-        await page.getByRole('dialog').first().waitFor({ timeout: 5_000 }).catch(() => {});
+        await settle(page, 5_000);
         await closeDialogs(page);
       }
       await sim.control('POST', '/market/step', { count: 20 });
-      await page.waitForTimeout(400);
+      await settle(page, 400);
       const found = errors.slice(before);
       const blank = !(await page.getByTestId('main-layout').isVisible());
       if (blank) found.push('the main layout is gone');

@@ -19,6 +19,8 @@ export async function apiToken(sim: Sim, user: { username: string; password: str
 
 /** One widget of a seeded workspace: its kind and place (ids and stacking are given in order). */
 export interface SeedWidget {
+  /** Given in order when left out; two workspaces of one user holding the same widgets need ids of their own. */
+  id?: string;
   name: string;
   x: number;
   y: number;

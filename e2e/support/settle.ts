@@ -1,0 +1,33 @@
+import { expect, type Page, type Request } from '@playwright/test';
+
+// Waiting on what an action asked for instead of a fixed pause: on a loaded machine a pause is either too
+// short (the answer comes later) or wasted (it came at once).
+
+const inFlight = new WeakMap<Page, Set<Request>>();
+
+/** Counts the page's requests that have no answer yet, for `settle`; called once, before the page is used. */
+export function trackRequests(page: Page): void {
+  if (inFlight.has(page)) return;
+  const open = new Set<Request>();
+  inFlight.set(page, open);
+  page.on('request', (r) => open.add(r));
+  page.on('requestfinished', (r) => open.delete(r));
+  page.on('requestfailed', (r) => open.delete(r));
+}
+
+// A page that goes away meanwhile (a reload) has nothing more to draw.
+const frames = (page: Page) =>
+  page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())))).catch(() => {});
+
+/**
+ * Lets what the last action asked for arrive: every request the page has sent is answered (a view's code, its
+ * data) and the page has drawn it; at most `bound` ms, after which the caller goes on as after a pause of that
+ * length. The frames come first, so that a request the action sent is known here.
+ */
+export async function settle(page: Page, bound: number): Promise<void> {
+  const open = inFlight.get(page);
+  if (!open) throw new Error('settle on a page whose requests are not tracked (trackRequests)');
+  await frames(page);
+  await expect.poll(() => open.size, { timeout: bound, intervals: [50] }).toBe(0).catch(() => {});
+  await frames(page);
+}
