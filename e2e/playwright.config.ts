@@ -1,4 +1,5 @@
 import { defineConfig } from '@playwright/test';
+import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -12,7 +13,10 @@ export default defineConfig({
   // Real windows under a loaded display can miss a beat; CI gives each test one more try, reported as flaky.
   retries: process.env.CI ? 1 : 0,
   outputDir: `${root}build/playwright-output`,
-  workers: 2,
+  // Browser tests spend much of their time waiting on sim, timers and the page, so one worker more than the
+  // cores keeps both cores of a small machine busy; a bigger one is capped where the shared display and
+  // disk start to make the tests slower instead. Host tests run one at a time (test.sh says why).
+  workers: Math.min(6, Math.max(2, availableParallelism() + 1)),
   reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],
   use: {
     launchOptions: {
