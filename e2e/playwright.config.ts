@@ -13,10 +13,10 @@ export default defineConfig({
   // Real windows under a loaded display can miss a beat; CI gives each test one more try, reported as flaky.
   retries: process.env.CI ? 1 : 0,
   outputDir: `${root}build/playwright-output`,
-  // Browser tests spend much of their time waiting on sim, timers and the page, so one worker more than the
-  // cores keeps both cores of a small machine busy; a bigger one is capped where the shared display and
-  // disk start to make the tests slower instead. Host tests run one at a time (test.sh says why).
-  workers: Math.min(6, Math.max(2, availableParallelism() + 1)),
+  // A worker per core, two at least and six at most: on two cores a third worker made the run slower (every
+  // test waited longer for the same two cores), and past six the shared display and disk slow them instead.
+  // Host tests run one at a time (test.sh says why).
+  workers: Math.min(6, Math.max(2, availableParallelism())),
   reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],
   use: {
     launchOptions: {

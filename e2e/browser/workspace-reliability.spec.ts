@@ -120,6 +120,8 @@ test('sim going away before a save: the workspace stays unsaved, and the next sa
 });
 
 test('sim going away while a save is in flight: the workspace shows Save again, and the next edit is saved by itself with every edit', async ({ context, browser }) => {
+  // Two sim restarts, a held save and the waits for Save: on two loaded cores that ran past one test's budget.
+  test.slow();
   const widget = { id: '0c9b8a7d-6e5f-4a3b-9c2d-1e0f9a8b7c6d', name: 'order_book', x: 60, y: 40, w: 330, h: 400, z: 10, data: { share: 'BKNU' } };
   const second = { id: '3d4e5f60-7a8b-4c9d-8e0f-1a2b3c4d5e6f', name: 'order_book', x: 500, y: 40, w: 330, h: 400, z: 11, data: {} };
   const kept = { id: '1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', name: 'retired_kind', x: 900, y: 40, w: 325, h: 396, z: 12, data: {} };
