@@ -184,6 +184,29 @@ describe('WorkspaceCanvas and WidgetFrame', () => {
     expect(frame.style.width).toBe('230px');
   });
 
+  it('moves the dragged frame by a transform and writes its place at the drop; the record follows every move', async () => {
+    const store = await storeWith([A, B]);
+    const root = await render(store);
+    await vi.advanceTimersByTimeAsync(100);
+    flushSync();
+    const frameB = root.querySelector<HTMLElement>('[data-widget-id="B"]')!;
+    frameB.getBoundingClientRect = () => ({ left: 600, top: 600, right: 925, bottom: 750, width: 325, height: 150, x: 600, y: 600 }) as DOMRect;
+    const header = frameB.querySelector<HTMLElement>('[data-testid="widget-header"]')!;
+    header.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, clientX: 610, clientY: 605 }));
+    document.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: 415, clientY: 105 }));
+    flushSync();
+    expect(record(store, 'B')).toMatchObject({ x: 406, y: 100 });
+    expect([frameB.style.left, frameB.style.top]).toEqual(['600px', '600px']);
+    expect(frameB.style.transform).toBe('translate(-194px, -500px)');
+    document.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: 1010, clientY: 805 }));
+    flushSync();
+    expect(record(store, 'B')).toMatchObject({ x: 1000, y: 800 });
+    expect(frameB.style.transform).toBe('translate(400px, 200px)');
+    document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+    flushSync();
+    expect([frameB.style.left, frameB.style.top, frameB.style.transform]).toEqual(['1000px', '800px', '']);
+  });
+
   it('drags by the header through document mouse events, and closes with the close button', async () => {
     const store = await storeWith([A, B]);
     const root = await render(store);
