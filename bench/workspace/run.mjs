@@ -52,6 +52,10 @@ if (traceAt > 0 && !TRACE) throw new Error('--trace takes a file name');
 const besideAt = process.argv.indexOf('--beside');
 const BESIDE = besideAt > 0 ? resolve(process.argv[besideAt + 1] ?? '') : '';
 if (besideAt > 0 && !existsSync(join(BESIDE, 'ui', 'dist', 'browser', 'index.html'))) throw new Error('--beside takes a checkout with a browser build');
+// --kinds a,b,c: only these widget kinds on the full workspace (to find which of them a frame's cost comes from).
+const kindsAt = process.argv.indexOf('--kinds');
+const ONLY_KINDS = kindsAt > 0 ? (process.argv[kindsAt + 1] ?? '').split(',').filter(Boolean) : null;
+if (kindsAt > 0 && !ONLY_KINDS.length) throw new Error('--kinds takes a comma-separated list of widget kinds');
 const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -153,7 +157,7 @@ async function setUp(label, checkout) {
   const otherSim = join(checkout, 'build', 'sim', 'vantrel-sim');
   const sim = await startSim([], own ? {} : { staticDir: join(checkout, 'ui', 'dist', 'browser'), binary: existsSync(otherSim) ? otherSim : SIM_BINARY });
   const browser = await launch();
-  const kinds = drawnKinds(join(checkout, CATALOGUE));
+  const kinds = drawnKinds(join(checkout, CATALOGUE)).filter((k) => !ONLY_KINDS || ONLY_KINDS.includes(k.key));
   const full = await openPage(browser, sim);
   // One widget of every drawn kind in a grid, alternately on channels 1 and 2, two stocks.
   let x = 0;
