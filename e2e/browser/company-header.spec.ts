@@ -121,3 +121,33 @@ test('a new price flashes the price block: its text shows the base colour until 
     .toEqual({ held: null, ownColour: true });
   await expect(block).toHaveClass(/text-(success|error)/);
 });
+
+test("a new price moves the day's candle body by a transform alone: its box keeps its place and height", async ({ page }) => {
+  await sim.marketStatus(MARKET_STATUS.FIRST_SESSION);
+  await signIn(page, sim);
+  await page.getByTestId('top-bar').getByPlaceholder('Search symbols').click();
+  await page.keyboard.type('BKNU');
+  await expect(page.locator('[data-stock-row="BKNU"]')).toBeVisible();
+  await page.keyboard.press('Enter');
+  const header = page.getByTestId('company-window').getByTestId('stock-header');
+  await expect(header).toHaveAttribute('data-code', 'BKNU');
+  const block = header.getByTestId('stock-header-price');
+  await expect(block).not.toHaveText(/^\s*-/);
+  const price = Number((await block.locator('span').first().textContent())!.replace(/,/g, ''));
+  const body = header.getByTestId('mini-candle').locator('[data-candle-body]');
+  await expect(body).toHaveCount(1);
+  const drawn = () =>
+    body.evaluate((el) => {
+      const box = el as HTMLElement;
+      const style = getComputedStyle(box);
+      return { top: box.offsetTop, height: box.offsetHeight, transition: style.transitionProperty, transform: style.transform };
+    });
+  const before = await drawn();
+  // Above the day's high: the body reaches the top of the column.
+  await sim.control('POST', '/market/price', { code: 'BKNU', price: price + 30 });
+  await expect.poll(async () => (await drawn()).transform).not.toBe(before.transform);
+  const after = await drawn();
+  expect({ top: after.top, height: after.height }).toEqual({ top: before.top, height: 1 });
+  expect(after.transition.split(', ')).toContain('transform');
+  expect(after.transition).not.toMatch(/top|height|all/);
+});
