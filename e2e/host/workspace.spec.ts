@@ -47,7 +47,20 @@ async function openSeededDesk() {
 
   // The list is read when the top bar mounts: the last-used mark picks the seeded workspace on a reload.
   // Set only once the first list has been taken, or its selection would write its own mark over this one.
-  await untilShown(main, '[data-testid="workspace-picker-button"]', 'the workspace picker');
+  // The picker's button is drawn before the list is asked for, so wait for the selection the list brings.
+  await waitFor(
+    async () =>
+      (await main
+        .evaluate<boolean>(
+          `(() => {
+            const name = document.querySelector('[data-testid="workspace-picker-button"]')?.textContent.trim();
+            return !!name && name !== 'Select Workspace' && !!localStorage.getItem('last-used-workspace');
+          })()`,
+        )
+        .catch(() => false)) || undefined,
+    'the first workspace list taken',
+    30_000,
+  );
   await main.evaluate(`(localStorage.setItem('last-used-workspace', ${JSON.stringify(id)}), (window.__beforeReload = true))`);
   main.fire('location.reload()');
   // The page before the reload may show the seeded workspace too (its list can be read after the seeding):
