@@ -1,5 +1,5 @@
 import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim } from '../support/market';
 import { DEFAULT_START_TIME, startSim, type Sim } from '../support/sim';
 import { tabStops } from '../support/workspace';
 
@@ -15,7 +15,7 @@ async function start(page: Page, context: BrowserContext) {
   await page.clock.setFixedTime(new Date(DEFAULT_START_TIME));
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
 }
 
 const windowTab = (win: Locator, name: string) => win.getByRole('tablist').first().getByRole('tab', { name, exact: true });
