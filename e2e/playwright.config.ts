@@ -15,7 +15,7 @@ export default defineConfig({
   outputDir: `${root}build/playwright-output`,
   // A worker per core, two at least and six at most: on two cores a third worker made the run slower (every
   // test waited longer for the same two cores), and past six the shared display and disk slow them instead.
-  // Host tests run one at a time, beside the browser tests (test.sh says why).
+  // Host tests run one at a time (test.sh says why).
   workers: Math.min(6, Math.max(2, availableParallelism())),
   reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],
   use: {
@@ -25,9 +25,8 @@ export default defineConfig({
       args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     },
   },
-  // A folder per project: test.sh runs the two at once, and each run empties its folder first.
   projects: [
-    { name: 'browser', testMatch: 'browser/**/*.spec.ts', outputDir: `${root}build/playwright-output/browser` },
-    { name: 'host', testMatch: 'host/**/*.spec.ts', outputDir: `${root}build/playwright-output/host` },
+    { name: 'browser', testMatch: 'browser/**/*.spec.ts' },
+    { name: 'host', testMatch: 'host/**/*.spec.ts' },
   ],
 });

@@ -30,28 +30,18 @@ run_runner vitest "$RESULTS/vitest.xml" \
   npx vitest run --reporter=default --reporter=junit --outputFile.junit="$RESULTS/vitest.xml"
 run_runner "import rules" "$RESULTS/imports.xml" node scripts/check-imports.mjs "$RESULTS/imports.xml"
 
-# Host tests run one at a time, since the host's sandbox build talks to sim on the fixed port 4000 and
-# windows compete for the one display; browser tests run side by side on sims of free ports. The host
-# tests mostly wait on windows and the display, so they run beside the browser tests rather than after
-# them; their output is kept apart and shown once the browser tests are done.
+# Browser tests run side by side; host tests one at a time, since the host's sandbox build
+# talks to sim on the fixed port 4000 and windows compete for the one display.
 # The JSON reports tell which tests passed only on their retry.
-HOST_RUN=
-if ls e2e/host/*.spec.ts >/dev/null 2>&1; then
-  (
-    PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-host.xml" PLAYWRIGHT_JSON_OUTPUT_NAME="$RESULTS/playwright-host.json" \
-      run_runner "playwright (host)" "$RESULTS/playwright-host.xml" \
-      flock /tmp/vantrel-host-e2e.lock npx playwright test -c e2e/playwright.config.ts --project=host --workers=1 --reporter=list,junit,json
-  ) > "$RESULTS/playwright-host.log" 2>&1 &
-  HOST_RUN=$!
-fi
 if ls e2e/browser/*.spec.ts >/dev/null 2>&1; then
   PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-browser.xml" PLAYWRIGHT_JSON_OUTPUT_NAME="$RESULTS/playwright-browser.json" \
     run_runner "playwright (browser)" "$RESULTS/playwright-browser.xml" \
     npx playwright test -c e2e/playwright.config.ts --project=browser --reporter=list,junit,json
 fi
-if [ -n "$HOST_RUN" ]; then
-  wait "$HOST_RUN"
-  cat "$RESULTS/playwright-host.log"
+if ls e2e/host/*.spec.ts >/dev/null 2>&1; then
+  PLAYWRIGHT_JUNIT_OUTPUT_NAME="$RESULTS/playwright-host.xml" PLAYWRIGHT_JSON_OUTPUT_NAME="$RESULTS/playwright-host.json" \
+    run_runner "playwright (host)" "$RESULTS/playwright-host.xml" \
+    flock /tmp/vantrel-host-e2e.lock npx playwright test -c e2e/playwright.config.ts --project=host --workers=1 --reporter=list,junit,json
 fi
 
 stop_display
