@@ -1,7 +1,7 @@
 // The settings dialog's About page and its disclaimer, and the browser build's published-version check
 // against sim's HTTPS update endpoint.
 import { expect, test, type Page } from '../support/test';
-import { connectionLight, routeAllToSim, signIn } from '../support/market';
+import { connectionLight, routeAllToSim, sendSignIn, signIn } from '../support/market';
 import { DEFAULT_START_TIME, DEMO_USERS, routeSandboxUpdates, startSim, type Sim } from '../support/sim';
 
 const USER = DEMO_USERS.user;
@@ -75,9 +75,7 @@ test('the about page shows the version, build, engine and legal links, and the d
 
 // The published-version check runs when the page starts, so its offer comes on the sign-in page.
 async function signInHere(page: Page): Promise<void> {
-  await page.getByPlaceholder('Enter your username').fill(USER.username);
-  await page.getByPlaceholder('Enter your password').fill(USER.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await sendSignIn(page, USER.username, USER.password);
   await expect(page.getByTestId('main-layout')).toBeVisible();
 }
 

@@ -1,5 +1,13 @@
 import { expect, test, type Locator, type Page } from '../support/test';
-import { companyPortfolioCard, MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
+import {
+  companyPortfolioCard,
+  MARKET_STATUS,
+  openSignedIn,
+  routeAllToSim,
+  shownAmount,
+  startMarketSim,
+  unlockTrading,
+} from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 
 // budi holds none of BKNU (bought here) and 60 lots of SGRA (a trailing stop on it here); the market moves
@@ -14,7 +22,7 @@ test.beforeEach(async ({ context, page }) => {
   sim = await startMarketSim();
   await routeAllToSim(context, sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await unlockTrading(page);
 });
 

@@ -1,7 +1,7 @@
 // Before the open sim has no trade of the day: the markets page's movers and the status bar's Top Value ticker say
 // they have nothing, in the kit's empty state, and fill once the market trades.
 import { expect, test } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim } from '../support/market';
 import { startSim, type Sim } from '../support/sim';
 
 let sim: Sim;
@@ -13,7 +13,7 @@ test.afterEach(async () => {
 test('before the first trade the movers and the Top Value ticker say they have nothing, then fill once stocks trade', async ({ page, context }) => {
   sim = await startSim({ port: 0, startTime: '2026-12-16T08:30:00+07:00', extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
 
   const ticker = page.getByTestId('status-bar').getByTestId('top-value-ticker');

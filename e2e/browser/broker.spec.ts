@@ -1,7 +1,7 @@
 // Broker analytics, levels and trading ideas in the browser build against sim: what each view shows is what
 // the back end answered for the filters the view sent.
 import { expect, test, type Locator, type Page, type Request } from '../support/test';
-import { routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -18,7 +18,7 @@ test.beforeEach(async ({ context, page }) => {
   token = await apiToken(sim);
   await routeAllToSim(context, sim);
   await page.clock.setSystemTime(new Date(DEFAULT_START_TIME));
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
 });
 

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 
 // agus holds 1,500 units of BKNU-R, whose exercise offer (800 a unit) is open at the start time.
@@ -28,7 +28,7 @@ async function openCash(page: Page, entry: 'Deposit' | 'Withdrawal') {
 test('a withdrawal lowers the cash and shows in the history, processed when the clock moves; a credited deposit shows', async ({ page, context }) => {
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
   const before = await balance();
 
@@ -94,7 +94,7 @@ test('a withdrawal lowers the cash and shows in the history, processed when the 
 test('an exercise is placed from the position detail and then amended from the same form', async ({ page, context }) => {
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
 
   await page.keyboard.press('F2');

@@ -1,5 +1,5 @@
 import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim } from '../support/market';
 import { DEFAULT_START_TIME, startSim, type Sim } from '../support/sim';
 import { tabStops } from '../support/workspace';
 
@@ -15,7 +15,7 @@ async function start(page: Page, context: BrowserContext) {
   await page.clock.setFixedTime(new Date(DEFAULT_START_TIME));
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
 }
 
 const windowTab = (win: Locator, name: string) => win.getByRole('tablist').first().getByRole('tab', { name, exact: true });
@@ -187,6 +187,9 @@ test('the news widget searches the feed and shows an item without link in its di
   await page.getByTestId('add-widget-panel').locator('[data-key="feed"]').click();
   const widget = page.getByTestId('news-element');
   await expect(widget.getByTestId('news-item').first()).toBeVisible();
+  const firstTitle = widget.getByTestId('news-title').first();
+  const unfiltered = (await firstTitle.textContent()) ?? '';
+  expect(unfiltered).not.toContain('Analis');
   const asked: string[] = [];
   page.on('request', (r) => {
     if (r.url().includes('/analytics/feed')) asked.push(new URL(r.url()).search);
@@ -203,7 +206,8 @@ test('the news widget searches the feed and shows an item without link in its di
   expect((await dialog.getByTestId('news-detail-content').innerText()).split('\n')).toHaveLength(3);
   await page.keyboard.press('Escape');
   await widget.getByTestId('news-search').fill('');
-  await expect(widget.getByTestId('news-item').first()).toBeVisible();
+  // The whole feed drawn again before the click: a click while the list is being replaced is lost.
+  await expect(firstTitle).toHaveText(unfiltered);
   // The stock button opens the company window, not the item.
   await widget.getByTestId('news-stock').first().click();
   await expect(page.getByTestId('company-window')).toBeVisible();

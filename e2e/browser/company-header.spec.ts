@@ -1,7 +1,7 @@
 // The company header inside the stock window: badges, the notations dialog, switching the stock and an
 // unknown code.
 import { expect, test } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import type { Sim } from '../support/sim';
 
 let sim: Sim;
@@ -16,7 +16,7 @@ test.afterEach(async () => {
 });
 
 test('the header of a stock with two notations: badges, the notations dialog, switching the stock, an unknown code', async ({ page }) => {
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
   await search.click();
   // The open search is a field of its own, focused once it shows.
@@ -75,7 +75,7 @@ test('the header of a stock with two notations: badges, the notations dialog, sw
 
 test('a new price flashes the price block: its text shows the base colour until the flash ends, then its own', async ({ page }) => {
   await sim.marketStatus(MARKET_STATUS.FIRST_SESSION);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.getByTestId('top-bar').getByPlaceholder('Search symbols').click();
   await page.keyboard.type('BKNU');
   await expect(page.locator('[data-stock-row="BKNU"]')).toBeVisible();

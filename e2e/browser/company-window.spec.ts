@@ -1,5 +1,5 @@
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, openOrderWindow, routeAllToSim, shownAmount, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openOrderWindow, openSignedIn, routeAllToSim, shownAmount, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 import { expectFrameContained } from '../support/frames';
 import { apiToken } from '../support/workspaces';
@@ -21,7 +21,7 @@ const windowTab = (win: Locator, name: string) => win.getByRole('tablist').first
 async function start(page: Page, context: import('@playwright/test').BrowserContext, extraArgs: string[] = ['--market-interval', '0']) {
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
 }
 
 interface SimOrder {
@@ -171,7 +171,7 @@ async function searchAndOpen(page: Page, code: string): Promise<Locator> {
 test('before the open the window\'s running trade and mini chart say they have nothing, and fill once the stock trades', async ({ page, context }) => {
   sim = await startSim({ port: 0, startTime: '2026-12-16T08:30:00+07:00', extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   const market = (await searchAndOpen(page, CODE)).getByTestId('company-market-tab');
   await expect(market.getByTestId('market-running-trade').getByTestId('running-trade-empty')).toContainText('No Data Found');
   await expect(market.getByTestId('market-mini-chart').getByTestId('mini-chart-empty')).toContainText('No Data Found');

@@ -2,7 +2,7 @@
 // its edges, clicked where they are drawn (no scrolling), closed from outside, by Escape topmost first, and with
 // the dialog they were opened from.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, openBuyWindow, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openBuyWindow, openSignedIn, routeAllToSim, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { restingBuy } from '../support/trading';
 
@@ -15,7 +15,7 @@ async function start(page: Page, size = { width: 1600, height: 900 }, before?: (
   await routeAllToSim(page.context(), sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
   await before?.();
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await unlockTrading(page);
 }
 
@@ -252,7 +252,7 @@ test.describe('tooltip', () => {
     sim = await startMarketSim();
     await routeAllToSim(page.context(), sim);
     await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-    await signIn(page, sim, DEMO_USERS.fastTradeVip);
+    await openSignedIn(page, sim, DEMO_USERS.fastTradeVip);
     await unlockTrading(page, DEMO_USERS.fastTradeVip);
     const top = page.getByTestId('top-bar');
     await top.getByTestId('workspace-picker-button').click();

@@ -1,7 +1,7 @@
 // The trend meter, the midday activity, the insights page and the bonds page in the browser build against
 // sim: what each view shows is what the back end answered for what the view sent.
 import { expect, test, type Page, type Request } from '../support/test';
-import { routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 import { expectFrameContained } from '../support/frames';
@@ -16,7 +16,7 @@ test.beforeEach(async ({ context, page }) => {
   token = await apiToken(sim);
   await routeAllToSim(context, sim);
   await page.clock.setSystemTime(new Date(DEFAULT_START_TIME));
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
 });
 

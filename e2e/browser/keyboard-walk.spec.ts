@@ -2,7 +2,7 @@
 // few presses of the one before (an order book, a ladder or a table is one stop, its cells reached by the
 // arrow keys), and whatever holds the focus shows it.
 import { expect, test, type Page } from '../support/test';
-import { MARKET_STATUS } from '../support/market';
+import { MARKET_STATUS, openSignedIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { apiToken, seedWorkspace } from '../support/workspaces';
 
@@ -10,6 +10,7 @@ import { apiToken, seedWorkspace } from '../support/workspaces';
 // check read another row.
 const sim = useRoutedSim({ port: 0, extraArgs: ['--market-interval', '0'] });
 const USER = DEMO_USERS.user;
+const WIDE = { width: 1600, height: 900 };
 
 // The presses from one widget's first control to the next one's; the order form, with its fields, types,
 // sliders and buttons, is the longest of these.
@@ -56,19 +57,11 @@ function focused(page: Page): Promise<Stop> {
   });
 }
 
-/** Signs in at 1600x900 and unlocks trading with the PIN typed. */
+/** Signed in at 1600x900, trading unlocked with the PIN typed. */
 async function signInTrading(page: Page): Promise<void> {
-  await page.setViewportSize({ width: 1600, height: 900 });
-  await page.goto(sim.baseUrl + '/');
-  await page.getByPlaceholder('Enter your username').fill(USER.username);
-  await page.getByPlaceholder('Enter your password').fill(USER.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
-  await expect(page.getByTestId('main-layout')).toBeVisible();
-  await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
-  await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
-  await page.keyboard.type(USER.pin);
-  await page.keyboard.press('Enter');
-  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 15_000 });
+  await openSignedIn(page, sim, USER, { viewport: WIDE });
+  // A workspace of every widget kind takes its time to start on a loaded machine.
+  await unlockTrading(page, USER, { timeout: 15_000 });
 }
 
 test('Tab reaches every widget of the workspace within a few presses each, the focus always shown', async ({ page }) => {
@@ -101,11 +94,7 @@ test('Tab reaches every widget of the workspace within a few presses each, the f
 
 test('inside the order book the arrow keys move between cells and Enter acts as the click', async ({ page }) => {
   await seedWorkspace(sim, [WIDGETS[0]], 'Book');
-  await page.setViewportSize({ width: 1600, height: 900 });
-  await page.goto(sim.baseUrl + '/');
-  await page.getByPlaceholder('Enter your username').fill(USER.username);
-  await page.getByPlaceholder('Enter your password').fill(USER.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await openSignedIn(page, sim, USER, { viewport: WIDE });
   const book = page.getByRole('group', { name: 'Order book' });
   await expect(book.getByTestId('book-row').first()).toBeVisible();
   // One stop: a single cell of the book takes the Tab.

@@ -1,7 +1,17 @@
 // The fast order's ladder against a live sim: one- and two-click buys that rest and then fill, drag to
 // amend, drop outside to withdraw, foreign drags that must do nothing, and the order queue.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { countRequests, holdKey, MARKET_STATUS, openBuyWindow, routeAllToSim, servePreferences, signIn, startMarketSim, unlockTrading } from '../support/market';
+import {
+  countRequests,
+  holdKey,
+  MARKET_STATUS,
+  openBuyWindow,
+  openSignedIn,
+  routeAllToSim,
+  servePreferences,
+  startMarketSim,
+  unlockTrading,
+} from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 
 const CODE = 'BKNU';
@@ -29,7 +39,7 @@ async function start(page: Page, change?: Record<string, unknown>): Promise<Loca
   await routeAllToSim(page.context(), sim);
   if (change) await servePreferences(page.context(), sim, change);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await unlockTrading(page);
   const win = await openBuyWindow(page, CODE);
   await win.getByRole('tab', { name: 'Fast Order', exact: true }).click();
@@ -267,7 +277,7 @@ test("the order book's queue link without a trading session asks for the PIN, th
   sim = await startMarketSim();
   await routeAllToSim(page.context(), sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
   await search.click();
   await search.fill(CODE);

@@ -1,23 +1,14 @@
 import { expect, test, type Page } from '../support/test';
+import { signIn } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
 const sim = useRoutedSim({ port: 0 });
 
-async function signIn(page: Page) {
-  await page.setViewportSize({ width: 1366, height: 800 });
-  await page.goto(sim.baseUrl + '/');
-  await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
-  await page.getByPlaceholder('Enter your username').fill(budi.username);
-  await page.getByPlaceholder('Enter your password').fill(budi.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
-  await expect(page.getByTestId('main-layout')).toBeVisible();
-}
-
 const light = (page: Page, name: string) => page.locator(`[data-testid="connection-lights"] [data-connection="${name}"]`);
 
 test('after sign-in the layout shows the top bar, the side bar and the connection lights; no title bar in a tab', async ({ page }) => {
-  await signIn(page);
+  await signIn(page, sim);
   const topBar = page.getByTestId('top-bar');
   await expect(topBar).toBeVisible();
   await expect(topBar.getByPlaceholder('Search symbols')).toBeVisible();
@@ -45,7 +36,7 @@ test('after sign-in the layout shows the top bar, the side bar and the connectio
 });
 
 test('a narrow window has the short top bar and side bar; the side bar folds away and stays folded', async ({ page }) => {
-  await signIn(page);
+  await signIn(page, sim);
   await page.setViewportSize({ width: 1119, height: 760 });
   await expect.poll(async () => (await page.getByTestId('top-bar').boundingBox())?.height).toBeCloseTo(32, 0);
   await expect.poll(async () => (await page.getByTestId('side-bar').boundingBox())?.width).toBeCloseTo(44.8, 0);
@@ -60,7 +51,7 @@ test('a narrow window has the short top bar and side bar; the side bar folds awa
 });
 
 test('side-bar links change the page; "e-IPO" never does', async ({ page }) => {
-  await signIn(page);
+  await signIn(page, sim);
   const nav = page.getByTestId('side-bar').getByRole('navigation', { name: 'Pages' });
   await nav.getByRole('button', { name: 'Watchlist' }).click();
   await expect(nav.getByRole('button', { name: 'Watchlist' })).toHaveAttribute('aria-current', 'page');
@@ -72,7 +63,7 @@ test('side-bar links change the page; "e-IPO" never does', async ({ page }) => {
 });
 
 test('the PIN unlocks trading: the trade light opens and the logout button replaces Start Trading', async ({ page }) => {
-  await signIn(page);
+  await signIn(page, sim);
   await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
   const dialog = page.getByRole('dialog');
   await expect(dialog).toBeVisible();
@@ -92,7 +83,7 @@ test('the PIN unlocks trading: the trade light opens and the logout button repla
 });
 
 test('the profile menu opens with the account entries, and "Exit" signs out', async ({ page }) => {
-  await signIn(page);
+  await signIn(page, sim);
   await page.getByRole('button', { name: 'Profile menu' }).click();
   const menu = page.getByTestId('profile-menu');
   for (const label of ['My Profile', 'Portfolio', 'Withdrawal', 'Deposit', 'Settings', 'Exit']) {
@@ -103,7 +94,7 @@ test('the profile menu opens with the account entries, and "Exit" signs out', as
 });
 
 test("the asset summary's eye hides and shows its money figures; the return's percentage stays visible", async ({ page }) => {
-  await signIn(page);
+  await signIn(page, sim);
   await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
   await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
   await page.keyboard.type(budi.pin);

@@ -1,5 +1,5 @@
 import { expect, test, type Page, type Route } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, startMarketSim, unlockTrading } from '../support/market';
 import type { Sim } from '../support/sim';
 
 // Pages, dialogs and tabs load their code on first use. While it is on its way the place shows the
@@ -44,7 +44,7 @@ test('a sign-in page whose code fails to arrive shows the error view; "Try Again
 
 test('the company window is fetched when first opened: a failed fetch shows the error view inside the dialog, and "Try Again" opens it', async ({ page }) => {
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await unlockTrading(page);
   const chunk = await troubledChunk(page, /\/assets\/CompanyWindow-[^/]*\.js$/);
 

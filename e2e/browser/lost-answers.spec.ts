@@ -1,7 +1,7 @@
 // Answers that never come or cannot be read: an order the broker took whose answer is lost, a request held past
 // its bound, a trade connection that is down while an order goes out, and a confirmation whose code fails to load.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { connectionLight, MARKET_STATUS, openOrderWindow, signIn, unlockTrading } from '../support/market';
+import { connectionLight, MARKET_STATUS, openOrderWindow, openSignedIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 // budi holds none of BKNU; the market moves only when stepped.
@@ -36,7 +36,7 @@ async function pressBuy(page: Page, win: Locator): Promise<void> {
 }
 
 async function start(page: Page): Promise<Locator> {
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
   return openOrderWindow(page, CODE);
 }
@@ -79,7 +79,7 @@ test('an order confirmation whose request passes the bound is released, told as 
 
 test('a PIN dialog whose request passes the bound can be closed again, and says it failed', async ({ page }) => {
   await page.clock.install();
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await sim.delay({ path: '/identity/trade/login', method: 'POST', ms: 20_000 });
   await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
   const dialog = page.getByRole('dialog');
@@ -127,7 +127,7 @@ test('a confirmation whose code fails to load leaves the form working once its c
 });
 
 test('the company window stays while an order sent without a confirmation is on its way', async ({ page }) => {
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
   const settings = page.getByTestId('settings-dialog');
   await page.getByTestId('side-bar').getByRole('button', { name: 'Settings' }).click();

@@ -5,7 +5,7 @@ import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { createServer, type ViteDevServer } from 'vite';
 import { vantrelBuild } from '../../ui/vite.config';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import { DEMO_USERS, REPO_DIR, type Sim } from '../support/sim';
 
 let sim: Sim;
@@ -22,7 +22,7 @@ async function openApp(page: Page): Promise<void> {
   sim = await startMarketSim();
   await routeAllToSim(page.context(), sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
   await topBar(page).getByTestId('workspace-picker-button').click();
   await page.getByTestId('blank-space-card').click();

@@ -4,10 +4,10 @@ import {
   expectAllLights,
   lastPrice,
   MARKET_STATUS,
+  openSignedIn,
   routeAllToSim,
   serveAccount,
   shownAmount,
-  signIn,
   startMarketSim,
   StreamLog,
   unlockTrading,
@@ -45,7 +45,7 @@ const streamState = async () => (await sim.control<StreamState>('GET', '/stream/
 async function withLiveHolding(page: Page) {
   await serveAccount(page.context(), [{ code: CODE, total: SHARES, avgPrice: AVG_PRICE }], 0);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await expectAllLights(page, 'open', ['market', 'order-book']);
   await unlockTrading(page);
   await expectAllLights(page, 'open');
@@ -59,7 +59,7 @@ const priceSub = `sub|market|price|${CODE}`;
 const count = (list: string[], pred: (s: string) => boolean) => list.filter(pred).length;
 
 test('after sign-in the market and order-book connections open; the PIN unlocks trading and the trade connection opens', async ({ page }) => {
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   // Without a trading session only the two market connections run.
   await expectAllLights(page, 'open', ['market', 'order-book']);
   await expect(connectionLight(page, 'trade')).toHaveAttribute('data-tone', 'muted');

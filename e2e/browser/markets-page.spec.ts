@@ -1,7 +1,7 @@
 // The markets page and the top stocks dialog in the browser build against sim: every card draws what the
 // back end and the streams give, and the dialog's rankings are the ones sim answers for its choices.
 import { expect, test, type Page, type Request } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, type Sim } from '../support/sim';
 import { tabStops } from '../support/workspace';
 import { apiToken } from '../support/workspaces';
@@ -18,7 +18,7 @@ test.beforeEach(async ({ context, page }) => {
   await routeAllToSim(context, sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
   await page.clock.setSystemTime(new Date(DEFAULT_START_TIME));
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
 });
 

@@ -1,7 +1,7 @@
 // Money views when the back end says no: a refused withdrawal, a refused exercise, a history that does not
 // load; and hidden amounts that stay hidden while prices move.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { companyPortfolioCard, countRequests, MARKET_STATUS, signIn, unlockTrading } from '../support/market';
+import { companyPortfolioCard, countRequests, MARKET_STATUS, openSignedIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -28,7 +28,7 @@ async function openCash(page: Page, entry: 'Deposit' | 'Withdrawal'): Promise<Lo
 }
 
 test('a refused withdrawal keeps the amount and the money, with the reason at the top; the retry goes through', async ({ page }) => {
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
   const before = await balanceOf(USER.username);
   const modal = await openCash(page, 'Withdrawal');
@@ -53,7 +53,7 @@ test('a refused withdrawal keeps the amount and the money, with the reason at th
 });
 
 test('a history that fails to load says why and shows the empty list; the next tab loads again', async ({ page }) => {
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
   await sim.control('POST', '/cash/deposit', { username: USER.username, amount: 2_000_000 });
   await sim.force({ path: '/portfolio/cash/history', method: 'GET', status: 500, message: 'History is resting' });
@@ -70,7 +70,7 @@ test('a history that fails to load says why and shows the empty list; the next t
 
 /** The exercise form of BKNU-R, opened from its position detail in the company window, with 300 units entered. */
 async function exerciseForm(page: Page): Promise<{ form: Locator; qty: Locator }> {
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await unlockTrading(page, USER);
   const card = await companyPortfolioCard(page, 'BKNU');
   await card.locator('[data-testid="position-row"][data-code="BKNU-R"]').click();
@@ -151,7 +151,7 @@ for (const surface of SURFACES) {
     const quote = await (await fetch(`${sim.baseUrl}/api/catalog/company/${held.code}/price`, { headers })).json();
     const start = Number(quote.data.current);
 
-    await signIn(page, sim, user);
+    await openSignedIn(page, sim, user);
     await page.setViewportSize({ width: 1600, height: 900 });
     await unlockTrading(page, user);
     const { row, cards } = await surface.open(page, held.code);

@@ -1,7 +1,7 @@
 // The day's done orders saved as a file from an order widget's menu, as sim writes them.
 import { expect, test, type Page } from '../support/test';
 import { readFileSync } from 'node:fs';
-import { MARKET_STATUS, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openSignedIn, unlockTrading } from '../support/market';
 import { DEFAULT_START_TIME, DEMO_USERS, useRoutedSim } from '../support/sim';
 import { buyAtOffer } from '../support/trading';
 
@@ -24,7 +24,7 @@ async function widgetMenu(page: Page, label: string) {
 
 test('"Export Order Done" saves the CSV of the day\'s executions under the name the server gives', async ({ page }) => {
   const price = await buyAtOffer(sim, 'BKNU', 2, USER);
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await page.setViewportSize({ width: 1600, height: 900 });
   await unlockTrading(page, USER);
   const menu = await widgetMenu(page, 'Order Activity');
@@ -42,7 +42,7 @@ test('"Export Order Done" saves the CSV of the day\'s executions under the name 
 });
 
 test('a refused export shows the reason and saves nothing; without a trading session the PIN comes first', async ({ page }) => {
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await page.setViewportSize({ width: 1600, height: 900 });
   let downloads = 0;
   page.on('download', () => (downloads += 1));

@@ -1,6 +1,6 @@
 // Paged lists against sim: a page that fails is asked again, never skipped, and told once.
 import { expect, test, type BrowserContext, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, startMarketSim } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import { DEFAULT_START_TIME, startSim, type Sim } from '../support/sim';
 
 let sim: Sim;
@@ -34,7 +34,7 @@ async function start(page: Page, context: BrowserContext) {
   await page.clock.setFixedTime(new Date(DEFAULT_START_TIME));
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
 }
 
 test('the news feed asks a failed page again from the same item, tells it once, and Try Again goes on', async ({ page, context }) => {
@@ -79,7 +79,7 @@ test('the order queue asks a failed page again after the last row held, and its 
   sim = await startMarketSim();
   await routeAllToSim(page.context(), sim);
   await sim.control('POST', '/market/status', { current: MARKET_STATUS.FIRST_SESSION });
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   const search = page.getByTestId('top-bar').getByPlaceholder('Search symbols');
   await search.click();
   await search.fill('BKNU');

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 
 // budi holds three stocks in the seed; the market moves only when stepped.
@@ -33,7 +33,7 @@ async function portfolioCard(page: Page) {
 test("the company window's portfolio card lists the account's positions; a row opens its detail and the menu trades it", async ({ page, context }) => {
   sim = await startSim({ port: 0, marketStatus: MARKET_STATUS.FIRST_SESSION, extraArgs: ['--market-interval', '0'] });
   await routeAllToSim(context, sim);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await unlockTrading(page);
   const held = await positions();
   expect(held.length).toBe(3);

@@ -1,7 +1,7 @@
 // Research posts and education content against sim: lists, details with sanitised bodies, PDF reports in the
 // viewer, premium locks, and the education tabs.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { routeAllToSim, signIn, startMarketSim, type DemoUser } from '../support/market';
+import { openSignedIn, routeAllToSim, startMarketSim, type DemoUser } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 import { expectFrameContained } from '../support/frames';
@@ -28,7 +28,7 @@ async function openWidget(page: Page, user: DemoUser, label: string): Promise<Lo
     const url = new URL(r.url());
     if (url.pathname.endsWith('/analytics/research/post')) postQueries.push(url.searchParams);
   });
-  await signIn(page, sim, user);
+  await openSignedIn(page, sim, user);
   await page.setViewportSize({ width: 1600, height: 900 });
   await topBar(page).getByTestId('workspace-picker-button').click();
   await page.getByTestId('blank-space-card').click();
@@ -232,7 +232,7 @@ test('the education widget sets its columns by its width: 900, 640 and 500 px', 
     body: JSON.stringify({ name: 'Learn', widgets }),
   });
   expect(saved.status).toBe(200);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 2200, height: 900 });
 
   const columns = (grid: Locator) => grid.locator('> div.grid').evaluate((el) => getComputedStyle(el).gridTemplateColumns.split(' ').length);

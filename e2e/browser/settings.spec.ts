@@ -1,5 +1,5 @@
 import { expect, test, type Locator, type Page } from '../support/test';
-import { routeAllToSim, signIn } from '../support/market';
+import { routeAllToSim, sendSignIn, signIn } from '../support/market';
 import { DEMO_USERS, startSim, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -160,9 +160,7 @@ test('change the password, then sign in with the new one', async ({ page }) => {
   // Exit signs out; the old password no longer works and the new one does.
   await dialog(page).getByRole('button', { name: 'Exit' }).click();
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible({ timeout: 10_000 });
-  await page.getByPlaceholder('Enter your username').fill(USER.username);
-  await page.getByPlaceholder('Enter your password').fill(USER.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await sendSignIn(page, USER.username, USER.password);
   await expect(page.locator('[role="alert"]').filter({ hasText: 'Invalid username or password' })).toBeVisible();
   await page.getByPlaceholder('Enter your password').fill(NEW_PASSWORD);
   await page.getByRole('button', { name: 'Login', exact: true }).click();

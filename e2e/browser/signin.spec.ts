@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '../support/test';
+import { sendSignIn } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const budi = DEMO_USERS.user;
@@ -9,12 +10,6 @@ async function openSignIn(page: Page) {
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
 }
 
-async function submitCredentials(page: Page, username: string, password: string) {
-  await page.getByPlaceholder('Enter your username').fill(username);
-  await page.getByPlaceholder('Enter your password').fill(password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
-}
-
 async function expectSignedIn(page: Page, name: string) {
   await expect(page.getByTestId('signed-in-user')).toHaveText(name);
 }
@@ -23,7 +18,7 @@ async function expectSignedIn(page: Page, name: string) {
 async function signInAndUnlockTrading(page: Page): Promise<string | null> {
   await openSignIn(page);
   await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
   await page.getByRole('button', { name: 'Start Trading' }).click();
   await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
@@ -45,13 +40,13 @@ test('a signed-out window shows the sign-in page; a trimmed user name and the pa
   await openSignIn(page);
   const login = page.getByRole('button', { name: 'Login', exact: true });
   await expect(login).toBeDisabled();
-  await submitCredentials(page, `  ${budi.username}  `, budi.password);
+  await sendSignIn(page, `  ${budi.username}  `, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
 });
 
 test('a wrong password shows the back end message and keeps the form', async ({ page }) => {
   await openSignIn(page);
-  await submitCredentials(page, budi.username, 'Wrong@2025');
+  await sendSignIn(page, budi.username, 'Wrong@2025');
   await expect(page.getByText('Invalid username or password')).toBeVisible();
   await expect(page.getByPlaceholder('Enter your username')).toHaveValue(budi.username);
   await expect(page.getByPlaceholder('Enter your password')).toHaveValue('Wrong@2025');
@@ -60,7 +55,7 @@ test('a wrong password shows the back end message and keeps the form', async ({ 
 test('one more failure locks: the warning dialog, then the locked dialog', async ({ page }) => {
   await sim.setAccountState(budi.username, 'next-locked');
   await openSignIn(page);
-  await submitCredentials(page, budi.username, 'Wrong@2025');
+  await sendSignIn(page, budi.username, 'Wrong@2025');
   await confirmDialog(page, 'Warning', 'Too many incorrect attempts. Your account will be locked after the next failed attempt.');
   await page.getByRole('button', { name: 'Login', exact: true }).click();
   await confirmDialog(page, 'Account Locked', 'Too many failed login attempts. Your account has been locked.');
@@ -69,7 +64,7 @@ test('one more failure locks: the warning dialog, then the locked dialog', async
 test('a locked account shows the locked dialog even with the right password', async ({ page }) => {
   await sim.setAccountState(budi.username, 'locked');
   await openSignIn(page);
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await confirmDialog(page, 'Account Locked', 'Too many failed login attempts. Your account has been locked.');
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
 });
@@ -77,7 +72,7 @@ test('a locked account shows the locked dialog even with the right password', as
 test('an expired password is changed before the session starts', async ({ page }) => {
   await sim.setAccountState(budi.username, 'password-expired');
   await openSignIn(page);
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await confirmDialog(page, 'Password Expired', 'Please update your password before login.');
   await expect(page.getByRole('heading', { name: 'Update Password' })).toBeVisible();
 
@@ -95,9 +90,9 @@ test('an expired password is changed before the session starts', async ({ page }
   await page.evaluate(() => localStorage.clear());
   await page.evaluate(() => sessionStorage.clear());
   await page.reload();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expect(page.getByText('Invalid username or password')).toBeVisible();
-  await submitCredentials(page, budi.username, 'Fresh#2026a');
+  await sendSignIn(page, budi.username, 'Fresh#2026a');
   await expectSignedIn(page, 'Budi Santoso');
 });
 
@@ -150,14 +145,14 @@ test('the forgot-password wizard resets the password end to end', async ({ page 
 
   await expect(page.getByText('Password reset successful!')).toBeVisible();
   await page.getByRole('button', { name: 'Login now' }).click();
-  await submitCredentials(page, budi.username, 'Renewed12!');
+  await sendSignIn(page, budi.username, 'Renewed12!');
   await expectSignedIn(page, 'Budi Santoso');
 });
 
 test('remember-me keeps the refresh token for later tabs; the session is restored on reload', async ({ page, context }) => {
   await openSignIn(page);
   await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
   expect(await page.evaluate(() => localStorage.getItem('app-jid'))).toBeTruthy();
 
@@ -172,7 +167,7 @@ test('remember-me keeps the refresh token for later tabs; the session is restore
 
 test('without remember-me the session lives in this tab only', async ({ page, context }) => {
   await openSignIn(page);
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
   expect(await page.evaluate(() => localStorage.getItem('app-jid'))).toBeNull();
   expect(await page.evaluate(() => sessionStorage.getItem('app-jid'))).toBeTruthy();
@@ -198,7 +193,7 @@ test('a refresh token the back end no longer knows is dropped quietly', async ({
 test('a failed restore offers "Try again" and "Relogin"', async ({ page }) => {
   await openSignIn(page);
   await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
 
   await sim.force({ path: '/identity/refresh', status: 500, message: 'Boom' });
@@ -217,7 +212,7 @@ test('a failed restore offers "Try again" and "Relogin"', async ({ page }) => {
 test('a forced 401 shows the "Session Expired" dialog, whose button reloads into the session', async ({ page }) => {
   await openSignIn(page);
   await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
 
   await sim.force({ path: '/identity/refresh', status: 401, message: 'Unauthorized' });
@@ -232,7 +227,7 @@ test('a forced 401 shows the "Session Expired" dialog, whose button reloads into
 test('sign-out forgets the tokens and returns to sign-in', async ({ page }) => {
   await openSignIn(page);
   await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
 
   await page.getByRole('button', { name: 'Profile menu' }).click();
@@ -248,7 +243,7 @@ test('sign-out forgets the tokens and returns to sign-in', async ({ page }) => {
 test('a signed-out address is kept in "to": after sign-in the page opens there (an unknown path shows not-found)', async ({ page }) => {
   await page.goto(sim.baseUrl + '/nowhere');
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expect(page.getByText('404 Not Found')).toBeVisible();
   await expect(page.getByText("It's look like something is missing")).toBeVisible();
   await expectSignedIn(page, 'Budi Santoso');
@@ -340,7 +335,7 @@ test('503 answers to the start-up restore reload the page at once, then 5 s and 
   await page.clock.install();
   await openSignIn(page);
   await page.getByLabel('Remember me').check();
-  await submitCredentials(page, budi.username, budi.password);
+  await sendSignIn(page, budi.username, budi.password);
   await expectSignedIn(page, 'Budi Santoso');
 
   let loads = 0;

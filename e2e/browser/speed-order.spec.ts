@@ -1,7 +1,7 @@
 // The speed order beside a workspace order book: its two forms, the slider rules, the confirmation, its keys,
 // and the popup's end on a press outside it.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, routeAllToSim, shownAmount, signIn, startMarketSim, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openSignedIn, routeAllToSim, shownAmount, startMarketSim, unlockTrading } from '../support/market';
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 
@@ -42,7 +42,7 @@ const step = (price: number, up: boolean) => {
 };
 
 async function bookOnCanvas(page: Page): Promise<Locator> {
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.setViewportSize({ width: 1600, height: 900 });
   await unlockTrading(page);
   const top = page.getByTestId('top-bar');

@@ -1,6 +1,6 @@
 // Each trade and market kind added from the catalogue draws what sim holds, not only its frame.
 import { expect, test, type Locator, type Page } from '../support/test';
-import { MARKET_STATUS, signIn, unlockTrading } from '../support/market';
+import { MARKET_STATUS, openSignedIn, unlockTrading } from '../support/market';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 import { buyAtOffer } from '../support/trading';
 
@@ -83,7 +83,7 @@ const KINDS: Kind[] = [
 test.beforeEach(async ({ page }) => {
   // A filled buy, so the order views have a day to show.
   await buyAtOffer(sim, 'BKNU', 1, USER);
-  await signIn(page, sim, USER);
+  await openSignedIn(page, sim, USER);
   await page.setViewportSize({ width: 1600, height: 900 });
   await unlockTrading(page, USER);
   const top = page.getByTestId('top-bar');

@@ -2,7 +2,9 @@
 // of every stream connection and its frames, sign-in and the trading PIN, and the account answers
 // sim does not serve yet.
 import { expect, type BrowserContext, type Locator, type Page, type WebSocket } from '@playwright/test';
+import { REFRESH_TOKEN_KEY } from '../../ui/shell/config/tokens';
 import { DEMO_USERS, SANDBOX_API_ORIGIN, startSim, type Sim } from './sim';
+import { apiSignIn } from './workspaces';
 
 export type DemoUser = (typeof DEMO_USERS)[keyof typeof DEMO_USERS];
 
@@ -121,26 +123,59 @@ export async function holdKey(page: Page, key: string, repeats = 4): Promise<voi
   await page.keyboard.up(key);
 }
 
+const SIGN_IN_VIEWPORT = { width: 1366, height: 800 };
+
+export interface SignInOptions {
+  /** The window's size (1366 x 800 unless given). */
+  viewport?: { width: number; height: number };
+}
+
+/** Fills the sign-in form the page shows and presses Login (what follows is the caller's to wait for). */
+export async function sendSignIn(page: Page, username: string, password: string): Promise<void> {
+  await page.getByPlaceholder('Enter your username').fill(username);
+  await page.getByPlaceholder('Enter your password').fill(password);
+  await page.getByRole('button', { name: 'Login', exact: true }).click();
+}
+
 /** Signs in through the sign-in page and waits for the main layout. */
-export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user): Promise<void> {
-  await page.setViewportSize({ width: 1366, height: 800 });
+export async function signIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user, options: SignInOptions = {}): Promise<void> {
+  await page.setViewportSize(options.viewport ?? SIGN_IN_VIEWPORT);
   await page.goto(sim.baseUrl + '/');
   await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible();
-  await page.getByPlaceholder('Enter your username').fill(user.username);
-  await page.getByPlaceholder('Enter your password').fill(user.password);
-  await page.getByRole('button', { name: 'Login', exact: true }).click();
+  await sendSignIn(page, user.username, user.password);
+  await expect(page.getByTestId('main-layout')).toBeVisible();
+}
+
+/**
+ * Opens the main layout already signed in, for tests not about signing in: the back end's sign-in is
+ * made from here and its refresh token left in the window's storage, where the sign-in page leaves it,
+ * so the page starts as on a reload after signing in (one page load, no sign-in page to draw). Only
+ * the first load of this page is given the token; reloads and other windows find what the page left.
+ */
+export async function openSignedIn(page: Page, sim: Sim, user: DemoUser = DEMO_USERS.user, options: SignInOptions = {}): Promise<void> {
+  const { refreshToken } = await apiSignIn(sim, user);
+  await page.setViewportSize(options.viewport ?? SIGN_IN_VIEWPORT);
+  const seed = await page.addInitScript(
+    ([key, token]) => sessionStorage.setItem(key, token),
+    [REFRESH_TOKEN_KEY, refreshToken] as const,
+  );
+  try {
+    await page.goto(sim.baseUrl + '/');
+  } finally {
+    await seed.dispose();
+  }
   await expect(page.getByTestId('main-layout')).toBeVisible();
 }
 
 /** Opens the trading session with the PIN from the top bar's "Start Trading". */
-export async function unlockTrading(page: Page, user: DemoUser = DEMO_USERS.user): Promise<void> {
+export async function unlockTrading(page: Page, user: DemoUser = DEMO_USERS.user, options: { timeout?: number } = {}): Promise<void> {
   await page.getByTestId('top-bar').getByRole('button', { name: 'Start Trading' }).click();
   await expect(page.getByRole('dialog')).toBeVisible();
   // The dialog frame shows before its view has loaded; keys typed then would be lost.
   await expect(page.getByRole('heading', { name: 'Verifikasi PIN' })).toBeVisible();
   await page.keyboard.type(user.pin);
   await page.keyboard.press('Enter');
-  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: 10_000 });
+  await expect(page.getByTestId('top-bar').getByRole('button', { name: 'Logout trading' })).toBeVisible({ timeout: options.timeout ?? 10_000 });
 }
 
 export interface Holding {

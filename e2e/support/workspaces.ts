@@ -5,8 +5,14 @@ import { DEMO_USERS, REPO_DIR, type Sim } from './sim';
 
 const HEADERS = { 'Content-Type': 'application/json', 'X-HEADER': 't' };
 
-/** Signs a user in through the back end and answers the access token. */
-export async function apiToken(sim: Sim, user: { username: string; password: string } = DEMO_USERS.user): Promise<string> {
+/** The tokens of a sign-in, as the back end answers them. */
+export interface SignInTokens {
+  accessToken: string;
+  refreshToken: string;
+}
+
+/** Signs a user in through the back end (what the sign-in page sends) and answers the tokens. */
+export async function apiSignIn(sim: Sim, user: { username: string; password: string } = DEMO_USERS.user): Promise<SignInTokens> {
   const passphrase = JSON.parse(readFileSync(join(REPO_DIR, 'config', 'build-settings.json'), 'utf8')).profiles.sandbox.passphrase;
   const login = await fetch(`${sim.baseUrl}/api/identity/login`, {
     method: 'POST',
@@ -14,7 +20,12 @@ export async function apiToken(sim: Sim, user: { username: string; password: str
     body: JSON.stringify({ username: user.username, password: encryptPassword(user.password, passphrase) }),
   });
   if (login.status !== 200) throw new Error(`sign-in of ${user.username} answered ${login.status}`);
-  return (await login.json()).data.token.accessToken as string;
+  return (await login.json()).data.token as SignInTokens;
+}
+
+/** Signs a user in through the back end and answers the access token. */
+export async function apiToken(sim: Sim, user: { username: string; password: string } = DEMO_USERS.user): Promise<string> {
+  return (await apiSignIn(sim, user)).accessToken;
 }
 
 /** One widget of a seeded workspace: its kind and place (ids and stacking are given in order). */
