@@ -124,7 +124,7 @@ test('a new price flashes the price block: its text shows the base colour until 
 
 test("a new price moves the day's candle body by a transform alone: its box keeps its place and height", async ({ page }) => {
   await sim.marketStatus(MARKET_STATUS.FIRST_SESSION);
-  await signIn(page, sim);
+  await openSignedIn(page, sim);
   await page.getByTestId('top-bar').getByPlaceholder('Search symbols').click();
   await page.keyboard.type('BKNU');
   await expect(page.locator('[data-stock-row="BKNU"]')).toBeVisible();
