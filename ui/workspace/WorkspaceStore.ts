@@ -90,6 +90,8 @@ export class WorkspaceStore {
   readonly #savingIds = settable<ReadonlySet<string>>(new Set());
   readonly #revisions = new Map<string, number>();
   readonly #inflight = new Map<string, Promise<string | undefined>>();
+  /** Per save out: what aborts its requests, and how to stop following the signals that may. */
+  readonly #abortOnJoin = new Map<Promise<string | undefined>, { controller: AbortController; stop: () => void }>();
   /** The revision whose widgets the save now out carries, per workspace. */
   readonly #sentRevisions = new Map<string, number>();
   #timer: ReturnType<typeof setTimeout> | undefined;
@@ -300,7 +302,12 @@ export class WorkspaceStore {
     const record = this.#find(id);
     if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
     const running = this.#inflight.get(record.id);
-    if (running) return running;
+    if (running) {
+      // One who joins waits under its own bound (a held dialog's): at that bound the save is called off
+      // for everyone, as if the joiner had started it, rather than going on with no one left to tell.
+      this.#cutShortBy(running, signal);
+      return running;
+    }
     // The save carries the widgets as they are now, a change still on the timer included.
     if (this.#timerFor === id) {
       this.#clearTimer();
@@ -311,7 +318,10 @@ export class WorkspaceStore {
       this.#inflight.set(id, run);
       this.#savingIds.set(new Set(this.#inflight.keys()));
     };
-    run = this.#save(record.id, template, claim, signal).finally(() => {
+    const controller = new AbortController();
+    run = this.#save(record.id, template, claim, controller.signal).finally(() => {
+      this.#abortOnJoin.get(run)?.stop();
+      this.#abortOnJoin.delete(run);
       for (const [id, promise] of this.#inflight) {
         if (promise !== run) continue;
         this.#inflight.delete(id);
@@ -319,8 +329,28 @@ export class WorkspaceStore {
       }
       this.#savingIds.set(new Set(this.#inflight.keys()));
     });
+    this.#abortOnJoin.set(run, { controller, stop: () => {} });
+    this.#cutShortBy(run, signal);
     claim(record.id);
     return run;
+  }
+
+  /** Lets `signal` abort the save `run`, whoever started it. */
+  #cutShortBy(run: Promise<string | undefined>, signal: AbortSignal | undefined): void {
+    const entry = this.#abortOnJoin.get(run);
+    if (!entry || !signal) return;
+    const { controller } = entry;
+    if (signal.aborted) {
+      controller.abort(signal.reason);
+      return;
+    }
+    const onAbort = () => controller.abort(signal.reason);
+    signal.addEventListener('abort', onAbort, { once: true });
+    const before = entry.stop;
+    entry.stop = () => {
+      before();
+      signal.removeEventListener('abort', onAbort);
+    };
   }
 
   async delete(id: string, signal?: AbortSignal): Promise<string | undefined> {

@@ -4,10 +4,10 @@ import { HELD_REQUEST_BOUND_MS } from '../shell/modal/modalStack';
 import { settable } from '../shell/store';
 import { heldDialog, passTheBound, stubHangingFetch } from '../test-support/hangingFetch';
 import { deleteFromPicker, submitMeta, type PickerDeps } from './pickerActions';
-import { saveTemplateChoice } from './topBarRules';
+import { followWorkspaces, saveTemplateChoice, showSave } from './topBarRules';
 import { createWatchlistService } from './watchlist/watchlistService';
 import { createWorkspaceService } from './workspaceService';
-import { WorkspaceStore } from './WorkspaceStore';
+import { SAVE_DELAY_MS, WorkspaceStore } from './WorkspaceStore';
 
 const FAILED = failureText(undefined);
 const meta = { name: 'Renamed', description: 'D', flag: 'regular' };
@@ -73,6 +73,24 @@ describe('a held workspace dialog whose request never answers', () => {
     else expect(s.errors).toEqual([FAILED]);
     await vi.advanceTimersByTimeAsync(0);
     expect(s.store.data.value).toEqual(before);
+  });
+
+  it('a save the timer started and the template form then joins is aborted at the bound as its own would be', async () => {
+    const s = await setUp();
+    const stop = followWorkspaces(s.store, { showError: (m) => s.errors.push(m) });
+    s.store.addSelectedWidget('Chart', undefined, { w: 300, h: 200 });
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(s.net.sent.at(-1)!.line).toBe('POST /workspace/workspaces');
+    const edited = structuredClone(s.store.data.value);
+    // The form's convert waits on the save already out before it sends its own request.
+    const outcome = s.held((signal) => submitMeta(s.deps, s.store.data.value[0]!, true, meta, signal));
+    expect(await passTheBound(s.dialog, s.net.sent, outcome, 'POST /workspace/workspaces')).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(s.errors).toContain(FAILED);
+    expect(s.store.data.value).toEqual(edited);
+    expect(showSave(s.store.selected.value)).toBe(true);
+    stop();
+    s.store.dispose();
   });
 
   const applied: [string, (s: Setup) => Promise<unknown>, (server: Setup['server']) => void, [string, string][]][] = [
