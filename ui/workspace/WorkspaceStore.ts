@@ -481,16 +481,17 @@ export class WorkspaceStore {
 
   /** A failed change's message; when its answer was lost the server may have applied it, so the list is read again. */
   #failed(answer: ApiResult): string {
-    if (answer.lost) void this.#readAgain();
+    if (answer.lost) void this.readAgain();
     return messageOf(answer);
   }
 
   /**
    * Takes in what the server holds after a change whose outcome is unknown, losing nothing shown: a record it
    * made is added, a saved one it no longer has goes, and a saved one without local changes takes its name,
-   * description, flags and thumbnail. New and unsaved workspaces stay as they are.
+   * description, flags and thumbnail. New and unsaved workspaces stay as they are, but for the thumbnail: only
+   * an upload changes it, never an edit here.
    */
-  async #readAgain(): Promise<void> {
+  async readAgain(): Promise<void> {
     const answer = await this.#deps.service.getWorkspaces();
     if (!answer.success || !Array.isArray(answer.data)) return;
     const stored = new Map(answer.data.map(readWorkspace).filter((w): w is Workspace => !!w).map((w) => [w.id, w]));
@@ -498,9 +499,10 @@ export class WorkspaceStore {
       .filter((w) => w.isNew || w.unsaved || stored.has(w.id))
       .map((w) => {
         const there = stored.get(w.id);
-        return there && !w.isNew && !w.unsaved
-          ? { ...w, name: there.name, description: there.description, viewFlag: there.viewFlag, image: there.image }
-          : w;
+        if (!there || w.isNew) return w;
+        return w.unsaved
+          ? { ...w, image: there.image }
+          : { ...w, name: there.name, description: there.description, viewFlag: there.viewFlag, image: there.image };
       });
     const known = new Set(kept.map((w) => w.id));
     const next = [...kept, ...[...stored.values()].filter((w) => !known.has(w.id))];
