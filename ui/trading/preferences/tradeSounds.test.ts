@@ -18,7 +18,7 @@ describe('a sound upload whose answer is lost', () => {
   const server = { audioMatchUrl: 'https://sounds.example/default-match.wav' };
   const setUp = () => {
     server.audioMatchUrl = 'https://sounds.example/default-match.wav';
-    const store = new SettingsStore({ save: async () => ({ success: true, data: undefined }), showError: () => {} });
+    const store = new SettingsStore({ save: async () => ({ success: true, code: 200 }), showError: () => {} });
     store.init({ ...server });
     return { store, service: createSettingsService() };
   };
