@@ -18,6 +18,8 @@ export interface WorkspaceStoreDeps {
   /** The window's inner size, where new widgets are centred. */
   viewport?: () => { width: number; height: number };
   saveDelayMs?: number;
+  /** Takes (once) what `keep` wrote down when the session before was refused. */
+  takeKept?: () => unknown;
 }
 
 const messageOf = (answer: ApiResult): string => (typeof answer.message === 'string' && answer.message ? answer.message : REQUEST_FAILED);
@@ -169,6 +171,7 @@ export class WorkspaceStore {
     if (!Array.isArray(answer.data)) return REQUEST_FAILED;
     const list = answer.data.map(readWorkspace).filter((w): w is Workspace => !!w);
     this.#data.set(list);
+    this.#takeKept();
     if (list.length === 0) {
       this.select(null);
       return undefined;
@@ -409,6 +412,32 @@ export class WorkspaceStore {
   setImage(id: string, image: string): void {
     const record = this.#find(id);
     if (record) this.#replace(id, { ...record, image });
+  }
+
+  /**
+   * The session's token was refused: the edits the server has not got (those a save would send now) as
+   * plain data, for the same user's next sign-in; undefined when there are none.
+   */
+  keep(): { id: string; name: string; widgets: WidgetInstance[] }[] | undefined {
+    const waiting = this.#data.value.filter(
+      (w) => savesItself(w) && (w.unsaved || (this.#timerFor === w.id && this.#timer !== undefined)),
+    );
+    return waiting.length > 0 ? waiting.map(({ id, name, widgets }) => ({ id, name, widgets })) : undefined;
+  }
+
+  /** Edits kept from a refused session go over the records just read, unsaved and due to be saved. */
+  #takeKept(): void {
+    const kept = this.#deps.takeKept?.();
+    if (!Array.isArray(kept)) return;
+    for (const item of kept) {
+      if (!isObject(item)) continue;
+      const record = this.#find(String(item.id));
+      if (!savesItself(record)) continue;
+      const widgets = Array.isArray(item.widgets) ? item.widgets.map(readWidget).filter((w): w is WidgetInstance => !!w) : record.widgets;
+      this.#touch(record.id);
+      this.#replace(record.id, { ...record, name: typeof item.name === 'string' ? item.name : record.name, widgets });
+      this.#markDue(record.id);
+    }
   }
 
   /** Drops the pending timer without saving (tests, a store thrown away). */

@@ -1,3 +1,4 @@
+import { keepPendingWork } from './keptWork';
 import { flushPendingWork, PAGE_LEAVE_WAIT_MS } from './pendingWork';
 
 let reloading: Promise<void> | undefined;
@@ -10,6 +11,19 @@ let reloading: Promise<void> | undefined;
  */
 export function reloadAfterPendingWork(reload: () => void = () => location.reload(), limitMs = PAGE_LEAVE_WAIT_MS): Promise<void> {
   reloading ??= flushPendingWork(limitMs).then(() => reload());
+  return reloading;
+}
+
+/**
+ * The reload of a session whose token the server refused: the pending work is kept for `owner`'s next
+ * sign-in in this window instead of being sent with that token, and the page reloads at once. Joins a
+ * reload already under way.
+ */
+export function reloadKeepingPendingWork(owner: string, reload: () => void = () => location.reload()): Promise<void> {
+  reloading ??= Promise.resolve().then(() => {
+    keepPendingWork(owner);
+    reload();
+  });
   return reloading;
 }
 
