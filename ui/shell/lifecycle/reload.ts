@@ -1,5 +1,4 @@
-import { keepPendingWork } from './keptWork';
-import { flushPendingWork, PAGE_LEAVE_WAIT_MS } from './pendingWork';
+import { flushPendingWork, PAGE_LEAVE_WAIT_MS, stopSendingPendingWork } from './pendingWork';
 
 let reloading: Promise<void> | undefined;
 
@@ -20,10 +19,17 @@ export function reloadAfterPendingWork(reload: () => void = () => location.reloa
  * reload already under way.
  */
 export function reloadKeepingPendingWork(owner: string, reload: () => void = () => location.reload()): Promise<void> {
-  reloading ??= Promise.resolve().then(() => {
-    keepPendingWork(owner);
-    reload();
-  });
+  if (reloading) return reloading;
+  // Nothing more goes out with the refused token while the code that writes the work down is fetched (a
+  // window that never has its session refused never loads it). Without it the page still reloads.
+  stopSendingPendingWork();
+  reloading = import('./keptWork').then(
+    (kept) => {
+      kept.keepPendingWork(owner);
+      reload();
+    },
+    () => reload(),
+  );
   return reloading;
 }
 
