@@ -155,12 +155,6 @@ describe('reading the body in chunks', () => {
     expect(calls[0]).toBe('plugin:http|fetch');
   });
 
-  it('a transport whose code is asked for at once answers the same', async () => {
-    const { invoke } = scripted([[111, 107, 0], [33, 1]]);
-    const res = await lazyHostHttpFetch(invoke, { fetchNow: true })('u');
-    expect(await res.text()).toBe('ok');
-  });
-
   it('joins the bytes before each marker and stops at the end marker, whose other bytes are not used', async () => {
     const { fetch } = scripted([[104, 105, 0], [33, 0], [99, 1]]);
     const res = await fetch('u');

@@ -21,16 +21,13 @@ export const browserHttpFetch: HttpFetch = (url, init = {}) => {
 };
 
 /**
- * The host's transport in its own chunk, so a page in a plain browser never loads it. `fetchNow` asks for its
- * code at once (the host's windows: their start-up calls, a reload's among them, then never wait behind it);
- * otherwise the first call fetches it. A failed fetch of its code is tried again by the next call.
+ * The host's transport, fetched with the first call: a page in a plain browser never loads it, and a window
+ * whose first screen sends nothing does not wait for it. A failed fetch of its code is tried again next call.
  */
-export function lazyHostHttpFetch(invoke: HostInvoke, { fetchNow = false }: { fetchNow?: boolean } = {}): HttpFetch {
+export function lazyHostHttpFetch(invoke: HostInvoke): HttpFetch {
   let transport: Promise<HttpFetch> | undefined;
-  const load = () => import('./hostHttpFetch').then((m) => m.createHostHttpFetch(invoke));
-  if (fetchNow) transport = load();
   return (url, init) => {
-    const loading = (transport ??= load());
+    const loading = (transport ??= import('./hostHttpFetch').then((m) => m.createHostHttpFetch(invoke)));
     return loading.then(
       (send) => send(url, init),
       (err: unknown) => {
@@ -44,4 +41,4 @@ export function lazyHostHttpFetch(invoke: HostInvoke, { fetchNow = false }: { fe
 /** The transport of every REST call, chosen once when the page starts. */
 export const httpFetch: HttpFetch = inHost() ? lazyHostHttpFetch((cmd, args, options) =>
       invokeHost(cmd, args as Record<string, unknown> | Uint8Array | undefined, options),
-    { fetchNow: true }) : browserHttpFetch;
+    ) : browserHttpFetch;
