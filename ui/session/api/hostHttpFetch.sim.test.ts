@@ -2,7 +2,6 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startSim, DEMO_USER, type RunningSim } from '../../test-support/sim';
 import { installHostStandIn, type HostStandIn } from '../../test-support/hostStandIn';
 import { createHostHttpFetch } from './hostHttpFetch';
-import { lazyHostHttpFetch } from './httpFetch';
 import type { HostInvoke } from './httpTypes';
 
 let sim: RunningSim;
@@ -142,18 +141,8 @@ describe('reading the body in chunks', () => {
       }
       return null;
     };
-    return { fetch: createHostHttpFetch(invoke), calls, invoke };
+    return { fetch: createHostHttpFetch(invoke), calls };
   }
-
-  it('the transport fetched with the first call answers as the one built at once', async () => {
-    const { invoke, calls } = scripted([[111, 107, 0], [33, 1]]);
-    const fetch = lazyHostHttpFetch(invoke);
-    expect(calls).toEqual([]);
-    const res = await fetch('u');
-    expect(res.status).toBe(200);
-    expect(await res.text()).toBe('ok');
-    expect(calls[0]).toBe('plugin:http|fetch');
-  });
 
   it('joins the bytes before each marker and stops at the end marker, whose other bytes are not used', async () => {
     const { fetch } = scripted([[104, 105, 0], [33, 0], [99, 1]]);

@@ -16,7 +16,7 @@ export {
   type QueryValue,
 } from './apiRequest';
 export { failureText, moneyFailureText, outcomeUnknown, tellMoneyFailure, OUTCOME_UNKNOWN_TEXT, type MoneyFailureOptions } from './failureText';
-export { httpFetch, browserHttpFetch } from './httpFetch';
+export { httpFetch, browserHttpFetch, createHostHttpFetch } from './httpFetch';
 export type { HttpFetch, HttpFetchInit, HttpResponse, HostInvoke } from './httpTypes';
 export { contentDispositionFileName, safeFileName, downloadFileName, saveFilter } from './downloadName';
 export { page } from './page';
