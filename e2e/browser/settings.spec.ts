@@ -259,6 +259,17 @@ test.describe('trading preferences reach the server', () => {
     await expect(page.getByRole('heading', { name: 'Login ke Vantrel' })).toBeVisible({ timeout: 15_000 });
   });
 
+  test('a preference refused with an expired session is kept over the "Session Expired" reload and saved after it', async ({ page }) => {
+    const token = await apiToken(sim, USER);
+    const prefs = await preferences(page);
+    await sim.force({ path: '/workspace/settings', method: 'PUT', status: 401, message: 'Unauthorized' });
+    await prefs.getByRole('checkbox', { name: 'Hide Portfolio Amount' }).click();
+    const expired = page.getByRole('dialog').filter({ hasText: 'Session Expired' });
+    await expired.getByRole('button', { name: 'Login' }).click();
+    await expect(page.getByTestId('main-layout')).toBeVisible({ timeout: 15_000 });
+    await expect.poll(async () => (await settingsOnServer(token)).hideAmount, { timeout: 8000 }).toBe(true);
+  });
+
   test('a refused preference save shows "Preferences not saved" and is sent again without further action', async ({ page }) => {
     const token = await apiToken(sim, USER);
     const prefs = await preferences(page);

@@ -11,7 +11,7 @@ import { page } from './api/page';
 import { identityService } from './identity/identityService';
 import { UserRole, type AuthResult, type TradeAuthResult, type User, type WorkingDayInfo } from './identity/types';
 import { markSessionExpired } from './session/expiry';
-import { accessToken, currentAccessToken, expired, setAccessToken } from './session/state';
+import { accessToken, currentAccessToken, expired, setAccessToken, setSessionOwner } from './session/state';
 import { local, perWindow, storageGet, storageRemove, storageSet } from './session/storage';
 import { TimerSlot } from './session/timer';
 
@@ -113,6 +113,7 @@ export class SessionStore {
   /** Adopts a sign-in or a refresh. */
   setAuth(auth: AuthResult): void {
     if (get(this.#session) === null) {
+      setSessionOwner(String(auth.user?.username ?? ''));
       this.#session.set({ user: auth.user, workingDay: auth.workingDayInfo });
     }
     setAccessToken(auth.token.accessToken);

@@ -258,6 +258,26 @@ describe('the save timer and saving', () => {
     expect(service.saveWorkspace).toHaveBeenCalledTimes(1);
   });
 
+  it("a refused session's edits are kept, not sent, and saved over the record the next sign-in reads", async () => {
+    const { store, service } = await ordinary();
+    store.updateWidget('a1', (w) => ({ ...w, x: 90 }));
+    store.setSaveTimer();
+    // What the page writes down as it reloads; the next page's store takes it.
+    const kept = JSON.parse(JSON.stringify(store.keep()));
+    expect(service.saveWorkspace).not.toHaveBeenCalled();
+    const next = fakeService([ws('a', [widget('a1', 10, { x: 5 }), widget('a2', 12)]), ws('b')]);
+    const after = new WorkspaceStore({ service: next.service, lastUsed: settable(''), takeKept: () => kept });
+    const stop = followWorkspaces(after, { showError: () => {} });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(next.service.saveWorkspace).toHaveBeenCalledTimes(1);
+    expect(next.service.saveWorkspace.mock.calls[0]![0]).toMatchObject({ id: 'a', widgets: [expect.objectContaining({ id: 'a1', x: 90 }), expect.objectContaining({ id: 'a2' })] });
+    expect(after.data.value.map((w) => [w.id, w.unsaved])).toEqual([['a', false], ['b', false]]);
+    // Nothing waits: a store with no edits keeps nothing.
+    expect(after.keep()).toBeUndefined();
+    stop();
+    after.dispose();
+  });
+
   it('flush tells when a save failed: the workspace is left unsaved', async () => {
     const { store, holdAnswers, answer } = await ordinary();
     store.updateWidget('a1', (w) => ({ ...w, x: 90 }));

@@ -18,6 +18,8 @@ export interface WorkspaceStoreDeps {
   /** The window's inner size, where new widgets are centred. */
   viewport?: () => { width: number; height: number };
   saveDelayMs?: number;
+  /** Takes (once) what `keep` wrote down when the session before was refused. */
+  takeKept?: () => unknown;
 }
 
 const messageOf = (answer: ApiResult): string => (typeof answer.message === 'string' && answer.message ? answer.message : REQUEST_FAILED);
@@ -90,6 +92,8 @@ export class WorkspaceStore {
   readonly #savingIds = settable<ReadonlySet<string>>(new Set());
   readonly #revisions = new Map<string, number>();
   readonly #inflight = new Map<string, Promise<string | undefined>>();
+  /** Per save out: what aborts its requests, and how to stop following the signals that may. */
+  readonly #abortOnJoin = new Map<Promise<string | undefined>, { controller: AbortController; stop: () => void }>();
   /** The revision whose widgets the save now out carries, per workspace. */
   readonly #sentRevisions = new Map<string, number>();
   #timer: ReturnType<typeof setTimeout> | undefined;
@@ -167,6 +171,7 @@ export class WorkspaceStore {
     if (!Array.isArray(answer.data)) return REQUEST_FAILED;
     const list = answer.data.map(readWorkspace).filter((w): w is Workspace => !!w);
     this.#data.set(list);
+    this.#takeKept();
     if (list.length === 0) {
       this.select(null);
       return undefined;
@@ -300,7 +305,12 @@ export class WorkspaceStore {
     const record = this.#find(id);
     if (!record || (!record.isNew && !record.unsaved)) return Promise.resolve(undefined);
     const running = this.#inflight.get(record.id);
-    if (running) return running;
+    if (running) {
+      // One who joins waits under its own bound (a held dialog's): at that bound the save is called off
+      // for everyone, as if the joiner had started it, rather than going on with no one left to tell.
+      this.#cutShortBy(running, signal);
+      return running;
+    }
     // The save carries the widgets as they are now, a change still on the timer included.
     if (this.#timerFor === id) {
       this.#clearTimer();
@@ -311,7 +321,10 @@ export class WorkspaceStore {
       this.#inflight.set(id, run);
       this.#savingIds.set(new Set(this.#inflight.keys()));
     };
-    run = this.#save(record.id, template, claim, signal).finally(() => {
+    const controller = new AbortController();
+    run = this.#save(record.id, template, claim, controller.signal).finally(() => {
+      this.#abortOnJoin.get(run)?.stop();
+      this.#abortOnJoin.delete(run);
       for (const [id, promise] of this.#inflight) {
         if (promise !== run) continue;
         this.#inflight.delete(id);
@@ -319,8 +332,28 @@ export class WorkspaceStore {
       }
       this.#savingIds.set(new Set(this.#inflight.keys()));
     });
+    this.#abortOnJoin.set(run, { controller, stop: () => {} });
+    this.#cutShortBy(run, signal);
     claim(record.id);
     return run;
+  }
+
+  /** Lets `signal` abort the save `run`, whoever started it. */
+  #cutShortBy(run: Promise<string | undefined>, signal: AbortSignal | undefined): void {
+    const entry = this.#abortOnJoin.get(run);
+    if (!entry || !signal) return;
+    const { controller } = entry;
+    if (signal.aborted) {
+      controller.abort(signal.reason);
+      return;
+    }
+    const onAbort = () => controller.abort(signal.reason);
+    signal.addEventListener('abort', onAbort, { once: true });
+    const before = entry.stop;
+    entry.stop = () => {
+      before();
+      signal.removeEventListener('abort', onAbort);
+    };
   }
 
   async delete(id: string, signal?: AbortSignal): Promise<string | undefined> {
@@ -379,6 +412,32 @@ export class WorkspaceStore {
   setImage(id: string, image: string): void {
     const record = this.#find(id);
     if (record) this.#replace(id, { ...record, image });
+  }
+
+  /**
+   * The session's token was refused: the edits the server has not got (those a save would send now) as
+   * plain data, for the same user's next sign-in; undefined when there are none.
+   */
+  keep(): { id: string; name: string; widgets: WidgetInstance[] }[] | undefined {
+    const waiting = this.#data.value.filter(
+      (w) => savesItself(w) && (w.unsaved || (this.#timerFor === w.id && this.#timer !== undefined)),
+    );
+    return waiting.length > 0 ? waiting.map(({ id, name, widgets }) => ({ id, name, widgets })) : undefined;
+  }
+
+  /** Edits kept from a refused session go over the records just read, unsaved and due to be saved. */
+  #takeKept(): void {
+    const kept = this.#deps.takeKept?.();
+    if (!Array.isArray(kept)) return;
+    for (const item of kept) {
+      if (!isObject(item)) continue;
+      const record = this.#find(String(item.id));
+      if (!savesItself(record)) continue;
+      const widgets = Array.isArray(item.widgets) ? item.widgets.map(readWidget).filter((w): w is WidgetInstance => !!w) : record.widgets;
+      this.#touch(record.id);
+      this.#replace(record.id, { ...record, name: typeof item.name === 'string' ? item.name : record.name, widgets });
+      this.#markDue(record.id);
+    }
   }
 
   /** Drops the pending timer without saving (tests, a store thrown away). */
@@ -451,16 +510,17 @@ export class WorkspaceStore {
 
   /** A failed change's message; when its answer was lost the server may have applied it, so the list is read again. */
   #failed(answer: ApiResult): string {
-    if (answer.lost) void this.#readAgain();
+    if (answer.lost) void this.readAgain();
     return messageOf(answer);
   }
 
   /**
    * Takes in what the server holds after a change whose outcome is unknown, losing nothing shown: a record it
    * made is added, a saved one it no longer has goes, and a saved one without local changes takes its name,
-   * description, flags and thumbnail. New and unsaved workspaces stay as they are.
+   * description, flags and thumbnail. New and unsaved workspaces stay as they are, but for the thumbnail: only
+   * an upload changes it, never an edit here.
    */
-  async #readAgain(): Promise<void> {
+  async readAgain(): Promise<void> {
     const answer = await this.#deps.service.getWorkspaces();
     if (!answer.success || !Array.isArray(answer.data)) return;
     const stored = new Map(answer.data.map(readWorkspace).filter((w): w is Workspace => !!w).map((w) => [w.id, w]));
@@ -468,9 +528,10 @@ export class WorkspaceStore {
       .filter((w) => w.isNew || w.unsaved || stored.has(w.id))
       .map((w) => {
         const there = stored.get(w.id);
-        return there && !w.isNew && !w.unsaved
-          ? { ...w, name: there.name, description: there.description, viewFlag: there.viewFlag, image: there.image }
-          : w;
+        if (!there || w.isNew) return w;
+        return w.unsaved
+          ? { ...w, image: there.image }
+          : { ...w, name: there.name, description: there.description, viewFlag: there.viewFlag, image: there.image };
       });
     const known = new Set(kept.map((w) => w.id));
     const next = [...kept, ...[...stored.values()].filter((w) => !known.has(w.id))];

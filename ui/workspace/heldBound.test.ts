@@ -3,11 +3,11 @@ import { failureText } from '../session/api/failureText';
 import { HELD_REQUEST_BOUND_MS } from '../shell/modal/modalStack';
 import { settable } from '../shell/store';
 import { heldDialog, passTheBound, stubHangingFetch } from '../test-support/hangingFetch';
-import { deleteFromPicker, submitMeta, type PickerDeps } from './pickerActions';
-import { saveTemplateChoice } from './topBarRules';
+import { deleteFromPicker, submitMeta, uploadThumbnail, type PickerDeps } from './pickerActions';
+import { followWorkspaces, saveTemplateChoice, showSave } from './topBarRules';
 import { createWatchlistService } from './watchlist/watchlistService';
 import { createWorkspaceService } from './workspaceService';
-import { WorkspaceStore } from './WorkspaceStore';
+import { SAVE_DELAY_MS, WorkspaceStore } from './WorkspaceStore';
 
 const FAILED = failureText(undefined);
 const meta = { name: 'Renamed', description: 'D', flag: 'regular' };
@@ -20,7 +20,7 @@ afterEach(() => {
 
 async function setUp() {
   // What the server holds; a case changes it where the server applied the request whose answer is lost.
-  const server: { id: string; name: string; widgets: never[] }[] = [{ id: 'w1', name: 'Mine', widgets: [] }];
+  const server: { id: string; name: string; widgets: never[]; image?: string }[] = [{ id: 'w1', name: 'Mine', widgets: [] }];
   const net = stubHangingFetch((path, method) =>
     method === 'GET' && path === '/workspace/workspaces' ? { data: structuredClone(server), message: 'ok' } : undefined,
   );
@@ -73,6 +73,33 @@ describe('a held workspace dialog whose request never answers', () => {
     else expect(s.errors).toEqual([FAILED]);
     await vi.advanceTimersByTimeAsync(0);
     expect(s.store.data.value).toEqual(before);
+  });
+
+  it('a save the timer started and the template form then joins is aborted at the bound as its own would be', async () => {
+    const s = await setUp();
+    const stop = followWorkspaces(s.store, { showError: (m) => s.errors.push(m) });
+    s.store.addSelectedWidget('Chart', undefined, { w: 300, h: 200 });
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(s.net.sent.at(-1)!.line).toBe('POST /workspace/workspaces');
+    const edited = structuredClone(s.store.data.value);
+    // The form's convert waits on the save already out before it sends its own request.
+    const outcome = s.held((signal) => submitMeta(s.deps, s.store.data.value[0]!, true, meta, signal));
+    expect(await passTheBound(s.dialog, s.net.sent, outcome, 'POST /workspace/workspaces')).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(s.errors).toContain(FAILED);
+    expect(s.store.data.value).toEqual(edited);
+    expect(showSave(s.store.selected.value)).toBe(true);
+    stop();
+    s.store.dispose();
+  });
+
+  it('a thumbnail upload whose answer is lost shows the thumbnail the server stored once the list is read again', async () => {
+    const s = await setUp();
+    const outcome = s.held((signal) => uploadThumbnail(s.store, s.service, 'w1', new Blob(['x']), signal));
+    await vi.advanceTimersByTimeAsync(0);
+    s.server[0]!.image = '/thumbnails/w1.png';
+    expect((await passTheBound(s.dialog, s.net.sent, outcome, 'POST /workspace/workspaces/template/w1/thumbnail')).success).toBe(false);
+    await vi.waitFor(() => expect(s.store.data.value[0]!.image).toBe('/thumbnails/w1.png'));
   });
 
   const applied: [string, (s: Setup) => Promise<unknown>, (server: Setup['server']) => void, [string, string][]][] = [

@@ -1,5 +1,7 @@
 import { failureText } from '../session/api/failureText';
+import type { UploadAnswer } from '../shell/controls/upload';
 import type { WorkspaceMeta, Workspace } from './types';
+import type { WorkspaceService } from './workspaceService';
 import type { WorkspaceStore } from './WorkspaceStore';
 
 /** What the picker and its forms need around the store. */
@@ -49,6 +51,25 @@ export function chooseWorkspace(deps: PickerDeps, id: string): void {
 
 export function chooseBlank(deps: PickerDeps): void {
   chooseWorkspace(deps, deps.store.createNew().id);
+}
+
+/** The thumbnail dialog's send: the template shows the address the server gives, when it is one we draw. */
+export async function uploadThumbnail(
+  store: WorkspaceStore,
+  service: Pick<WorkspaceService, 'uploadThumbnail'>,
+  id: string,
+  file: Blob,
+  signal?: AbortSignal,
+): Promise<UploadAnswer> {
+  const answer = await service.uploadThumbnail(id, file, signal);
+  const image = safeImage(answer.data);
+  if (answer.success && image) {
+    store.setImage(id, image);
+    return answer;
+  }
+  // A lost answer may hide an upload that arrived: what the server holds is shown either way.
+  if (!answer.success && answer.lost) void store.readAgain();
+  return answer.success ? { success: false, message: 'Something went wrong' } : answer;
 }
 
 export async function deleteFromPicker(deps: PickerDeps, record: Workspace): Promise<void> {

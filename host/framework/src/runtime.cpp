@@ -249,6 +249,9 @@ bool Runtime::on_navigation(const std::string& label, NavigationStep step, const
   auto page = pages_.find(label);
   if (page == pages_.end()) return verdict.allow;
   if (step == NavigationStep::Committed && verdict.allow) page->second.route = uri;
+  // A new top document (a reload too) numbers its callbacks afresh and listens for itself: the old
+  // page's listeners would call into the new one and hold a close for a page that is gone.
+  if (step == NavigationStep::Committed) events_.drop_webview(label);
   // The engine knows of the gesture only when the navigation starts; its top document comes after.
   if (step == NavigationStep::AnyFrame) page->second.gesture_uri = user_gesture ? uri : std::string();
   if (step == NavigationStep::TopDocument || step == NavigationStep::Unreachable) {

@@ -421,6 +421,48 @@ TEST(Runtime, AClosingWindowWithoutAListeningPageGoesAtOnce) {
   EXPECT_EQ(waits, 0u);
 }
 
+// A reloaded page starts with no listeners: the old page's would call a callback number the new page may
+// have given to something else, and would hold a close for a page that is gone.
+TEST(Runtime, APageThatReloadsLeavesNoListenersBehind) {
+  auto platform = std::make_unique<FakePlatform>();
+  bool gone_at_once = false;
+  std::vector<std::string> scripts;
+  platform->script = [&](FakePlatform& p) {
+    auto* w = p.windows.at("main");
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    w->events.navigation(NavigationStep::Committed, "app://localhost/", false);
+    // The new page numbers its callbacks afresh and listens with the same number.
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    w->events.navigation(NavigationStep::Committed, "app://localhost/login", false);
+    w->close();
+    gone_at_once = p.quit_called && p.delayed.empty();
+    scripts = w->view.scripts;
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+  // The last page never listened: nothing holds the window and no callback is called.
+  EXPECT_TRUE(gone_at_once);
+  EXPECT_TRUE(scripts.empty());
+}
+
+TEST(Runtime, AReloadedPageThatListensAgainIsToldOnce) {
+  auto platform = std::make_unique<FakePlatform>();
+  std::vector<std::string> scripts;
+  platform->script = [&](FakePlatform& p) {
+    auto* w = p.windows.at("main");
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    w->events.navigation(NavigationStep::Committed, "app://localhost/", false);
+    ASSERT_EQ(p.call("plugin:event|listen", kListenClose).status, 200);
+    w->close();
+    scripts = w->view.scripts;
+    EXPECT_EQ(p.call("plugin:window|destroy", R"({"label":"main"})").status, 200);
+  };
+  Runtime rt(test_context(), {}, nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find("__dispatch(5,"), std::string::npos);
+}
+
 namespace {
 const char* kListenCloseSecond = R"({"event":"host://close-requested","target":{"kind":"Window","label":"main-2"},"handler":8})";
 

@@ -18,7 +18,10 @@ const answer = (q: string) => {
   return Promise.resolve({ success: true, code: 200, message: '', data });
 };
 
-beforeAll(() => {
+beforeAll(async () => {
+  // The results popup's code is fetched when the search first opens: read once here, so that fetch is
+  // answered at once and the fake clock never waits on a file.
+  await import('./StockSearchPopup.svelte');
   // jsdom lacks these; the dropdown's scroll area and transitions use them.
   globalThis.ResizeObserver ??= class {
     observe() {}

@@ -20,3 +20,14 @@ export function setAccessToken(token: string): void {
 
 /** Set when the session is found expired; a reload starts afresh. */
 export const expired: Writable<boolean> = writable(false);
+
+let ownerValue = '';
+
+/** Who is signed in (the user name): work kept across a reload goes back to that user only. */
+export function sessionOwner(): string {
+  return ownerValue;
+}
+
+export function setSessionOwner(name: string): void {
+  ownerValue = name;
+}

@@ -10,7 +10,7 @@ type Module = { default: typeof Shown };
 const controlledImporter = () => controlledImporterOf<Module>();
 
 const mounted: Array<ReturnType<typeof mount>> = [];
-function render(props: { needed: boolean; view: ReturnType<typeof lazyView> }): HTMLElement {
+function render(props: { needed: boolean; view: ReturnType<typeof lazyView>; text?: string }): HTMLElement {
   const target = document.createElement('div');
   document.body.appendChild(target);
   mounted.push(mount(WhenNeeded, { target, props }));
@@ -61,5 +61,17 @@ describe('WhenNeeded', () => {
     calls[1]!.resolve({ default: Shown });
     await settle();
     expect(el.querySelector('[data-testid="shown"]')).not.toBeNull();
+  });
+
+  it('gives the arrived view the other properties, and their later values', async () => {
+    const { importer, calls } = controlledImporter();
+    const props = $state({ needed: true, view: lazyView(importer), text: 'first' });
+    const el = render(props);
+    calls[0]!.resolve({ default: Shown });
+    await settle();
+    expect(el.querySelector('[data-testid="shown"]')?.textContent).toBe('first');
+    props.text = 'second';
+    flushSync();
+    expect(el.querySelector('[data-testid="shown"]')?.textContent).toBe('second');
   });
 });

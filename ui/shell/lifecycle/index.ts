@@ -21,5 +21,6 @@ export {
   releaseKeepAlive,
   type LeaveRisk,
 } from './leaveGuard';
-export { reloadAfterPendingWork } from './reload';
+export { reloadAfterPendingWork, reloadKeepingPendingWork } from './reload';
+export { keepPendingWork, registerKeptWork, takeKeptWork } from './keptWork';
 export { answerSendAndClose, closeWindowsAfterPendingWork, SEND_AND_CLOSE_EVENT, PENDING_SENT_EVENT } from './otherWindows';

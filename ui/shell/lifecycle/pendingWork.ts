@@ -13,6 +13,8 @@ export const CLOSE_REQUESTED_EVENT = 'host://close-requested';
 const pending = new Set<PendingWork>();
 const edits = new Set<PendingWork>();
 let leaving = false;
+/** Set once the work was kept for a later session: sending it now would only be refused. */
+let workKept = false;
 
 /** Registers work to send before the page goes (reload, sign-out, window close); returns the removal. */
 export function registerPendingWork(work: PendingWork): () => void {
@@ -27,6 +29,16 @@ export function registerPendingWork(work: PendingWork): () => void {
 export function registerPendingEdit(work: PendingWork): () => void {
   edits.add(work);
   return () => edits.delete(work);
+}
+
+/** From now on nothing registered is sent: the page keeps it for the next sign-in (see `keepPendingWork`). */
+export function stopSendingPendingWork(): void {
+  workKept = true;
+}
+
+/** Sends again after `stopSendingPendingWork` (a test's page lives on). */
+export function resumeSendingPendingWorkForTests(): void {
+  workKept = false;
 }
 
 /** Whether any work is registered. */
@@ -52,6 +64,7 @@ export function flushPendingWork(limitMs = PAGE_LEAVE_WAIT_MS): Promise<void> {
  * rejected or resolved `false`) or had not answered by `limitMs`.
  */
 export function sendPendingWork(limitMs = PAGE_LEAVE_WAIT_MS): Promise<boolean> {
+  if (workKept) return Promise.resolve(false);
   const runs: Promise<boolean>[] = [];
   let started = true;
   for (const work of [...edits, ...pending]) {

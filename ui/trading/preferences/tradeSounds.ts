@@ -1,4 +1,6 @@
-import type { TradeAudioKey } from '../settings/types';
+import type { ApiResult } from '../../session/api/apiRequest';
+import type { SettingsService, SettingsStore } from '../settings';
+import type { TradeAudioKey, WorkspaceSettings } from '../settings/types';
 
 export const VOLUME_STEP = 5;
 
@@ -31,3 +33,21 @@ export const RESET_QUESTIONS: Readonly<Record<TradeAudioKey, string>> = {
 
 export const UPLOAD_SOUND_TITLE = 'Upload MP3/WAV File (Max 100KB)';
 export const SOUND_LIMIT_BYTES = 102400;
+
+/** The sound dialog's send; the record it answers is taken in when the dialog closes. */
+export async function uploadTradeSound(
+  service: Pick<SettingsService, 'uploadTradeAudio' | 'getSettings'>,
+  store: Pick<SettingsStore, 'init'>,
+  key: TradeAudioKey,
+  file: Blob,
+  signal?: AbortSignal,
+): Promise<ApiResult<Partial<WorkspaceSettings>>> {
+  const answer = await service.uploadTradeAudio(key, file, signal);
+  // A lost answer may hide an upload that arrived: what the server holds is shown either way.
+  if (!answer.success && answer.lost) {
+    void service.getSettings().then((fresh) => {
+      if (fresh.success) store.init(fresh.data);
+    });
+  }
+  return answer;
+}

@@ -19,6 +19,8 @@ export interface SettingsStoreDeps {
   retryDelaysMs?: readonly number[];
   /** True while the page is unloading: there is no time to read the record first. */
   leaving?: () => boolean;
+  /** Takes (once) what `keep` wrote down when the session before was refused. */
+  takeKept?: () => unknown;
 }
 
 const FIELDS = new Set<string>(SAVE_FIELD_ORDER);
@@ -109,6 +111,7 @@ export class SettingsStore {
    * before the first record). Without such writes it saves nothing.
    */
   init(record: Partial<WorkspaceSettings> | null | undefined): void {
+    if (!this.#savingEnabled) this.#takeKept();
     this.#merge(record);
     this.#savingEnabled = true;
     if (this.#unsaved.size > 0 && this.#timer === undefined && this.#running === undefined && !this.#retry.waiting) this.#schedule();
@@ -119,6 +122,30 @@ export class SettingsStore {
     const body: Record<string, unknown> = {};
     for (const field of SAVE_FIELD_ORDER) body[field] = this.get(field);
     return body as unknown as WorkspaceSettings;
+  }
+
+  /**
+   * The session's token was refused: the fields not yet saved, with their values, for the same user's
+   * next sign-in; undefined when every change is saved.
+   */
+  keep(): Partial<WorkspaceSettings> | undefined {
+    if (this.#unsaved.size === 0) return undefined;
+    const kept: Record<string, unknown> = {};
+    for (const field of this.#unsaved.keys()) kept[field] = this.get(field);
+    return kept as Partial<WorkspaceSettings>;
+  }
+
+  /** Fields kept from a refused session are this session's unsaved writes: the record does not overwrite them. */
+  #takeKept(): void {
+    const kept = this.#deps.takeKept?.();
+    if (!kept || typeof kept !== 'object') return;
+    const next: Record<string, unknown> = { ...this.#current };
+    for (const [key, value] of Object.entries(kept)) {
+      if (!FIELDS.has(key) || value === undefined || value === null) continue;
+      this.#unsaved.set(key as SettingsField, ++this.#writes);
+      next[key] = value;
+    }
+    this.#put(next as Partial<WorkspaceSettings>);
   }
 
   /**

@@ -1,4 +1,5 @@
-import { pageLeaving, registerLeaveRisk, registerPendingWork } from '../../shell/lifecycle';
+import { sessionOwner } from '../../session/session/state';
+import { pageLeaving, registerKeptWork, registerLeaveRisk, registerPendingWork, takeKeptWork } from '../../shell/lifecycle';
 import { toastStore } from '../../shell/toast/toastStore';
 import { settingsService } from './SettingsService';
 import { SettingsStore } from './SettingsStore';
@@ -13,7 +14,9 @@ export const settingsStore = new SettingsStore({
   latest: () => settingsService.getSettings(),
   leaving: pageLeaving,
   showError: (message) => toastStore.error(message),
+  takeKept: () => takeKeptWork('trading-preferences', sessionOwner()),
 });
 
 registerPendingWork(() => settingsStore.flush());
+registerKeptWork('trading-preferences', () => settingsStore.keep());
 registerLeaveRisk(() => settingsStore.leaveWouldLose());

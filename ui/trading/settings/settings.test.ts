@@ -175,6 +175,25 @@ describe('SettingsStore', () => {
     expect(save).toHaveBeenCalledTimes(2);
   });
 
+  it("a refused session's unsaved preferences are kept and saved over the record of the next sign-in", async () => {
+    const save = vi.fn(async (_body: WorkspaceSettings) => ({ success: true, code: 200 }) as ApiResult);
+    const store = new SettingsStore({ save, showError: vi.fn() });
+    store.init({});
+    expect(store.keep()).toBeUndefined();
+    store.set('hideAmount', true);
+    // What the page writes down as it reloads; the next page's store takes it with its first record.
+    const kept = JSON.parse(JSON.stringify(store.keep()));
+    store.dispose();
+    expect(save).not.toHaveBeenCalled();
+    const next = new SettingsStore({ save, showError: vi.fn(), takeKept: () => kept });
+    next.init({ hideAmount: false, orderConfirm: false });
+    expect([next.get('hideAmount'), next.get('orderConfirm')]).toEqual([true, false]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(save).toHaveBeenCalledOnce();
+    expect(save.mock.calls[0]![0]).toMatchObject({ hideAmount: true, orderConfirm: false });
+    expect(next.keep()).toBeUndefined();
+  });
+
   it("a session's unsaved preferences end with it: the next session's record is not overwritten with them", async () => {
     const answers: ApiResult[] = [{ success: false, code: 500, message: 'Database down' }];
     const save = vi.fn(async (_body: WorkspaceSettings) => answers.shift() ?? ({ success: true, code: 200 } as ApiResult));
