@@ -251,7 +251,10 @@ bool Runtime::on_navigation(const std::string& label, NavigationStep step, const
   if (step == NavigationStep::Committed && verdict.allow) page->second.route = uri;
   // A new top document (a reload too) numbers its callbacks afresh and listens for itself: the old
   // page's listeners would call into the new one and hold a close for a page that is gone.
-  if (step == NavigationStep::Committed) events_.drop_webview(label);
+  if (step == NavigationStep::Committed) {
+    events_.drop_webview(label);
+    tell_page_gone(label);
+  }
   // The engine knows of the gesture only when the navigation starts; its top document comes after.
   if (step == NavigationStep::AnyFrame) page->second.gesture_uri = user_gesture ? uri : std::string();
   if (step == NavigationStep::TopDocument || step == NavigationStep::Unreachable) {
@@ -347,8 +350,14 @@ void Runtime::on_window_destroyed(const std::string& label) {
   last_position_.erase(label);
   pages_.erase(label);
   events_.drop_webview(label);
+  tell_page_gone(label);
   platform_->post([this] { closing_.clear(); });
   if (windows_.empty() && running_) platform_->quit();
+}
+
+// Webview labels are the window labels (one webview a window), as every Invocation carries them.
+void Runtime::tell_page_gone(const std::string& label) {
+  for (auto& p : plugins_) p->page_gone(label);
 }
 
 Window* Runtime::find_window(const std::string& label) {

@@ -72,6 +72,7 @@ class Runtime final : public AppHandle {
   void event_command(Invocation& inv);
   std::optional<std::string> open_window(const context::WindowDefinition& def);
   void on_window_destroyed(const std::string& label);
+  void tell_page_gone(const std::string& label);
   // True while the window's page is given its time to finish (see kCloseRequestedEvent).
   bool on_close_requested(const std::string& label);
   bool on_navigation(const std::string& label, NavigationStep step, const std::string& uri, bool user_gesture);

@@ -463,6 +463,43 @@ TEST(Runtime, AReloadedPageThatListensAgainIsToldOnce) {
   EXPECT_NE(scripts[0].find("__dispatch(5,"), std::string::npos);
 }
 
+// The label a plug-in is told a page left by is the one its calls came with.
+TEST(Runtime, PlugInsAreToldWhenAPageIsReplacedOrItsWindowDestroyed) {
+  std::vector<Invocation> seen;
+  std::vector<std::string> gone;
+  struct PageWatcher : RecordingPlugin {
+    std::vector<std::string>* gone;
+    PageWatcher(std::vector<Invocation>* s, std::vector<std::string>* g) : RecordingPlugin(s), gone(g) {}
+    void page_gone(const std::string& label) override { gone->push_back(label); }
+  };
+  std::map<std::string, std::vector<std::string>> told;
+  auto platform = std::make_unique<FakePlatform>();
+  platform->script = [&](FakePlatform& p) {
+    auto* w = p.windows.at("main");
+    ASSERT_EQ(p.call("plugin:http|fetch", R"({"url":"http://127.0.0.1:4000/api"})").status, 200);
+    w->events.navigation(NavigationStep::TopDocument, "app://localhost/login", false);
+    w->events.navigation(NavigationStep::AnyFrame, "app://localhost/frame", false);
+    told["before commit"] = gone;
+    w->events.navigation(NavigationStep::Committed, "app://localhost/login", false);
+    told["reload"] = gone;
+    ASSERT_EQ(p.call("plugin:webview|create_webview_window", R"({"options":{"label":"main-2","url":"/"}})").status, 200);
+    ASSERT_EQ(p.call("plugin:http|fetch", R"({"url":"http://127.0.0.1:4000/api"})", {}, "main-2").status, 200);
+    p.windows.at("main-2")->destroy();
+    told["destroyed"] = gone;
+    w->close();
+  };
+  std::vector<PluginPtr> plugins;
+  plugins.push_back(std::make_unique<PageWatcher>(&seen, &gone));
+  Runtime rt(test_context(), std::move(plugins), nullptr, std::move(platform));
+  EXPECT_FALSE(rt.run().error);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(told["before commit"], std::vector<std::string>{});
+  EXPECT_EQ(told["reload"], std::vector<std::string>{seen[0].webview_label});
+  EXPECT_EQ(told["destroyed"], (std::vector<std::string>{"main", seen[1].webview_label}));
+  EXPECT_EQ(seen[1].webview_label, "main-2");
+  EXPECT_EQ(gone, (std::vector<std::string>{"main", "main-2", "main"}));
+}
+
 namespace {
 const char* kListenCloseSecond = R"({"event":"host://close-requested","target":{"kind":"Window","label":"main-2"},"handler":8})";
 

@@ -30,6 +30,7 @@ using fw::Json;
 constexpr int kMaxRedirects = 20;
 constexpr gsize kChunkSize = 64 * 1024;
 const char* const kCancelled = "Request cancelled";
+const char* const kClosedWithPage = "closed with its page";
 
 bool is_token(const std::string& s) {
   if (s.empty()) return false;
@@ -74,8 +75,15 @@ bool same_origin(GUri* a, GUri* b) {
          port(a) == port(b);
 }
 
+// The page a request or body belongs to: its webview and which of that webview's pages it was.
+struct Owner {
+  std::string webview;
+  std::uint64_t page = 0;
+};
+
 struct Request {
   std::uint32_t id = 0;
+  Owner owner;
   GUri* uri = nullptr;
   std::string method;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -99,6 +107,7 @@ struct Request {
 };
 
 struct Body {
+  Owner owner;
   GInputStream* stream = nullptr;  // nullptr: the answer carries no body
   GCancellable* cancellable = g_cancellable_new();
   std::shared_ptr<fw::Reply> pending_read;
@@ -122,7 +131,14 @@ struct State {
   std::map<std::uint32_t, std::unique_ptr<Body>> bodies;
   std::set<std::uint32_t> sent;                        // requests whose answer arrived
   std::map<std::uint32_t, std::string> closed_bodies;  // body id -> "cancelled" / "read to its end"
+  std::map<std::string, std::uint64_t> pages;          // webview -> its current page's number
   std::uint32_t next_id = 0;
+
+  Owner owner_of(const std::string& webview) { return {webview, pages[webview]}; }
+  bool page_is_gone(const Owner& o) const {
+    auto it = pages.find(o.webview);
+    return it != pages.end() && it->second != o.page;
+  }
 
   // Ids only grow, so the oldest remembered ids are the first ones; a long run keeps
   // only the recent ones.
@@ -249,6 +265,7 @@ class HttpPlugin final : public fw::Plugin {
     if (!http_scope::allows_uri(r->scope, r->uri))
       return inv.reply->reject("url not allowed on the configured scope: " + *url);
     r->body = std::move(body);
+    r->owner = state_->owner_of(inv.webview_label);
     r->id = ++state_->next_id;
     const auto id = r->id;
     state_->requests[id] = std::move(r);
@@ -348,14 +365,22 @@ class HttpPlugin final : public fw::Plugin {
     while (soup_message_headers_iter_next(&iter, &hn, &hv)) headers.push_back(Json::array({lower(hn), hv}));
 
     auto body = std::make_unique<Body>();
-    if (no_body_status(status) || r.method == "HEAD") {
+    body->owner = r.owner;
+    // No page will read it: an open body would hold its connection, and libsoup gives an origin
+    // only a few, so the window's next page would wait for ever.
+    const bool orphan = state->page_is_gone(r.owner);
+    if (orphan || no_body_status(status) || r.method == "HEAD") {
       g_input_stream_close_async(stream, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
       g_object_unref(stream);
     } else {
       body->stream = stream;
     }
     const std::uint32_t body_id = ++state->next_id;
-    state->bodies[body_id] = std::move(body);
+    if (orphan) {
+      state->mark_closed(body_id, kClosedWithPage);
+    } else {
+      state->bodies[body_id] = std::move(body);
+    }
 
     const char* reason = soup_message_get_reason_phrase(r.message);
     Json answer = {{"status", status},
@@ -479,6 +504,27 @@ class HttpPlugin final : public fw::Plugin {
     state_->mark_closed(*id, "cancelled");
     if (pending) pending->reject(kCancelled);
     inv.reply->resolve(nullptr);
+  }
+
+  // The page will neither read nor cancel what it held. Sends already running are left to finish:
+  // a page's last saves go out as it leaves (see on_sent for their answers).
+  void page_gone(const std::string& webview_label) override {
+    if (!state_) return;
+    ++state_->pages[webview_label];
+    std::erase_if(state_->requests, [&](const auto& entry) {
+      return entry.second->owner.webview == webview_label && !entry.second->sending;
+    });
+    std::vector<std::shared_ptr<fw::Reply>> pending;
+    for (auto it = state_->bodies.begin(); it != state_->bodies.end();) {
+      if (it->second->owner.webview != webview_label) {
+        ++it;
+        continue;
+      }
+      if (it->second->pending_read) pending.push_back(std::move(it->second->pending_read));
+      state_->mark_closed(it->first, kClosedWithPage);
+      it = state_->bodies.erase(it);  // cancels a running read and closes the stream
+    }
+    for (auto& reply : pending) reply->reject(kCancelled);
   }
 
   std::shared_ptr<State> state_;

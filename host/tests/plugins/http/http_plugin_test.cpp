@@ -259,6 +259,95 @@ TEST_F(HttpPlugin, CancelsWhileReadingTheBody) {
   for (auto* m : held) soup_message_body_complete(soup_server_message_get_response_body(m));
 }
 
+// A page that goes away while holding unread bodies must not keep their connections: libsoup
+// gives each origin two, and the next page of that window would wait for ever.
+TEST_F(HttpPlugin, APageThatGoesAwayLeavesNoConnectionHeldByItsUnreadBodies) {
+  // Far more than the socket buffers hold, so an unread answer keeps its connection busy.
+  const std::string big(16 * 1024 * 1024, 'x');
+  server.route("/big", [&](SoupServerMessage* m) { LoopbackServer::reply(m, 200, big); });
+  server.route("/small", [](SoupServerMessage* m) { LoopbackServer::reply(m, 200, "small"); });
+
+  std::vector<Json> left;
+  for (int i = 0; i < 2; ++i) {
+    auto sent = get(server.url("/big"));
+    ASSERT_EQ(sent->state, TestReply::State::Json) << sent->error;
+    left.push_back(sent->json["rid"]);
+  }
+  // Another window's body and a request the page registered but never sent.
+  auto other = ts::make_call("http", "fetch", {{"clientConfig", {{"method", "GET"}, {"url", server.url("/small")}}}});
+  other.inv.window_label = other.inv.webview_label = "other";
+  other.inv.command_scopes = {scope};
+  plugin->invoke(std::move(other.inv));
+  ASSERT_EQ(other.reply->state, TestReply::State::Json) << other.reply->error;
+  auto unsent = call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server.url("/small")}}}});
+  ASSERT_EQ(unsent->state, TestReply::State::Json);
+  auto pending = start("fetch_read_body", {{"rid", left[0]}});
+
+  plugin->page_gone("main");
+  EXPECT_TRUE(pending->done());
+  EXPECT_EQ(pending->error, "Request cancelled");
+  for (const auto& rid : left) {
+    auto r = call("fetch_read_body", {{"rid", rid}});
+    EXPECT_EQ(r->error, "body " + rid.dump() + " was closed with its page");
+  }
+  EXPECT_EQ(call("fetch_send", {{"rid", unsent->json}})->error, "fetch_send: unknown request id " + unsent->json.dump());
+
+  // The window's next page is answered.
+  auto next_id = call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server.url("/small")}}}});
+  ASSERT_EQ(next_id->state, TestReply::State::Json);
+  auto next = start("fetch_send", {{"rid", next_id->json}});
+  ASSERT_TRUE(ts::run_until([&] { return next->done(); }, std::chrono::seconds(10))) << "the next page's request waits";
+  ASSERT_EQ(next->state, TestReply::State::Json) << next->error;
+  EXPECT_EQ(read_all(next->json["rid"]), "small");
+
+  // The other window's page keeps its request.
+  auto other_sent = ts::make_call("http", "fetch_send", {{"rid", other.reply->json}});
+  other_sent.inv.window_label = other_sent.inv.webview_label = "other";
+  plugin->invoke(std::move(other_sent.inv));
+  ASSERT_TRUE(ts::run_until([&] { return other_sent.reply->done(); }));
+  EXPECT_EQ(other_sent.reply->state, TestReply::State::Json) << other_sent.reply->error;
+}
+
+// A page's last saves go out as it leaves: a send running then is finished, not cancelled, and
+// its answer's body is closed at once since no page will read it.
+TEST_F(HttpPlugin, ASendRunningWhenItsPageGoesIsCompletedAndItsBodyClosed) {
+  const std::string big(16 * 1024 * 1024, 'x');
+  std::vector<SoupServerMessage*> held;
+  server.route("/save", [&](SoupServerMessage* m) {
+    soup_server_message_pause(m);
+    held.push_back(m);
+  });
+  server.route("/small", [](SoupServerMessage* m) { LoopbackServer::reply(m, 200, "small"); });
+  // As many as the origin has connections: each answer's body, were it kept, would hold one.
+  std::vector<std::shared_ptr<TestReply>> sending;
+  for (int i = 0; i < 2; ++i) {
+    auto id = call("fetch", {{"clientConfig", {{"method", "PUT"}, {"url", server.url("/save")}, {"data", Bytes{'{', '}'}}}}});
+    ASSERT_EQ(id->state, TestReply::State::Json);
+    sending.push_back(start("fetch_send", {{"rid", id->json}}));
+  }
+  ASSERT_TRUE(ts::run_until([&] { return server.hits("/save") == 2; }));
+
+  plugin->page_gone("main");
+  ts::drain_main_loop();
+  for (const auto& s : sending) EXPECT_FALSE(s->done());
+  for (auto* m : held) {
+    LoopbackServer::reply(m, 200, big);
+    soup_server_message_unpause(m);
+  }
+  for (const auto& s : sending) {
+    ASSERT_TRUE(ts::run_until([&] { return s->done(); }));
+    ASSERT_EQ(s->state, TestReply::State::Json) << s->error;
+    EXPECT_EQ(s->json["status"], 200);
+    const Json rid = s->json["rid"];
+    EXPECT_EQ(call("fetch_read_body", {{"rid", rid}})->error, "body " + rid.dump() + " was closed with its page");
+  }
+  auto next_id = call("fetch", {{"clientConfig", {{"method", "GET"}, {"url", server.url("/small")}}}});
+  ASSERT_EQ(next_id->state, TestReply::State::Json);
+  auto next = start("fetch_send", {{"rid", next_id->json}});
+  ASSERT_TRUE(ts::run_until([&] { return next->done(); }, std::chrono::seconds(10))) << "the next page's request waits";
+  EXPECT_EQ(read_all(next->json["rid"]), "small");
+}
+
 TEST_F(HttpPlugin, CookiesSurviveARestart) {
   server.route("/login", [](SoupServerMessage* m) {
     soup_message_headers_append(soup_server_message_get_response_headers(m), "Set-Cookie",

@@ -108,6 +108,10 @@ class Plugin {
   }
   // Admission has already happened. Unknown commands reject with a clear text.
   virtual void invoke(Invocation inv) = 0;
+  // The page of this webview is gone: a new top document committed in it (a reload too) or its
+  // window was destroyed. What the old page held (open bodies, handles) will never be read or
+  // closed by it; calls that are already running still finish.
+  virtual void page_gone(const std::string& webview_label) { (void)webview_label; }
 };
 
 using PluginPtr = std::unique_ptr<Plugin>;
