@@ -85,9 +85,12 @@ async function scan(page: Page, view: string, theme: Theme, within?: Locator): P
 }
 
 async function closeDialogs(page: Page): Promise<void> {
-  for (let i = 0; i < 4 && (await page.getByRole('dialog').count()) > 0; i++) {
+  const dialogs = page.getByRole('dialog');
+  for (let i = 0, open = await dialogs.count(); i < 4 && open > 0; i++) {
     await page.keyboard.press('Escape');
-    await page.waitForTimeout(150);
+    // The next Escape is for the dialog under it, once this one has gone.
+    await expect.poll(() => dialogs.count(), { timeout: 2_000, intervals: [50] }).toBeLessThan(open).catch(() => {});
+    open = await dialogs.count();
   }
 }
 

@@ -34,19 +34,5 @@ export async function settle(page: Page, bound: number, only?: (r: Request) => b
   await frames(page);
 }
 
-/**
- * Lets the animations running on the page end (a view sliding in, a price's flash), so that colours are read as
- * drawn; endless ones (a spinner, a ticker) are not waited for, nor those that start meanwhile (a moving market
- * flashes a price every moment). At most `bound` ms, as `settle`.
- */
-export async function animationsEnded(page: Page, bound: number): Promise<void> {
-  await page
-    .evaluate(async (bound) => {
-      const running = document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity);
-      await Promise.race([Promise.allSettled(running.map((a) => a.finished)), new Promise((done) => setTimeout(done, bound))]);
-    }, bound)
-    .catch(() => {});
-}
-
 /** The page's own code and styles, as against the data it asks the back end for. */
 export const viewCode = (r: Request): boolean => ['script', 'stylesheet', 'document'].includes(r.resourceType());
