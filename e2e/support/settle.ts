@@ -1,4 +1,4 @@
-import { expect, type Page, type Request } from '@playwright/test';
+import { expect, type Locator, type Page, type Request } from '@playwright/test';
 
 // Waiting on what an action asked for instead of a fixed pause: on a loaded machine a pause is either too
 // short (the answer comes later) or wasted (it came at once).
@@ -32,6 +32,24 @@ export async function settle(page: Page, bound: number, only?: (r: Request) => b
   await frames(page);
   await expect.poll(() => open.size, { timeout: bound, intervals: [50] }).toBe(0).catch(() => {});
   await frames(page);
+}
+
+/**
+ * Lets the page finish drawing what it has: no view of `within` (or the page) still shows it is loading, and the
+ * animations then running (a view sliding in, a price's flash) have ended. Endless animations (a spinner, a
+ * ticker) are not waited for, nor those that start meanwhile (a moving market flashes a price every moment).
+ * At most `bound` ms, as `settle`.
+ */
+export async function drawn(page: Page, bound: number, within?: Locator): Promise<void> {
+  const loading = (within ?? page.locator('body')).locator('[role="img"][aria-label="Loading"]');
+  const end = Date.now() + bound;
+  await expect(loading).toHaveCount(0, { timeout: bound }).catch(() => {});
+  await page
+    .evaluate(async (left) => {
+      const running = document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity);
+      await Promise.race([Promise.allSettled(running.map((a) => a.finished)), new Promise((done) => setTimeout(done, left))]);
+    }, Math.max(0, end - Date.now()))
+    .catch(() => {});
 }
 
 /** The page's own code and styles, as against the data it asks the back end for. */
