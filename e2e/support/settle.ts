@@ -38,17 +38,16 @@ export async function settle(page: Page, bound: number, only?: (r: Request) => b
  * Lets the page finish drawing what it has: no view of `within` (or the page) still shows it is loading, and the
  * animations then running (a view sliding in, a price's flash) have ended. Endless animations (a spinner, a
  * ticker) are not waited for, nor those that start meanwhile (a moving market flashes a price every moment).
- * At most `bound` ms, as `settle`.
+ * At most `bound` ms for each, as `settle`.
  */
 export async function drawn(page: Page, bound: number, within?: Locator): Promise<void> {
   const loading = (within ?? page.locator('body')).locator('[role="img"][aria-label="Loading"]');
-  const end = Date.now() + bound;
   await expect(loading).toHaveCount(0, { timeout: bound }).catch(() => {});
   await page
-    .evaluate(async (left) => {
+    .evaluate(async (bound) => {
       const running = document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity);
-      await Promise.race([Promise.allSettled(running.map((a) => a.finished)), new Promise((done) => setTimeout(done, left))]);
-    }, Math.max(0, end - Date.now()))
+      await Promise.race([Promise.allSettled(running.map((a) => a.finished)), new Promise((done) => setTimeout(done, bound))]);
+    }, bound)
     .catch(() => {});
 }
 
