@@ -1176,6 +1176,7 @@ const stepsFrom = (first: string, before?: string): Step[] =>
   STEPS.slice(STEPS.indexOf(stepNamed(first)), before ? STEPS.indexOf(stepNamed(before)) : undefined);
 const PIN = stepNamed('PIN dialog');
 const LATER_KINDS_STEP = 'top bar: Add Widget panel and the later widget kinds';
+const TOP_STOCKS = 'Add Widget menu: Top Stocks, every tab of the day and a date range';
 const VIEWPORT = { width: 1366, height: 800 };
 const WATCHLIST: SeedWidget = { name: 'favorite', x: 16, y: 16, w: 360, h: 420 };
 /**
@@ -1215,7 +1216,9 @@ const PARTS: { part: string; setup: Step[]; everyKind?: true; steps: Step[] }[] 
   { part: 'trading unlocked, the cash dialog and the first widget kinds', setup: [], steps: stepsFrom(PIN.name, LATER_KINDS_STEP) },
   { part: 'the later widget kinds', setup: [PIN], steps: stepsFrom(LATER_KINDS_STEP, 'market overview: a special board and a sector with their stocks') },
   { part: 'the Add Widget menu dialogs', setup: [PIN], steps: stepsFrom('market overview: a special board and a sector with their stocks', 'trend meter widget: tabs, search, the legend') },
-  { part: 'the pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
+  // The pages, with every kind live behind them, take a loaded machine far longer than any other part: in two.
+  { part: 'the trend meter, insights and bonds pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('trend meter widget: tabs, search, the legend', TOP_STOCKS) },
+  { part: 'top stocks, the markets and watchlist pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom(TOP_STOCKS, 'company window: corporate actions by kind') },
   { part: 'the widgets', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
   { part: 'the company window and its orders', setup: [PIN], steps: stepsFrom('company window: market tab', 'company window: every tab') },
   { part: 'the company window, automated orders and logout', setup: [PIN], steps: stepsFrom('company window: every tab') },
