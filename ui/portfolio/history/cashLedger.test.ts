@@ -21,7 +21,7 @@ describe('the cash ledger', () => {
     ['a text', 'row'],
   ])('lists the readable items of an answer that holds %s among them', async (_name, bad) => {
     const service = {
-      getTrxHistory: vi.fn(async () => ({ success: true, code: 200, message: '', data: { initialBalance: 0, finalBalance: 150_000, items: [bad, ITEM] } }) as ApiResult<never>),
+      getTrxHistory: vi.fn(async () => ({ success: true, code: 200, message: '', data: { initialBalance: 0, finalBalance: 150_000, items: [bad, ITEM] } }) as unknown as ApiResult<never>),
     } as unknown as TransactionAnalyticsService;
     view = mount(CashLedger, { target: document.body, props: { service, queries: { start: '2026-12-01', end: '2026-12-16' } } });
     await vi.waitFor(() => expect(service.getTrxHistory).toHaveBeenCalled());
