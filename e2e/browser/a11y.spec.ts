@@ -6,7 +6,7 @@ import { expect, test, type Locator, type Page } from '../support/test';
 import { createRequire } from 'node:module';
 import { THEME_PALETTES } from '../../ui/shell/theme/palettes';
 import { signIn } from '../support/market';
-import { settle, trackRequests } from '../support/settle';
+import { drawn, settle, trackRequests } from '../support/settle';
 import { DEMO_USERS, useRoutedSim } from '../support/sim';
 
 const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -48,8 +48,8 @@ interface AxeResult {
 type Axe = { run: (context: unknown, options: unknown) => Promise<{ violations: AxeResult[] }> };
 
 async function scan(page: Page, view: string, theme: Theme, within?: Locator): Promise<{ failures: Finding[]; palette: Finding[] }> {
-  // Entry animations and price flashes settle first, so colours are read as drawn.
-  await page.waitForTimeout(600);
+  // Views still loading and entry animations and price flashes end first, so colours are read as drawn.
+  await drawn(page, 1_500, within);
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE_SOURCE });
   const handle = within ? await within.elementHandle({ timeout: 10_000 }) : null;
   const violations = await page.evaluate(
@@ -85,9 +85,12 @@ async function scan(page: Page, view: string, theme: Theme, within?: Locator): P
 }
 
 async function closeDialogs(page: Page): Promise<void> {
-  for (let i = 0; i < 4 && (await page.getByRole('dialog').count()) > 0; i++) {
+  const dialogs = page.getByRole('dialog');
+  for (let i = 0, open = await dialogs.count(); i < 4 && open > 0; i++) {
     await page.keyboard.press('Escape');
-    await page.waitForTimeout(150);
+    // The next Escape is for the dialog under it, once this one has gone.
+    await expect.poll(() => dialogs.count(), { timeout: 2_000, intervals: [50] }).toBeLessThan(open).catch(() => {});
+    open = await dialogs.count();
   }
 }
 

@@ -5,7 +5,7 @@
 // New pages and dialogs join the walk as rows of STEPS. A crash the UI does not handle yet is listed once in
 // KNOWN_FAILURES with what crashed and on which input; it is reported instead of failing the run.
 import { expect, test, type Page } from '../support/test';
-import { settle, trackRequests } from '../support/settle';
+import { settle, trackRequests, viewCode } from '../support/settle';
 import { MARKET_STATUS, routeAllToSim, signIn } from '../support/market';
 import { DEFAULT_START_TIME, DEMO_USERS, routeSandboxUpdates, startSim, type GarbleScene, type Sim } from '../support/sim';
 import { apiToken, seedWorkspace, type SeedWidget } from '../support/workspaces';
@@ -48,6 +48,8 @@ interface Step {
   run: (page: Page) => Promise<void>;
   /** Reaches what it opens whatever the data: a step that cannot finish fails the walk (the walk lost its way). */
   required?: boolean;
+  /** How many widget kinds it adds, each costing a loaded machine more than the one before. */
+  kinds?: number;
 }
 
 const sideBar = (page: Page) => page.getByTestId('side-bar').getByRole('navigation', { name: 'Pages' });
@@ -144,6 +146,66 @@ async function watchlistPageWalk(page: Page): Promise<void> {
   await closeDialogs(page);
   await wl.getByTestId('watchlist-page-order').getByTestId('expand-tab').click();
   await wl.getByTestId('collapsible-section').first().getByRole('button').first().click();
+}
+
+const addWidgetButton = (page: Page) => topBar(page).getByTestId('add-widget-button');
+const addWidgetPanel = (page: Page) => page.getByTestId('add-widget-panel');
+
+/**
+ * Opens the Add Widget panel from the top bar. The button's state tells whether the panel is open: a panel that
+ * was just closed is still drawn while it plays its closing animation, so its looks cannot tell. A press that
+ * the button did not take (one that reached the top bar as it was drawn again after the PIN) is pressed again.
+ */
+async function openAddWidget(page: Page): Promise<void> {
+  const button = addWidgetButton(page);
+  const panel = addWidgetPanel(page);
+  await expect(panel).toBeHidden();
+  for (let press = 1; ; press++) {
+    // The button has taken a press by the time the click returns: one not shown open by then was lost.
+    if ((await button.getAttribute('aria-expanded')) !== 'true') await button.click();
+    try {
+      await expect(button).toHaveAttribute('aria-expanded', 'true', { timeout: 2_000 });
+      break;
+    } catch (e) {
+      if (press === 3) throw e;
+    }
+  }
+  await expect(panel).toBeVisible();
+}
+
+// The kinds the panel offers (its Menu entries open dialogs, walked in steps of their own), added in two halves
+// by two parts: every kind goes onto a workspace through the panel, and neither part draws them all at once.
+const PANEL_KINDS = panelSections('', []).flatMap((section) => section.items).filter((item) => 'kind' in item.choice).length;
+const FIRST_KINDS = { from: 0, to: Math.ceil(PANEL_KINDS / 2) };
+const LATER_KINDS = { from: Math.ceil(PANEL_KINDS / 2), to: PANEL_KINDS };
+
+/** After the PIN, so the order form draws too: the panel's search, then its kinds `from` to `to` onto the workspace. */
+function addWidgetKinds({ from, to }: { from: number; to: number }): Step {
+  return {
+    name: from === 0 ? 'top bar: Add Widget panel, its search and the first widget kinds' : 'top bar: Add Widget panel and the later widget kinds',
+    required: true,
+    kinds: to - from,
+    run: async (page) => {
+      const panel = addWidgetPanel(page);
+      await closeToasts(page);
+      await openAddWidget(page);
+      const kinds = panel.locator('[data-testid="add-widget-item"]:not([data-key^="menu:"])');
+      await expect(kinds).toHaveCount(PANEL_KINDS);
+      if (from === 0) {
+        await panel.getByPlaceholder('Search widget...').fill('order');
+        await expect(kinds.first()).toBeVisible();
+      }
+      await page.keyboard.press('Escape');
+      for (let i = from; i < to; i++) {
+        await closeToasts(page);
+        await openAddWidget(page);
+        await kinds.nth(i).click();
+        await expect(addWidgetButton(page)).toHaveAttribute('aria-expanded', 'false');
+        await settle(page, 400);
+      }
+      await settle(page, 800);
+    },
+  };
 }
 
 // Every page and dialog, in the order a user could reach them. "e-IPO" opens an outside site and is left out.
@@ -348,44 +410,14 @@ const STEPS: Step[] = [
       await closeDialogs(page);
     },
   },
-  {
-    // After the PIN, so the order form draws too: every kind the panel offers goes onto the workspace.
-    name: 'top bar: Add Widget panel and every widget kind',
-    required: true,
-    run: async (page) => {
-      const button = topBar(page).getByTestId('add-widget-button');
-      const panel = page.getByTestId('add-widget-panel');
-      await closeToasts(page);
-      // Right after the PIN the top bar is drawn again, and a press in between opens nothing: pressed until it opens.
-      await expect(async () => {
-        if (!(await panel.isVisible())) await button.click();
-        await expect(panel).toBeVisible({ timeout: 2_000 });
-      }).toPass({ timeout: 15_000 });
-      await panel.getByPlaceholder('Search widget...').fill('order');
-      await page.waitForTimeout(200);
-      await page.keyboard.press('Escape');
-      await expect(panel).toBeHidden();
-      await button.click();
-      // The Menu entries open dialogs, walked in steps of their own.
-      const kinds = panel.locator('[data-testid="add-widget-item"]:not([data-key^="menu:"])');
-      const count = await kinds.count();
-      await page.keyboard.press('Escape');
-      for (let i = 0; i < count; i++) {
-        await closeToasts(page);
-        await button.click();
-        await kinds.nth(i).click();
-        await expect(panel).toBeHidden();
-        await settle(page, 400);
-      }
-      await settle(page, 800);
-    },
-  },
+  addWidgetKinds(FIRST_KINDS),
+  addWidgetKinds(LATER_KINDS),
   {
     name: 'market overview: a special board and a sector with their stocks',
     run: async (page) => {
       const add = async (label: string) => {
         await closeToasts(page);
-        await topBar(page).getByTestId('add-widget-button').click();
+        await openAddWidget(page);
         await page.getByTestId('add-widget-panel').getByRole('button', { name: label, exact: true }).click();
         return page.getByTestId('widget-frame').last();
       };
@@ -406,7 +438,7 @@ const STEPS: Step[] = [
     run: async (page) => {
       await closeDialogs(page);
       await closeToasts(page);
-      await topBar(page).getByTestId('add-widget-button').click();
+      await openAddWidget(page);
       await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Broker Activity' }).first().click();
       const dialog = page.getByTestId('broker-activity');
       await expect(dialog).toBeVisible();
@@ -430,7 +462,7 @@ const STEPS: Step[] = [
     name: 'Add Widget menu: Corporate Action dialog, its months, kinds and days',
     run: async (page) => {
       await closeDialogs(page);
-      await topBar(page).getByTestId('add-widget-button').click();
+      await openAddWidget(page);
       await page.getByTestId('add-widget-panel').locator('[data-key="menu:agenda"]').click();
       const dialog = page.getByTestId('ca-dialog');
       await expect(dialog).toBeVisible();
@@ -450,7 +482,7 @@ const STEPS: Step[] = [
     name: 'Add Widget menu: Financials in the company window, every statement and both granularities',
     run: async (page) => {
       await closeDialogs(page);
-      await topBar(page).getByTestId('add-widget-button').click();
+      await openAddWidget(page);
       await page.getByTestId('add-widget-panel').locator('[data-key="menu:financial"]').click();
       const win = page.getByTestId('company-window');
       await expect(win).toBeVisible();
@@ -474,7 +506,7 @@ const STEPS: Step[] = [
     run: async (page) => {
       await closeDialogs(page);
       await closeToasts(page);
-      await topBar(page).getByTestId('add-widget-button').click();
+      await openAddWidget(page);
       await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Top Brokers' }).first().click();
       const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('top-brokers') });
       await expect(dialog).toBeVisible();
@@ -490,7 +522,7 @@ const STEPS: Step[] = [
     run: async (page) => {
       await closeDialogs(page);
       await closeToasts(page);
-      await topBar(page).getByTestId('add-widget-button').click();
+      await openAddWidget(page);
       await page.getByTestId('add-widget-panel').locator('[data-key="menu:midday"]').click();
       const dialog = page.getByTestId('midday-activity');
       await expect(dialog).toBeVisible();
@@ -569,7 +601,7 @@ const STEPS: Step[] = [
     run: async (page) => {
       await closeDialogs(page);
       await closeToasts(page);
-      await topBar(page).getByTestId('add-widget-button').click();
+      await openAddWidget(page);
       await page.getByTestId('add-widget-panel').getByTestId('add-widget-item').filter({ hasText: 'Top Stocks' }).first().click();
       const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('top-stocks') });
       await expect(dialog).toBeVisible();
@@ -1000,7 +1032,9 @@ const STEPS: Step[] = [
           // Amend loads the row into the form above, whatever its fields hold.
           await more.click();
           await page.getByRole('menuitem', { name: 'Amend' }).click();
-          await expect(form.getByTestId('automation-action')).toHaveText('Amend');
+          // A row of another stock (a garbled code) has that stock looked up before the form takes the row,
+          // which a loaded machine may take longer than an assertion's wait for: the step's own wait instead.
+          await expect(form.getByTestId('automation-action')).toHaveText('Amend', { timeout: 20_000 });
           if (process.env.WALK_TRACE) console.log(`walk: amended a ${tab} row`);
           await settle(page, 300);
         }
@@ -1141,6 +1175,8 @@ const stepNamed = (name: string): Step => {
 const stepsFrom = (first: string, before?: string): Step[] =>
   STEPS.slice(STEPS.indexOf(stepNamed(first)), before ? STEPS.indexOf(stepNamed(before)) : undefined);
 const PIN = stepNamed('PIN dialog');
+const LATER_KINDS_STEP = 'top bar: Add Widget panel and the later widget kinds';
+const TOP_STOCKS = 'Add Widget menu: Top Stocks, every tab of the day and a date range';
 const VIEWPORT = { width: 1366, height: 800 };
 const WATCHLIST: SeedWidget = { name: 'favorite', x: 16, y: 16, w: 360, h: 420 };
 /**
@@ -1177,9 +1213,12 @@ const PICK_EVERY_KIND: Step = {
 };
 const PARTS: { part: string; setup: Step[]; everyKind?: true; steps: Step[] }[] = [
   { part: 'the watchlist widget, side bar, settings, top bar and status bar', setup: [], steps: stepsFrom(STEPS[0]!.name, PIN.name) },
-  { part: 'trading unlocked, the cash dialog and every widget kind', setup: [], steps: stepsFrom(PIN.name, 'market overview: a special board and a sector with their stocks') },
+  { part: 'trading unlocked, the cash dialog and the first widget kinds', setup: [], steps: stepsFrom(PIN.name, LATER_KINDS_STEP) },
+  { part: 'the later widget kinds', setup: [PIN], steps: stepsFrom(LATER_KINDS_STEP, 'market overview: a special board and a sector with their stocks') },
   { part: 'the Add Widget menu dialogs', setup: [PIN], steps: stepsFrom('market overview: a special board and a sector with their stocks', 'trend meter widget: tabs, search, the legend') },
-  { part: 'the pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('trend meter widget: tabs, search, the legend', 'company window: corporate actions by kind') },
+  // The pages, with every kind live behind them, take a loaded machine far longer than any other part: in two.
+  { part: 'the trend meter, insights and bonds pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('trend meter widget: tabs, search, the legend', TOP_STOCKS) },
+  { part: 'top stocks, the markets and watchlist pages', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom(TOP_STOCKS, 'company window: corporate actions by kind') },
   { part: 'the widgets', setup: [PIN, PICK_EVERY_KIND], everyKind: true, steps: stepsFrom('company window: corporate actions by kind', 'company window: market tab') },
   { part: 'the company window and its orders', setup: [PIN], steps: stepsFrom('company window: market tab', 'company window: every tab') },
   { part: 'the company window, automated orders and logout', setup: [PIN], steps: stepsFrom('company window: every tab') },
@@ -1187,13 +1226,16 @@ const PARTS: { part: string; setup: Step[]; everyKind?: true; steps: Step[] }[] 
 // Every step belongs to one part.
 const walked = PARTS.flatMap((p) => p.steps);
 if (walked.length !== STEPS.length || new Set(walked).size !== STEPS.length) throw new Error('the walk\'s parts do not cover its steps once each');
-/** A part's budget: sign-in and seeding, then each step (its own run, the market step and the pause after it). */
-const budgetOf = (steps: number) => 60_000 + steps * 30_000;
+/**
+ * A part's budget: sign-in and seeding, then each step (its own run, the market step and the pause after it), and
+ * each widget kind a step adds (the more kinds on the canvas, the longer the next takes a loaded machine).
+ */
+const budgetOf = (steps: Step[]) => 60_000 + steps.length * 30_000 + steps.reduce((sum, step) => sum + (step.kinds ?? 0), 0) * 6_000;
 
 for (const { name, scene } of SCENES) for (const { part, setup, everyKind: withEveryKind, steps: own } of PARTS) {
   test(`every page and dialog survives garbled data: ${name}; ${part}`, async ({ page, context }) => {
     const steps = [...setup, ...own];
-    test.setTimeout(budgetOf(steps.length));
+    test.setTimeout(budgetOf(steps));
     await sim.reset();
     await seedWorkspace(sim, [WATCHLIST], 'Watch');
     if (withEveryKind) {
@@ -1227,8 +1269,9 @@ for (const { name, scene } of SCENES) for (const { part, setup, everyKind: withE
         const lines = String(e).split('\n');
         thrown = [lines[0], lines.find((l) => l.includes('waiting for'))?.trim(), lines.find((l) => l.includes('intercepts'))?.trim()].filter(Boolean).join(' ');
         // A dialog the step opened may arrive after it gave up (its code fetched late on a loaded machine): it is
-        // closed, so that it does not stand over every later step.
-        await settle(page, 5_000);
+        // closed, so that it does not stand over every later step. Its code is waited for, not the garbled answers
+        // its view keeps asking again.
+        await settle(page, 5_000, viewCode);
         await closeDialogs(page);
       }
       await sim.control('POST', '/market/step', { count: 20 });
