@@ -107,8 +107,14 @@ async function dragWidget({ app, main, frame }: { app: HostProcess; main: Inspec
     return null;
   })()`);
   expect(header).not.toBeNull();
+  // While a drag runs the frame keeps its left and top and is moved by a transform: the drawn place is both.
   const drawnPlace = () =>
-    main.evaluate<{ x: number; y: number }>(`(() => { const el = document.querySelector(${JSON.stringify(frame)}); return { x: parseFloat(el.style.left), y: parseFloat(el.style.top) }; })()`);
+    main.evaluate<{ x: number; y: number }>(`(() => {
+      const el = document.querySelector(${JSON.stringify(frame)});
+      const t = getComputedStyle(el).transform;
+      const m = t && t !== 'none' ? new DOMMatrixReadOnly(t) : { m41: 0, m42: 0 };
+      return { x: parseFloat(el.style.left) + m.m41, y: parseFloat(el.style.top) + m.m42 };
+    })()`);
   const ratio = await main.evaluate<number>('window.devicePixelRatio');
   const win = app.windows()[0]!;
   xdotool('windowactivate', '--sync', win);
