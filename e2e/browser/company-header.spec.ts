@@ -1,6 +1,6 @@
 // The company header inside the stock window: badges, the notations dialog, switching the stock and an
 // unknown code.
-import { expect, test } from '../support/test';
+import { expect, test, type Page } from '../support/test';
 import { MARKET_STATUS, openSignedIn, routeAllToSim, startMarketSim } from '../support/market';
 import type { Sim } from '../support/sim';
 
@@ -73,7 +73,8 @@ test('the header of a stock with two notations: badges, the notations dialog, sw
   await expect(badges.locator('[data-badge]')).toHaveText(['E', 'Acceleration', 'Technology']);
 });
 
-test('a new price flashes the price block: its text shows the base colour until the flash ends, then its own', async ({ page }) => {
+/** Signs in during the first session and opens BKNU's window from the top bar: its stock header. */
+async function openTradingHeader(page: Page) {
   await sim.marketStatus(MARKET_STATUS.FIRST_SESSION);
   await openSignedIn(page, sim);
   await page.getByTestId('top-bar').getByPlaceholder('Search symbols').click();
@@ -82,6 +83,11 @@ test('a new price flashes the price block: its text shows the base colour until 
   await page.keyboard.press('Enter');
   const header = page.getByTestId('company-window').getByTestId('stock-header');
   await expect(header).toHaveAttribute('data-code', 'BKNU');
+  return header;
+}
+
+test('a new price flashes the price block: its text shows the base colour until the flash ends, then its own', async ({ page }) => {
+  const header = await openTradingHeader(page);
   const block = header.getByTestId('stock-header-price');
   const flashing = block.locator('xpath=..');
   await expect(block).not.toHaveText(/^\s*-/);
@@ -123,14 +129,7 @@ test('a new price flashes the price block: its text shows the base colour until 
 });
 
 test("a new price moves the day's candle body by a transform alone: its box keeps its place and height", async ({ page }) => {
-  await sim.marketStatus(MARKET_STATUS.FIRST_SESSION);
-  await openSignedIn(page, sim);
-  await page.getByTestId('top-bar').getByPlaceholder('Search symbols').click();
-  await page.keyboard.type('BKNU');
-  await expect(page.locator('[data-stock-row="BKNU"]')).toBeVisible();
-  await page.keyboard.press('Enter');
-  const header = page.getByTestId('company-window').getByTestId('stock-header');
-  await expect(header).toHaveAttribute('data-code', 'BKNU');
+  const header = await openTradingHeader(page);
   const block = header.getByTestId('stock-header-price');
   await expect(block).not.toHaveText(/^\s*-/);
   const price = Number((await block.locator('span').first().textContent())!.replace(/,/g, ''));
