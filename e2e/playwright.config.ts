@@ -1,10 +1,12 @@
 import { defineConfig } from '@playwright/test';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
+import { SHELL_CHROMIUM } from './support/browsers';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 
-// Debian's Chromium; no browser is downloaded. Host tests drive the real binary under Xvfb.
+// Browser tests in Debian's Chromium (support/browsers.ts says which of its two programs); host tests drive the
+// real binary under Xvfb.
 export default defineConfig({
   testDir: '.',
   timeout: 60_000,
@@ -19,11 +21,7 @@ export default defineConfig({
   workers: Math.min(6, Math.max(2, availableParallelism())),
   reporter: [['list'], ['junit', { outputFile: process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME ?? `${root}build/test-results/playwright.xml` }]],
   use: {
-    launchOptions: {
-      // VANTREL_CHROMIUM: another launcher of Debian's Chromium (one that drops a preloaded clock, for example).
-      executablePath: process.env.VANTREL_CHROMIUM || '/usr/bin/chromium',
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    },
+    launchOptions: SHELL_CHROMIUM,
   },
   projects: [
     { name: 'browser', testMatch: 'browser/**/*.spec.ts' },

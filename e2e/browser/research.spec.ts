@@ -5,6 +5,10 @@ import { openSignedIn, routeAllToSim, startMarketSim, type DemoUser } from '../s
 import { DEMO_USERS, type Sim } from '../support/sim';
 import { apiToken } from '../support/workspaces';
 import { expectFrameContained } from '../support/frames';
+import { FULL_CHROMIUM } from '../support/browsers';
+
+// The report is drawn by the full browser's PDF viewer, which the headless shell does not have.
+test.use({ launchOptions: FULL_CHROMIUM });
 
 let sim: Sim;
 

@@ -1,0 +1,1 @@
+chromium-own-clock.sh
