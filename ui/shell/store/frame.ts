@@ -18,7 +18,10 @@ const TURN_GROUPS_MIN = 2;
 const TURN_GROUPS_MAX = 4;
 /** A frame whose interval from the one before it is longer than this has missed the screen's beat. */
 const LATE_FRAME_MS = 25;
-/** This many frames in a row on time (two seconds) give one group back: sooner, the drawing that made frames late comes back with it. */
+/**
+ * This many frames in a row on time (two seconds) give one group back: given back sooner, the drawing that made the
+ * frames late came back with it.
+ */
 export const ON_TIME_FRAMES_TO_MERGE = 120;
 
 /**
