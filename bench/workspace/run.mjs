@@ -56,7 +56,7 @@ if (besideAt > 0 && !existsSync(join(BESIDE, 'ui', 'dist', 'browser', 'index.htm
 const kindsAt = process.argv.indexOf('--kinds');
 const ONLY_KINDS = kindsAt > 0 ? (process.argv[kindsAt + 1] ?? '').split(',').filter(Boolean) : null;
 if (kindsAt > 0 && !ONLY_KINDS.length) throw new Error('--kinds takes a comma-separated list of widget kinds');
-const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel'];
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', ...(process.env.VANTREL_BENCH_TRACE_MORE ?? '').split(',').filter(Boolean)];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (...args) => console.log(...args);
@@ -184,7 +184,8 @@ async function setUp(label, checkout) {
     .waitForFunction((n) => document.querySelectorAll('[data-testid="widget-frame"]').length >= n, kinds.length, { timeout: 30_000 })
     .catch(() => {});
   const drawn = await full.page.getByTestId('widget-frame').count();
-  log(`${label}: kinds drawn: ${kinds.map((k) => k.key).join(', ') || 'none'} (${drawn} frame(s) on the canvas)`);
+  const shown = await full.page.evaluate(() => document.querySelectorAll('[data-testid="widget-frame"][data-in-view="true"]').length);
+  log(`${label}: kinds drawn: ${kinds.map((k) => k.key).join(', ') || 'none'} (${drawn} frame(s) on the canvas, ${shown} of them drawn as in view)`);
   const header = drawn ? full.page.getByTestId('widget-header').first() : null;
   return { label, sim, browser, full, drawn, header, pages: [full.page] };
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { frameCoalescer, frameTurns, type FrameRequest } from './frame';
+import { frameCoalescer, frameTurns, ON_TIME_FRAMES_TO_MERGE, type FrameRequest } from './frame';
 import { KeyedPoller } from './poller';
 import { RefCounted, RefCountedMap } from './refCounted';
 import { settable, tellEach } from './settable';
@@ -229,5 +229,39 @@ describe('frameTurns', () => {
     now.request();
     now.request();
     expect(runs).toBe(2);
+  });
+
+  it('while frames run late the views spread over up to four groups, and go back to two once frames keep time', () => {
+    const frames = manualFrames();
+    let at = 0;
+    const turns = frameTurns(frames.request, () => at);
+    const drawn: string[] = [];
+    const views = ['a', 'b', 'c', 'd'].map((name) => frameCoalescer(() => drawn.push(name), turns()));
+    const flood = (count: number, intervalMs: number) => {
+      const perFrame: string[][] = [];
+      for (let f = 0; f < count; f++) {
+        views.forEach((v) => v.request());
+        frames.next();
+        at += intervalMs;
+        perFrame.push(drawn.splice(0));
+      }
+      return perFrame;
+    };
+    // Each late frame adds a group: from two (a and c, b and d) to three, then four, never more.
+    expect(flood(6, 40)).toEqual([['a', 'c'], ['b'], ['c'], ['d'], ['a'], ['b']]);
+    // Frames on time again: one group goes back after every run of them, two is the least.
+    const back = flood(3 * ON_TIME_FRAMES_TO_MERGE, 16);
+    const pairs = (perFrame: string[][]) => perFrame.map((names) => names.join('')).sort();
+    expect(pairs(back.slice(-2))).toEqual(['ac', 'bd']);
+    // However the groups change, no view waits longer than the two group counts side by side.
+    for (let f = 0; f + 7 <= back.length; f++) expect(new Set(back.slice(f, f + 7).flat()).size).toBe(4);
+    // A rest between two changes is no late frame.
+    while (frames.waiting.length) frames.next();
+    drawn.splice(0);
+    at += 5000;
+    views[0]!.request();
+    frames.next();
+    expect(drawn.splice(0)).toEqual(['a']);
+    expect(pairs(flood(2, 16))).toEqual(['ac', 'bd']);
   });
 });
